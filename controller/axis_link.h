@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The line to the axis controller: the real serial port, a pseudo-terminal
+// and the tests' recording double all plug in here.
+class AxisLink : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual bool isOpen() const = 0;
+
+    // Writes the text synchronously, one byte per character (its low eight
+    // bits), no terminator. Throws StationError with the port's not-open error
+    // when the port is closed.
+    virtual void write(const QString &text) = 0;
+
+signals:
+    // One complete packet, without its "<" and ">", on the user-interface thread.
+    void packetReceived(const QString &packet);
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+class AxisLink;
+class OperatorMessages;
+class StationTimer;
+class TraceLog;
+struct StationSettings;
+struct StationState;
+
+// The commands to the axis controller with their pacing. Commands carry no
+// terminator: the controller tells them apart only by the pauses between
+// them, so the pauses here are part of the protocol.
+class CommandChannel
+{
+public:
+    CommandChannel(AxisLink &link, const StationSettings &settings, StationState &state, StationTimer &timer1,
+                   TraceLog &trace, OperatorMessages &messages);
+
+    // An unguarded write: on a closed port it throws the port's error.
+    void write(const QString &command);
+
+    // The guarded send through which every motion, stop and saw command goes:
+    // working download when due, range check of "setPos", then the command
+    // twice 150 ms apart; Timer1 off meanwhile and on at the end.
+    void SendPositioning(const QString &command, bool portOpen);
+
+    // End of start-up: the start-up parameter download, "UPOR0", and
+    // "GET_ALL" when the port is open.
+    void sendStartupDownload();
+
+    // Button "0": the homing download with "goHOME".
+    void runHomingDownload();
+
+    // The settings window's zero: setZERO with the new zero, homing speed,
+    // acceleration and jitter, then "goHOME".
+    void runSettingsZeroHoming(long double newZeroMm);
+
+    int HomedFlag() const { return m_homedFlag; }
+    AxisLink &link() { return m_link; }
+
+private:
+    AxisLink &m_link;
+    const StationSettings &m_settings;
+    StationState &m_state;
+    StationTimer &m_timer1;
+    TraceLog &m_trace;
+    OperatorMessages &m_messages;
+    int m_homedFlag = 0;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class TraceLog;
+struct StationSettings;
+struct StationState;
+
+// Reads the controller's packets: status reports update the input byte, the
+// position and the output byte of the station state; stage packets and every
+// other packet go to the trace.
+class StatusReports : public QObject
+{
+    Q_OBJECT
+public:
+    StatusReports(StationState &state, const StationSettings &settings, TraceLog &trace, QObject *parent = nullptr);
+
+    // One complete packet, delimiters removed. A value that does not convert
+    // ends that report at that item; nothing is shown to the operator.
+    void ComDataPacket1Packet(const QString &packet);
+
+signals:
+    // Label6: "Аварийный стоп" or empty, refreshed after every item of a report.
+    void emergencyNoticeChanged(const QString &text);
+    // Label7: the stage packet as received.
+    void stageReceived(const QString &packet);
+
+private:
+    StationState &m_state;
+    const StationSettings &m_settings;
+    TraceLog &m_trace;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "operator_messages.h"
+#include "station_error.h"
+
+#include <QObject>
+
+#include <exception>
+#include <utility>
+
+// Runs one event handler. An exception ends the handler at the failing step,
+// its text appears in the standard error box and the station goes on: Qt does
+// not let exceptions cross its event loop, so every handler runs through here.
+template <typename Handler>
+void runGuarded(OperatorMessages &messages, Handler &&handler)
+{
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const StationError &error) {
+        messages.showError(error.message());
+    } catch (const std::exception &error) {
+        messages.showError(QString::fromUtf8(error.what()));
+    }
+}
+
+// Connects a signal to a handler that runs through the guard.
+template <typename Sender, typename Signal, typename Handler>
+QMetaObject::Connection connectGuarded(Sender *sender, Signal signal, QObject *context,
+                                       OperatorMessages &messages, Handler handler)
+{
+    return QObject::connect(sender, signal, context, [&messages, handler](auto &&...args) {
+        runGuarded(messages, [&] { handler(std::forward<decltype(args)>(args)...); });
+    });
+}

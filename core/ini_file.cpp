@@ -1,0 +1,94 @@
+#include "ini_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+
+QString decode(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder cp1251("windows-1251");
+    return cp1251.decode(bytes);
+}
+
+QString unquoted(const QString &value)
+{
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+} // namespace
+
+IniFile IniFile::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return IniFile();
+    return fromBytes(file.readAll());
+}
+
+IniFile IniFile::fromBytes(const QByteArray &bytes)
+{
+    IniFile ini;
+    ini.m_text = decode(bytes);
+    return ini;
+}
+
+QString IniFile::value(const QString &section, const QString &key, const QString &fallback) const
+{
+    bool inSection = false;
+    const QStringList lines = m_text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    for (const QString &rawLine : lines) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(u';'))
+            continue;
+        if (line.startsWith(u'[')) {
+            const qsizetype close = line.indexOf(u']');
+            const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
+            inSection = name.compare(section.trimmed(), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals < 0)
+            continue;
+        if (line.left(equals).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+            return unquoted(line.mid(equals + 1).trimmed());
+    }
+    return fallback;
+}
+
+QString stationIniPath(const QString &startDir)
+{
+    const QDir dir(startDir);
+    const QString exact = dir.filePath(QStringLiteral("Korvel.INI"));
+    if (QFile::exists(exact))
+        return exact;
+    const QStringList candidates = dir.entryList(QDir::Files);
+    for (const QString &name : candidates) {
+        if (name.compare(QStringLiteral("Korvel.INI"), Qt::CaseInsensitive) == 0)
+            return dir.filePath(name);
+    }
+    return exact;
+}
+
+QString ReadIniParam(const QString &startDir, const QString &section, const QString &key)
+{
+    const QString fallback = QStringLiteral("Ошибка в названии параметров : ") + section + QStringLiteral(" = ") + key;
+    return IniFile::load(stationIniPath(startDir)).value(section, key, fallback);
+}
+
+QString readOptionalIniValue(const QString &startDir, const QString &key, const QString &fallback)
+{
+    return IniFile::load(stationIniPath(startDir)).value(QStringLiteral("MAIN"), key, fallback);
+}

@@ -1,0 +1,95 @@
+#include "number_format.h"
+
+#include "station_error.h"
+
+#include <QRegularExpression>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace NumberFormat {
+
+namespace {
+
+QString withComma(QString text)
+{
+    text.replace(u'.', u',');
+    return text;
+}
+
+// "1.5e+20" -> "1.5E20", "1e-05" -> "1E-5": the exponent as the station writes it.
+QString tidyExponent(const QString &text)
+{
+    const qsizetype e = text.indexOf(u'e');
+    if (e < 0)
+        return text;
+    QString mantissa = text.left(e);
+    QString exponent = text.mid(e + 1);
+    QString sign;
+    if (exponent.startsWith(u'-'))
+        sign = QStringLiteral("-");
+    exponent.remove(u'+').remove(u'-');
+    while (exponent.size() > 1 && exponent.startsWith(u'0'))
+        exponent.remove(0, 1);
+    return mantissa + u'E' + sign + exponent;
+}
+
+} // namespace
+
+QString general(long double value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15Lg", value);
+    return withComma(tidyExponent(QString::fromLatin1(buffer)));
+}
+
+QString fixed(long double value, int decimals)
+{
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%.*Lf", decimals, value);
+    return withComma(QString::fromLatin1(buffer));
+}
+
+long double parseReal(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^ *([+-]?(?:[0-9]+,?[0-9]*|,[0-9]+)(?:[eE][+-]?[0-9]+)?) *$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        throw StationError(u'\'' + text + QStringLiteral("' is not a valid floating point value"));
+    QString c = match.captured(1);
+    c.replace(u',', u'.');
+    const QByteArray bytes = c.toLatin1();
+    char *end = nullptr;
+    const long double value = std::strtold(bytes.constData(), &end);
+    if (end != bytes.constData() + bytes.size() || !std::isfinite(value))
+        throw StationError(u'\'' + text + QStringLiteral("' is not a valid floating point value"));
+    return value;
+}
+
+int parseInt(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^ *([+-]?[0-9]+)$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    bool ok = false;
+    const qlonglong value = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
+    if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw StationError(u'\'' + text + QStringLiteral("' is not a valid integer value"));
+    return int(value);
+}
+
+long double roundHalfEven(long double value)
+{
+    const int previous = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const long double result = std::nearbyintl(value);
+    std::fesetround(previous);
+    return result;
+}
+
+} // namespace NumberFormat

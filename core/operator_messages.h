@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Everything the station tells the operator in a box goes through here, so
+// the windows show real message boxes and the tests put a recorder in their
+// place (no test ever blocks on a modal box).
+class OperatorMessages
+{
+public:
+    virtual ~OperatorMessages() = default;
+
+    // The standard error box: the text of an error that ended a handler.
+    virtual void showError(const QString &text) = 0;
+    // A modal error message with the error icon and the buttons OK and Cancel
+    // (both only close it): the range refusal of a positioning command.
+    virtual void showErrorChoice(const QString &text) = 0;
+    // A plain modal message box with an OK button.
+    virtual void showMessage(const QString &text) = 0;
+};

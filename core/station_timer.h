@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+// A window timer as the station's handlers expect it: switched on and off by
+// an enabled flag, never ticking while its interval is 0, and delivering its
+// ticks as queued events so that a tick can run inside the pause of an
+// earlier tick's handler (a plain QTimer never re-enters its own slot).
+// At most one tick waits for delivery at a time.
+class StationTimer : public QObject
+{
+    Q_OBJECT
+public:
+    StationTimer(int intervalMs, bool enabled, QObject *parent = nullptr);
+
+    void setInterval(int ms);
+    int interval() const { return m_interval; }
+
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return m_enabled; }
+
+signals:
+    void timeout();
+
+private:
+    void restart();
+    void deliverTick();
+
+    QTimer m_timer;
+    int m_interval;
+    bool m_enabled;
+    bool m_tickPending = false;
+};

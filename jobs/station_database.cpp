@@ -1,0 +1,200 @@
+#include "station_database.h"
+
+#include "station_error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <ibase.h>
+#include <unistd.h>
+
+namespace {
+
+QString errorText(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    return text;
+}
+
+QSqlQuery prepared(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw StationError(errorText(query.lastError()));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values.at(i));
+    return query;
+}
+
+} // namespace
+
+StationDatabase::StationDatabase()
+    : m_connectionName(QStringLiteral("station-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+StationDatabase::~StationDatabase()
+{
+    disconnect();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void StationDatabase::prepareEmbeddedEngine()
+{
+    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        return;
+    const QString folder = QDir::temp().filePath(QStringLiteral("varmet-firebird-%1").arg(getuid()));
+    QDir().mkpath(folder);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+}
+
+void StationDatabase::createFile(const QString &filePath)
+{
+    prepareEmbeddedEngine();
+    QString quoted = QFileInfo(filePath).absoluteFilePath();
+    quoted.replace(u'\'', QStringLiteral("''"));
+    const QByteArray sql = QByteArrayLiteral("CREATE DATABASE '") + QFile::encodeName(quoted)
+        + QByteArrayLiteral("' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251");
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), 3, nullptr)) {
+        QString message;
+        char buffer[512];
+        const ISC_STATUS *cursor = status;
+        while (fb_interpret(buffer, sizeof buffer, &cursor) > 0) {
+            if (!message.isEmpty())
+                message += u' ';
+            message += QString::fromLocal8Bit(buffer);
+        }
+        throw StationError(message);
+    }
+    isc_detach_database(status, &db);
+}
+
+void StationDatabase::connect(const QString &filePath, const QString &password)
+{
+    prepareEmbeddedEngine();
+    disconnect();
+    QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
+        ? QSqlDatabase::database(m_connectionName, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
+    if (!db.isValid())
+        throw StationError(QStringLiteral("The Firebird driver QIBASE is not installed (package libqt6sql6-ibase)."));
+    // No host name: the engine opens the file in-process. The embedded engine
+    // ignores the password, but it goes with the login like on a server.
+    db.setDatabaseName(filePath);
+    db.setUserName(QStringLiteral("SYSDBA"));
+    db.setPassword(password);
+    m_filePath = filePath;
+    if (!QFileInfo::exists(filePath))
+        throw StationError(QStringLiteral("Database file not found: ") + QDir::toNativeSeparators(filePath));
+    if (!db.open())
+        throw StationError(errorText(db.lastError()));
+}
+
+void StationDatabase::disconnect()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (db.isOpen()) {
+        if (m_inTransaction)
+            db.rollback();
+        db.close();
+    }
+    m_inTransaction = false;
+}
+
+bool StationDatabase::isConnected() const
+{
+    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+QSqlDatabase StationDatabase::handle() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void StationDatabase::beginTransaction()
+{
+    if (!isConnected())
+        throw StationError(QStringLiteral("Database not connected"));
+    QSqlDatabase db = handle();
+    if (!db.transaction())
+        throw StationError(errorText(db.lastError()));
+    m_inTransaction = true;
+}
+
+void StationDatabase::commitTransaction()
+{
+    QSqlDatabase db = handle();
+    m_inTransaction = false;
+    if (!db.commit()) {
+        const QString text = errorText(db.lastError());
+        db.rollback();
+        throw StationError(text);
+    }
+}
+
+void StationDatabase::rollbackTransaction()
+{
+    m_inTransaction = false;
+    handle().rollback();
+}
+
+void StationDatabase::RunStatement(const QString &sql, const QVariantList &values)
+{
+    const bool ownTransaction = !m_inTransaction;
+    if (ownTransaction)
+        beginTransaction();
+    // Prepared after the transaction began, so it runs inside it.
+    QSqlQuery query = prepared(handle(), sql, values);
+    if (!query.exec()) {
+        const QString text = errorText(query.lastError());
+        if (ownTransaction)
+            rollbackTransaction();
+        throw StationError(text);
+    }
+    if (ownTransaction)
+        commitTransaction();
+}
+
+QList<QSqlRecord> StationDatabase::OpenQuery(const QString &sql, const QVariantList &values)
+{
+    if (!isConnected())
+        throw StationError(QStringLiteral("Database not connected"));
+    QSqlQuery query = prepared(handle(), sql, values);
+    if (!query.exec())
+        throw StationError(errorText(query.lastError()));
+    QList<QSqlRecord> rows;
+    while (query.next())
+        rows.append(query.record());
+    if (query.lastError().isValid())
+        throw StationError(errorText(query.lastError()));
+    return rows;
+}
+
+StationDatabase::Transaction::Transaction(StationDatabase &database)
+    : m_database(database)
+{
+    m_database.beginTransaction();
+}
+
+StationDatabase::Transaction::~Transaction()
+{
+    if (m_open)
+        m_database.rollbackTransaction();
+}
+
+void StationDatabase::Transaction::commit()
+{
+    m_open = false;
+    m_database.commitTransaction();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariantList>
+
+// The station's one connection to its embedded Firebird database. All SQL of
+// the station runs through RunStatement and OpenQuery; values always travel
+// as bound parameters, never inside the statement text.
+class StationDatabase
+{
+public:
+    StationDatabase();
+    ~StationDatabase();
+    StationDatabase(const StationDatabase &) = delete;
+    StationDatabase &operator=(const StationDatabase &) = delete;
+
+    // Opens the database file in-process (no server). Throws StationError
+    // with the engine's message when the file is missing, locked or broken.
+    void connect(const QString &filePath, const QString &password);
+    void disconnect();
+    bool isConnected() const;
+
+    // Runs a statement that changes data. Outside a Transaction it runs in a
+    // transaction of its own that is committed at once; inside one it joins it.
+    // A failed statement undoes only itself and throws StationError.
+    void RunStatement(const QString &sql, const QVariantList &values = {});
+
+    // Runs a read and returns its rows in the order the database delivers them.
+    QList<QSqlRecord> OpenQuery(const QString &sql, const QVariantList &values = {});
+
+    // One transaction spanning several statements: committed by commit(),
+    // rolled back when it goes out of scope without one.
+    class Transaction
+    {
+    public:
+        explicit Transaction(StationDatabase &database);
+        ~Transaction();
+        Transaction(const Transaction &) = delete;
+        Transaction &operator=(const Transaction &) = delete;
+        void commit();
+
+    private:
+        StationDatabase &m_database;
+        bool m_open = true;
+    };
+
+    QSqlDatabase handle() const;
+    QString filePath() const { return m_filePath; }
+
+    // The embedded engine keeps its lock files in a folder that a root process
+    // may have made unwritable for operators; point it at one of the user's
+    // own unless the installation chose one. Call before the first connection.
+    static void prepareEmbeddedEngine();
+
+    // Creates an empty database file (dialect 3, character set WIN1251).
+    // QtSql cannot create databases, so this goes through the client library.
+    static void createFile(const QString &filePath);
+
+private:
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+
+    QString m_connectionName;
+    QString m_filePath;
+    bool m_inTransaction = false;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+// Prints the sticker of the current position (StickerCoordId of the station
+// state) without a dialog. Failures reach the operator as messages; the
+// station goes on.
+class StickerPrinter
+{
+public:
+    virtual ~StickerPrinter() = default;
+    virtual void PrintSticker() = 0;
+};

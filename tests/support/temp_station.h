@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A start folder made by the station's own init command in a temporary
+// directory: KV.GDB with the schema and demo settings, Korvel.INI and the
+// sticker template. Tests then open or alter it as they need.
+class TempStation
+{
+public:
+    TempStation();
+
+    bool isValid() const { return m_valid; }
+    QString error() const { return m_error; }
+    QString dir() const { return m_dir.path(); }
+    QString databasePath() const;
+    QString path(const QString &name) const;
+
+    // Runs statements on the database file with isql-fb (the station must
+    // not be attached at the time). Returns isql's output; fails the test
+    // through QVERIFY-friendly empty string + error() on failure.
+    QString isql(const QString &script) const;
+
+    // Rewrites Korvel.INI with the given text (UTF-8).
+    void writeIni(const QString &text) const;
+
+private:
+    QTemporaryDir m_dir;
+    bool m_valid = false;
+    QString m_error;
+};
+
+// The build tree's executable of the given target (Varmet, the simulator).
+QString builtExecutable(const QString &name);
