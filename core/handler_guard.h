@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 // Runs one event handler. An exception ends the handler at the failing step,
@@ -23,12 +24,18 @@ void runGuarded(OperatorMessages &messages, Handler &&handler)
     }
 }
 
-// Connects a signal to a handler that runs through the guard.
+// Connects a signal to a handler that runs through the guard. The handler may
+// take the signal's arguments or none (a button's click needs no checked flag).
 template <typename Sender, typename Signal, typename Handler>
 QMetaObject::Connection connectGuarded(Sender *sender, Signal signal, QObject *context,
                                        OperatorMessages &messages, Handler handler)
 {
     return QObject::connect(sender, signal, context, [&messages, handler](auto &&...args) {
-        runGuarded(messages, [&] { handler(std::forward<decltype(args)>(args)...); });
+        runGuarded(messages, [&] {
+            if constexpr (std::is_invocable_v<const Handler &, decltype(args)...>)
+                handler(std::forward<decltype(args)>(args)...);
+            else
+                handler();
+        });
     });
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QTextStream;
+
+struct InitOptions
+{
+    QString startDir;
+    QString comPort;   // empty: the demo default
+    QString jobFolder; // empty: the "jobs" folder of the start folder
+};
+
+// Makes a ready start folder: KV.GDB with the schema, every settings key and
+// a displacement table, Korvel.INI with the installation values, and the
+// sticker template. Refuses to touch an existing database. Returns the exit
+// code; messages go to err.
+int runInitCommand(const InitOptions &options, QTextStream &out, QTextStream &err);

@@ -1,0 +1,24 @@
+#include "kill_process.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Upper case of the letters a to z only, as the process walk compares names.
+QString asciiUpper(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    }
+    return result;
+}
+
+} // namespace
+
+bool imageNameMatches(const QString &image, const QString &imageName)
+{
+    const QString wanted = asciiUpper(imageName);
+    return asciiUpper(QFileInfo(image).fileName()) == wanted || asciiUpper(image) == wanted;
+}

@@ -1,0 +1,110 @@
+#include "main_window.h"
+
+#include "click_filter.h"
+#include "handler_guard.h"
+#include "ini_file.h"
+#include "kill_process.h"
+#include "maker_links.h"
+#include "number_format.h"
+#include "picture_box.h"
+#include "settings_store.h"
+#include "station_context.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QToolButton>
+
+TForm1::TForm1(StationContext &station, OperatorMessages &messages, QWidget *parent)
+    : QWidget(parent)
+    , m_station(station)
+    , m_messages(messages)
+{
+    buildLayout();
+    connectHandlers();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::setSideWindows(QWidget *klaviatura, QWidget *configureMachine)
+{
+    m_klaviatura = klaviatura;
+    m_configureMachine = configureMachine;
+}
+
+void TForm1::connectHandlers()
+{
+    connect(&m_station.trace, &TraceLog::lineAppended, Memo1, &QPlainTextEdit::appendPlainText);
+
+    const auto showSideWindow = [](QWidget *window) {
+        if (!window)
+            return;
+        window->show();
+        window->raise();
+        window->activateWindow();
+    };
+    connectGuarded(ButtonHand, &QToolButton::clicked, this, m_messages,
+                   [this, showSideWindow] { showSideWindow(m_klaviatura); });
+    connectGuarded(SpeedSetting, &QToolButton::clicked, this, m_messages,
+                   [this, showSideWindow] { showSideWindow(m_configureMachine); });
+    new ClickFilter(Logo1, [this] { runGuarded(m_messages, [] { QDesktopServices::openUrl(makerHomePage()); }); });
+    new ClickFilter(Label2, [this] { runGuarded(m_messages, [] { QDesktopServices::openUrl(makerContactPage()); }); });
+    connectGuarded(BitClose, &QToolButton::clicked, this, m_messages, [this] { BitCloseClick(); });
+}
+
+// The start-up runs while the window is created, before it is shown. An error
+// in any step shows one error box and skips the remaining steps; the window
+// still opens with what the completed steps set up.
+void TForm1::FormCreate()
+{
+    runGuarded(m_messages, [this] {
+        StationState &state = m_station.state;
+        state.SawOutFlag = 1;
+        Label6->clear();
+
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        setGeometry(0, 0, screen.width(), screen.height() - 20);
+
+        state.ProjectTitle = noProjectTitle();
+        state.StartDir = QDir::currentPath();
+
+        // The password is an installation value; the embedded engine does
+        // not check it, a server would. It is never shown or logged.
+        const QString password =
+            readOptionalIniValue(state.StartDir, QStringLiteral("password"), QStringLiteral("plumbfox7"));
+        IBDatabase1.disconnect();
+        IBDatabase1.connect(QDir(state.StartDir).filePath(QStringLiteral("KV.GDB")), password);
+
+        LoadStationSettings(IBDatabase1, m_station.settings);
+        LoadDisplacementTable(IBDatabase1, m_station.displacement);
+        Timer1.setInterval(m_station.settings.INTERVAL);
+
+        setWindowTitle(ReadIniParam(state.StartDir, QStringLiteral("MAIN"), QStringLiteral("arm")) + u' '
+                       + windowTitle());
+        m_station.settings.smeschenie =
+            NumberFormat::parseInt(ReadIniParam(state.StartDir, QStringLiteral("MAIN"), QStringLiteral("smeschenie")));
+    });
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TForm1::FormShow()
+{
+    Label13->setText(m_station.state.ProjectTitle);
+}
+
+void TForm1::BitCloseClick()
+{
+    IBDatabase1.disconnect();
+    KillProcessByName(stationImageName());
+    QApplication::quit();
+    close();
+}

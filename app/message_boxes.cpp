@@ -1,0 +1,30 @@
+#include "message_boxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, QApplication::applicationName(), text, buttons, parent);
+    // The result is deliberately unused: every button only closes the box.
+    box.exec();
+}
+
+} // namespace
+
+void MessageBoxes::showError(const QString &text)
+{
+    showBox(m_parent, QMessageBox::Critical, text, QMessageBox::Ok);
+}
+
+void MessageBoxes::showErrorChoice(const QString &text)
+{
+    showBox(m_parent, QMessageBox::Critical, text, QMessageBox::Ok | QMessageBox::Cancel);
+}
+
+void MessageBoxes::showMessage(const QString &text)
+{
+    showBox(m_parent, QMessageBox::NoIcon, text, QMessageBox::Ok);
+}

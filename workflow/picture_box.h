@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+// The position picture: centred in its box, stretched to fill it while its
+// proportions are kept.
+class PictureBox : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // Loads a PNG picture; throws StationError naming the file when it is
+    // missing or unreadable (the picture shown so far stays).
+    void loadPicture(const QString &path);
+
+    const QImage &picture() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_picture;
+};
