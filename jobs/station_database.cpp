@@ -198,3 +198,18 @@ void StationDatabase::Transaction::commit()
     m_open = false;
     m_database.commitTransaction();
 }
+
+StationDatabase::PreparedStatement::PreparedStatement(StationDatabase &database, const QString &sql)
+{
+    if (!database.m_inTransaction)
+        throw StationError(QStringLiteral("A prepared statement needs an open transaction"));
+    m_query = prepared(database.handle(), sql, {});
+}
+
+void StationDatabase::PreparedStatement::run(const QVariantList &values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i)
+        m_query.bindValue(int(i), values.at(i));
+    if (!m_query.exec())
+        throw StationError(errorText(m_query.lastError()));
+}

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
@@ -45,6 +46,20 @@ public:
     private:
         StationDatabase &m_database;
         bool m_open = true;
+    };
+
+    // One statement prepared once and run many times with new values, for
+    // bulk writes inside an open Transaction (prepared outside one, its first
+    // run would commit on its own). A failed run undoes only itself and
+    // throws StationError; the statement stays usable.
+    class PreparedStatement
+    {
+    public:
+        PreparedStatement(StationDatabase &database, const QString &sql);
+        void run(const QVariantList &values);
+
+    private:
+        QSqlQuery m_query;
     };
 
     QSqlDatabase handle() const;

@@ -1,0 +1,48 @@
+#include "headless_import.h"
+
+#include "ini_file.h"
+#include "job_import.h"
+#include "station_database.h"
+#include "station_error.h"
+#include "trace_log.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlRecord>
+#include <QTextStream>
+
+namespace {
+
+int positionCount(StationDatabase &database, int orderId)
+{
+    const QList<QSqlRecord> rows =
+        database.OpenQuery(QStringLiteral("select count(*) from coordinates c where c.grordersid = ?"), {orderId});
+    return rows.isEmpty() ? 0 : rows.constFirst().value(0).toInt();
+}
+
+} // namespace
+
+int runHeadlessImport(const QString &jobFolder, const QString &startDir, QTextStream &out, QTextStream &err)
+{
+    const QFileInfo chosen(jobFolder);
+    const QString folder = chosen.isFile() ? chosen.absolutePath() : chosen.absoluteFilePath();
+    TraceLog trace;
+    // Refused labels are the only trace lines an operator needs to see here.
+    QObject::connect(&trace, &TraceLog::lineAppended, [&err](const QString &line) {
+        if (line.startsWith(QStringLiteral("error--")))
+            err << line << Qt::endl;
+    });
+    try {
+        StationDatabase database;
+        const QString password =
+            readOptionalIniValue(startDir, QStringLiteral("password"), QStringLiteral("plumbfox7"));
+        database.connect(QDir(startDir).absoluteFilePath(QStringLiteral("KV.GDB")), password);
+        const QList<StoredOrder> orders = importJobFolder(database, trace, folder);
+        for (const StoredOrder &order : orders)
+            out << order.id << '\t' << order.name << '\t' << positionCount(database, order.id) << Qt::endl;
+        return 0;
+    } catch (const StationError &error) {
+        err << error.message() << Qt::endl;
+        return 1;
+    }
+}

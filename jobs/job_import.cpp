@@ -1,0 +1,174 @@
+#include "job_import.h"
+
+#include "job_file.h"
+#include "station_database.h"
+#include "station_error.h"
+#include "trace_log.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlRecord>
+
+namespace {
+
+// Each statement links to the row inserted just before it by the generators'
+// current values: the order by gen_id(gen_grorders_id, 0), a label by
+// gen_id(gen_coordinates_id, 0), the position inserted last.
+const char16_t newOrderSql[] = u"INSERT INTO GRORDERS (NAME, DATECREATED) VALUES (?, current_timestamp)";
+const char16_t orderCommentSql[] =
+    u"update grorders g set g.rcomment = ? where g.grordersid = gen_id(gen_grorders_id,0)";
+const char16_t positionSql[] = u"INSERT INTO COORDINATES (GRORDERSID, AXIS, K0, K1, K2, K3, K4, K5, num,poz_stiker) "
+                               u"VALUES (gen_id(gen_grorders_id, 0), ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char16_t labelSql[] =
+    u"INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE04, POLE05, POLE06, POLE07, POLE08, "
+    u"POLE09, POLE10, POLE11, POLE12) VALUES (gen_id(gen_coordinates_id, 0), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char16_t deleteOrdersSql[] = u"Delete from GRORDERS";
+const char16_t orderListSql[] = u"select g.grordersid, g.name from GRORDERS g where g.datedeleted is null order by 2";
+
+// The statements as the operator reads them in the trace: the values written
+// in, as in the file. What runs is the parameterised form above.
+QString positionTraceText(const JobPosition &position)
+{
+    return QStringLiteral("INSERT INTO COORDINATES (GRORDERSID, AXIS, K0, K1, K2, K3, K4, K5, num,poz_stiker) "
+                          "VALUES (gen_id(gen_grorders_id, 0), '") +
+           position.axis + QStringLiteral("',") + position.kText[0] + u',' + position.kText[1] + u',' +
+           position.kText[2] + u',' + position.kText[3] + u',' + position.kText[4] + u',' + position.kText[5] + u',' +
+           QString::number(position.num) + QStringLiteral(",'") + position.stickerMark + QStringLiteral("');");
+}
+
+QString labelTraceText(const JobLabel &label)
+{
+    QString text = QStringLiteral("INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE04, POLE05, "
+                                  "POLE06, POLE07, POLE08, POLE09, POLE10, POLE11, POLE12) "
+                                  "VALUES (gen_id(gen_coordinates_id, 0), '");
+    for (int i = 0; i < JobLabel::fieldCount; ++i) {
+        if (i > 0)
+            text += QStringLiteral("','");
+        text += label.fields[i];
+    }
+    return text + QStringLiteral("');");
+}
+
+// A refused order or position names its file and line like a parse error.
+[[noreturn]] void failRow(const JobFile &job, int lineNumber, const StationError &error)
+{
+    throw StationError(
+        QStringLiteral("Job file %1, line %2: %3").arg(job.fileName, QString::number(lineNumber), error.message()));
+}
+
+} // namespace
+
+struct JobImporter::Statements
+{
+    explicit Statements(StationDatabase &database)
+        : newOrder(database, QString::fromUtf16(newOrderSql)),
+          orderComment(database, QString::fromUtf16(orderCommentSql)),
+          position(database, QString::fromUtf16(positionSql)), label(database, QString::fromUtf16(labelSql))
+    {}
+
+    StationDatabase::PreparedStatement newOrder;
+    StationDatabase::PreparedStatement orderComment;
+    StationDatabase::PreparedStatement position;
+    StationDatabase::PreparedStatement label;
+};
+
+JobImporter::JobImporter(StationDatabase &database, TraceLog &trace)
+    : m_trace(trace), m_statements(std::make_unique<Statements>(database))
+{}
+
+JobImporter::~JobImporter() = default;
+
+void JobImporter::importFile(const JobFile &job)
+{
+    try {
+        m_statements->newOrder.run({job.orderName});
+        if (job.comment)
+            m_statements->orderComment.run({*job.comment});
+    } catch (const StationError &error) {
+        failRow(job, 1, error);
+    }
+
+    qsizetype nextLabel = 0;
+    insertLabels(job, nextLabel, -1);
+    for (int i = 0; i < job.positions.size(); ++i) {
+        const JobPosition &position = job.positions.at(i);
+        m_trace.appendLine(positionTraceText(position));
+        QVariantList values{position.axis};
+        for (double k : position.k)
+            values << k;
+        values << position.num << position.stickerMark;
+        try {
+            m_statements->position.run(values);
+        } catch (const StationError &error) {
+            failRow(job, position.lineNumber, error);
+        }
+        insertLabels(job, nextLabel, i);
+    }
+}
+
+// The labels that follow the given position in the file (-1: those before
+// any position), so that gen_id(gen_coordinates_id, 0) names their position.
+void JobImporter::insertLabels(const JobFile &job, qsizetype &next, int positionIndex)
+{
+    for (; next < job.labels.size() && job.labels.at(next).positionIndex == positionIndex; ++next) {
+        const JobLabel &label = job.labels.at(next);
+        QVariantList values;
+        for (const QString &field : label.fields)
+            values << field;
+        try {
+            m_statements->label.run(values);
+        } catch (const StationError &) {
+            // A label the database refuses costs one sticker, not the job:
+            // the failed insert undid only itself, the transaction goes on.
+            m_trace.appendLine(QStringLiteral("error--  ") + labelTraceText(label));
+        }
+    }
+}
+
+QStringList jobFilesInFolder(const QString &folder)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden | QDir::System,
+                                            QDir::Name | QDir::IgnoreCase);
+    QStringList paths;
+    for (const QString &name : names)
+        paths << dir.filePath(name);
+    return paths;
+}
+
+void ImportJobFile(StationDatabase &database, TraceLog &trace, const QString &path)
+{
+    const JobFile job = readJobFile(path);
+    StationDatabase::Transaction transaction(database);
+    JobImporter importer(database, trace);
+    importer.importFile(job);
+    transaction.commit();
+}
+
+QList<StoredOrder> importJobFolder(StationDatabase &database, TraceLog &trace, const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        throw StationError(QStringLiteral("Job folder not found: ") + QDir::toNativeSeparators(folder));
+    // Every file is read and checked before the stored job is touched.
+    QList<JobFile> jobs;
+    for (const QString &path : jobFilesInFolder(folder))
+        jobs << readJobFile(path);
+
+    {
+        StationDatabase::Transaction transaction(database);
+        database.RunStatement(QString::fromUtf16(deleteOrdersSql));
+        JobImporter importer(database, trace);
+        for (const JobFile &job : jobs)
+            importer.importFile(job);
+        transaction.commit();
+    }
+    return readOrderList(database);
+}
+
+QList<StoredOrder> readOrderList(StationDatabase &database)
+{
+    QList<StoredOrder> orders;
+    for (const QSqlRecord &row : database.OpenQuery(QString::fromUtf16(orderListSql)))
+        orders.append({row.value(0).toInt(), row.value(1).toString()});
+    return orders;
+}
