@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+struct StationSettings;
+
+// Conversions behind the machine settings window: what the operator types or
+// moves becomes a setting value, a text for the VARIABLES row and the text
+// the window shows.
+
+// The slider's range for the default motor speed.
+inline constexpr int SpeedSliderMin = 100;
+inline constexpr int SpeedSliderMax = 25000;
+
+// The zero typed in its box, in millimetres. The box writes "." as the decimal
+// point (the window turns a typed "," into "." first); any number of decimals
+// is taken as typed, so the controller, the stored row and the value in memory
+// all get the same zero. Letters, an empty box or a second point throw.
+long double zeroEntryMm(const QString &entry);
+
+// The maximum length typed in its box, cut to whole millimetres, as the text
+// stored in MAX_L. The box is read with the station's number format, so a
+// fractional part written with "." does not convert; this throws then, and
+// for anything else that is not a number.
+QString maxLengthFromEntry(const StationSettings &settings, const QString &entry);
+
+// Throws unless the controller can take the length: its pulse count must fit
+// the controller's signed 32-bit position counter.
+void requireAxisLength(const StationSettings &settings, long double mm, const QString &entry);
+
+// A length as the VARIABLES row and the trace show it: general form with "."
+// as the decimal point (1234.5, 1234).
+QString settingValueText(long double mm);
+
+// The statement that stores a new zero, with its value written in, as the
+// trace shows it to the operator.
+QString zeroStatementText(const QString &valueText);
+
+// Where the slider stands for a SPEEDDEFAULT text: the integer held within the
+// slider's range. A text that is not an integer throws.
+int speedSliderPosition(const QString &speedDefault);
+
+// The speed as a whole percentage of the top speed, a half rounding to the
+// even neighbour: 12500 -> "50 %", 375 -> "2 %", 625 -> "2 %".
+QString speedPercentText(int speed);
