@@ -49,6 +49,12 @@ QString labelTraceText(const JobLabel &label)
     return text + QStringLiteral("');");
 }
 
+// Texts the file leaves empty are stored as empty texts, not as nulls.
+QVariant storedText(const QString &text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
 // A refused order or position names its file and line like a parse error.
 [[noreturn]] void failRow(const JobFile &job, int lineNumber, const StationError &error)
 {
@@ -81,9 +87,9 @@ JobImporter::~JobImporter() = default;
 void JobImporter::importFile(const JobFile &job)
 {
     try {
-        m_statements->newOrder.run({job.orderName});
+        m_statements->newOrder.run({storedText(job.orderName)});
         if (job.comment)
-            m_statements->orderComment.run({*job.comment});
+            m_statements->orderComment.run({storedText(*job.comment)});
     } catch (const StationError &error) {
         failRow(job, 1, error);
     }
@@ -93,10 +99,10 @@ void JobImporter::importFile(const JobFile &job)
     for (int i = 0; i < job.positions.size(); ++i) {
         const JobPosition &position = job.positions.at(i);
         m_trace.appendLine(positionTraceText(position));
-        QVariantList values{position.axis};
+        QVariantList values{storedText(position.axis)};
         for (double k : position.k)
             values << k;
-        values << position.num << position.stickerMark;
+        values << position.num << storedText(position.stickerMark);
         try {
             m_statements->position.run(values);
         } catch (const StationError &error) {
@@ -114,7 +120,7 @@ void JobImporter::insertLabels(const JobFile &job, qsizetype &next, int position
         const JobLabel &label = job.labels.at(next);
         QVariantList values;
         for (const QString &field : label.fields)
-            values << field;
+            values << storedText(field);
         try {
             m_statements->label.run(values);
         } catch (const StationError &) {

@@ -1,0 +1,295 @@
+#include "headless_import.h"
+#include "job_import.h"
+#include "station_database.h"
+#include "station_error.h"
+#include "temp_station.h"
+#include "trace_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlRecord>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+namespace {
+
+QByteArray cp1251(const QString &text)
+{
+    QStringEncoder encoder("windows-1251");
+    return encoder.encode(text);
+}
+
+void writeFile(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    QFile file(QDir(folder).filePath(name));
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.fileName()));
+    file.write(bytes);
+}
+
+// Each row's columns joined by "|", nulls shown as <null>.
+QStringList rows(StationDatabase &database, const QString &sql)
+{
+    QStringList result;
+    for (const QSqlRecord &record : database.OpenQuery(sql)) {
+        QStringList columns;
+        for (int i = 0; i < record.count(); ++i)
+            columns << (record.isNull(i) ? QStringLiteral("<null>") : record.value(i).toString());
+        result << columns.join(u'|');
+    }
+    return result;
+}
+
+QString orderListText(const QList<StoredOrder> &orders)
+{
+    QStringList entries;
+    for (const StoredOrder &order : orders)
+        entries << QString::number(order.id) + u' ' + order.name;
+    return entries.join(u", ");
+}
+
+// Positions with their order; labels with the order and number of the
+// position they are linked to (0 when linked to no position at all).
+const QString positionsSql =
+    QStringLiteral("select g.name, c.num, c.axis, c.k0, c.k1, c.k5, c.poz_stiker from coordinates c "
+                   "join grorders g on g.grordersid = c.grordersid order by c.coordinatesid");
+const QString labelsSql =
+    QStringLiteral("select s.coordinatesid, g.name, c.num, s.pole01, s.pole02, s.pole03, s.pole04, s.pole11, s.pole12 "
+                   "from stickers s left join coordinates c on c.coordinatesid = s.coordinatesid "
+                   "left join grorders g on g.grordersid = c.grordersid order by s.stickersid");
+
+const QString twelve = QStringLiteral("Иванов;Заказ 17;240117;3;5;6;4LAM4;17.01.24;9;10;11;12");
+
+} // namespace
+
+class TestJobImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void folderImportWritesAndLinksRows();
+    void quotesAreStoredAsWritten();
+    void reimportReplacesOrdersAndKeysGrow();
+    void failedImportKeepsPreviousJob_data();
+    void failedImportKeepsPreviousJob();
+    void refusedLabelIsTracedAndSkipped();
+    void headlessImport();
+
+private:
+    void connectDatabase();
+    QString makeFolder(const QString &name);
+    // A small valid job the failure tests must find intact afterwards.
+    QList<StoredOrder> importPreviousJob();
+
+    std::unique_ptr<TempStation> m_station;
+    std::unique_ptr<QTemporaryDir> m_jobs;
+    std::unique_ptr<StationDatabase> m_database;
+    std::unique_ptr<TraceLog> m_trace;
+};
+
+void TestJobImport::init()
+{
+    m_station = std::make_unique<TempStation>();
+    QVERIFY2(m_station->isValid(), qPrintable(m_station->error()));
+    m_jobs = std::make_unique<QTemporaryDir>();
+    m_database = std::make_unique<StationDatabase>();
+    m_trace = std::make_unique<TraceLog>();
+    connectDatabase();
+}
+
+void TestJobImport::cleanup()
+{
+    m_database.reset();
+    m_jobs.reset();
+    m_station.reset();
+}
+
+void TestJobImport::connectDatabase()
+{
+    m_database->connect(m_station->databasePath(), QString());
+}
+
+QString TestJobImport::makeFolder(const QString &name)
+{
+    const QString folder = QDir(m_jobs->path()).filePath(name);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QList<StoredOrder> TestJobImport::importPreviousJob()
+{
+    const QString folder = makeFolder(QStringLiteral("previous"));
+    writeFile(folder, QStringLiteral("100001.txt"),
+              cp1251(QStringLiteral("6000;3210;1;4M1\n1;A1500;0;0;0;1*A1#") + twelve + u'\n'));
+    return importJobFolder(*m_database, *m_trace, folder);
+}
+
+void TestJobImport::folderImportWritesAndLinksRows()
+{
+    const QString folder = makeFolder(QStringLiteral("job"));
+    // Sorted by name whatever the case of the extension; a label line before
+    // the first position of a file links to the position inserted before it:
+    // none at all in a fresh database, else the previous file's last one.
+    writeFile(folder, QStringLiteral("240117.txt"),
+              cp1251(QStringLiteral("6000;3210;1;4M1;\r\n*#ранний;1;2;3;4;5;6;7;8;9;10;11\r\n"
+                                    "1;A1200.5;2;3;4;12*A1#") +
+                     twelve + QStringLiteral("\r\n$;950;420;Я-4\r\n")));
+    writeFile(folder, QStringLiteral("240118.TXT"),
+              cp1251(QStringLiteral("3210;2250;2;4M1\n*#следующий;1;2;3;4;5;6;7;8;9;10;11\n1;A700;0;0;0;7\n")));
+    writeFile(folder, QStringLiteral("240119.txt"), QByteArray());
+    writeFile(folder, QStringLiteral("240120.txt"), QByteArray("\n 1;  800;0;0;0;1 \n"));
+    writeFile(folder, QStringLiteral("notes.pdf"), QByteArray("1;A1;2;3;4;5\n1;A1;2;3;4;5"));
+    writeFile(folder, QStringLiteral("240121.txt.bak"), QByteArray("1;A1;2;3;4;5\n1;A1;2;3;4;5"));
+    QDir(folder).mkdir(QStringLiteral("folder.txt"));
+
+    const QList<StoredOrder> orders = importJobFolder(*m_database, *m_trace, folder);
+
+    QCOMPARE(orderListText(orders), QStringLiteral("1 240117, 2 240118, 3 240119, 4 240120"));
+    QCOMPARE(rows(*m_database, QStringLiteral("select name, rcomment, datecreated is not null from grorders "
+                                              "order by grordersid")),
+             QStringList({QStringLiteral("240117|6000;3210;1;4M1;|true"), QStringLiteral("240118|3210;2250;2;4M1|true"),
+                          QStringLiteral("240119|<null>|true"), QStringLiteral("240120||true")}));
+    QCOMPARE(rows(*m_database, positionsSql),
+             QStringList({QStringLiteral("240117|1|A|1|1200.5|12|A1"), QStringLiteral("240118|1|A|1|700|7|"),
+                          QStringLiteral("240120|1||1|800|1|")}));
+    QCOMPARE(rows(*m_database, labelsSql), QStringList({QStringLiteral("0|<null>|<null>|ранний|1|2|3|10|11"),
+                                                        QStringLiteral("1|240117|1|Иванов|Заказ 17|240117|3|11|12"),
+                                                        QStringLiteral("1|240117|1|950|420|Я-4|3|11|$"),
+                                                        QStringLiteral("1|240117|1|следующий|1|2|3|10|11")}));
+    QCOMPARE(m_trace->lines(),
+             QStringList(
+                 {QStringLiteral("INSERT INTO COORDINATES (GRORDERSID, AXIS, K0, K1, K2, K3, K4, K5, "
+                                 "num,poz_stiker) VALUES (gen_id(gen_grorders_id, 0), 'A',1,1200.5,2,3,4,12,1,'A1');"),
+                  QStringLiteral("INSERT INTO COORDINATES (GRORDERSID, AXIS, K0, K1, K2, K3, K4, K5, "
+                                 "num,poz_stiker) VALUES (gen_id(gen_grorders_id, 0), 'A',1,700,0,0,0,7,1,'');"),
+                  QStringLiteral("INSERT INTO COORDINATES (GRORDERSID, AXIS, K0, K1, K2, K3, K4, K5, "
+                                 "num,poz_stiker) VALUES (gen_id(gen_grorders_id, 0), '',1,800,0,0,0,1,1,'');")}));
+}
+
+void TestJobImport::quotesAreStoredAsWritten()
+{
+    const QString folder = makeFolder(QStringLiteral("quotes"));
+    writeFile(folder, QStringLiteral("O'Neil.txt"),
+              cp1251(QStringLiteral("Лист 'A';6000;3210\n1;'1500;0;0;0;2*'Q#it's;b;c;d;e;f;g;h;i;j;k;l\n")));
+    importJobFolder(*m_database, *m_trace, folder);
+    QCOMPARE(rows(*m_database, QStringLiteral("select name, rcomment from grorders")),
+             QStringList{QStringLiteral("O'Neil|Лист 'A';6000;3210")});
+    QCOMPARE(rows(*m_database, QStringLiteral("select axis, k1, poz_stiker from coordinates")),
+             QStringList{QStringLiteral("'|1500|'Q")});
+    QCOMPARE(rows(*m_database, QStringLiteral("select pole01 from stickers")), QStringList{QStringLiteral("it*s")});
+}
+
+void TestJobImport::reimportReplacesOrdersAndKeysGrow()
+{
+    const QList<StoredOrder> first = importPreviousJob();
+    const QList<StoredOrder> second = importPreviousJob();
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(second.size(), 1);
+    QVERIFY(second.first().id > first.first().id);
+    // The positions and labels of the deleted order went with it.
+    QCOMPARE(rows(*m_database, QStringLiteral("select count(*) from coordinates")), QStringList{QStringLiteral("1")});
+    QCOMPARE(rows(*m_database, labelsSql).size(), 1);
+    QVERIFY(rows(*m_database, labelsSql).first().startsWith(QStringLiteral("2|100001|1|")));
+
+    // One file on its own adds an order and keeps those stored.
+    writeFile(m_jobs->path(), QStringLiteral("100002.txt"), QByteArray("sheet\n1;B400;0;0;0;1\n"));
+    ImportJobFile(*m_database, *m_trace, QDir(m_jobs->path()).filePath(QStringLiteral("100002.txt")));
+    QCOMPARE(orderListText(readOrderList(*m_database)),
+             QString::number(second.first().id) + QStringLiteral(" 100001, ") + QString::number(second.first().id + 1) +
+                 QStringLiteral(" 100002"));
+}
+
+void TestJobImport::failedImportKeepsPreviousJob_data()
+{
+    QTest::addColumn<QByteArray>("badFile");
+    QTest::addColumn<QString>("expectedError");
+    QTest::newRow("comma decimals") << QByteArray("6000;3210\n1;A800;0;0;0;1\n2;A1200,5;0;0;0;1\n")
+                                    << QStringLiteral("Job file 2.txt, line 3: K1 \"1200,5\"");
+    QTest::newRow("empty number") << QByteArray("6000;3210\n1;A800;;0;0;1\n")
+                                  << QStringLiteral("Job file 2.txt, line 2: K2 is empty");
+    QTest::newRow("missing label fields") << QByteArray("6000;3210\n1;A800;0;0;0;1#a;b;c\n")
+                                          << QStringLiteral("Job file 2.txt, line 2: A label needs 12 fields");
+    // 0x98 is no character of the code page: the database cannot store it.
+    QTest::newRow("position the database refuses") << QByteArray("6000;3210\n1;A800;0;0;0;1\n2;\x98"
+                                                                 "900;0;0;0;1\n")
+                                                   << QStringLiteral("Job file 2.txt, line 3: arithmetic exception");
+    QTest::newRow("comment the database refuses")
+        << QByteArray("sheet \x98\n1;A800;0;0;0;1\n") << QStringLiteral("Job file 2.txt, line 1: arithmetic exception");
+    QTest::newRow("unreadable file") << QByteArray() << QStringLiteral("Job file 2.txt cannot be read");
+}
+
+void TestJobImport::failedImportKeepsPreviousJob()
+{
+    QFETCH(QByteArray, badFile);
+    QFETCH(QString, expectedError);
+    const QList<StoredOrder> before = importPreviousJob();
+    const QStringList positionsBefore = rows(*m_database, positionsSql);
+    const QStringList labelsBefore = rows(*m_database, labelsSql);
+
+    const QString folder = makeFolder(QStringLiteral("bad"));
+    writeFile(folder, QStringLiteral("1.txt"), QByteArray("6000;3210\n1;A800;0;0;0;1\n"));
+    if (badFile.isEmpty()) // a link to nowhere is listed but cannot be opened
+        QVERIFY(QFile::link(QStringLiteral("/nonexistent/2.txt"), QDir(folder).filePath(QStringLiteral("2.txt"))));
+    else
+        writeFile(folder, QStringLiteral("2.txt"), badFile);
+    writeFile(folder, QStringLiteral("3.txt"), QByteArray("6000;3210\n1;A800;0;0;0;1\n"));
+
+    try {
+        importJobFolder(*m_database, *m_trace, folder);
+        QFAIL("the import did not fail");
+    } catch (const StationError &error) {
+        QVERIFY2(error.message().startsWith(expectedError), qPrintable(error.message()));
+    }
+    QCOMPARE(orderListText(readOrderList(*m_database)), orderListText(before));
+    QCOMPARE(rows(*m_database, positionsSql), positionsBefore);
+    QCOMPARE(rows(*m_database, labelsSql), labelsBefore);
+}
+
+void TestJobImport::refusedLabelIsTracedAndSkipped()
+{
+    const QString folder = makeFolder(QStringLiteral("label"));
+    writeFile(folder, QStringLiteral("1.txt"),
+              QByteArray("6000;3210\n1;A800;0;0;0;1#bad \x98;b;c;d;e;f;g;h;i;j;k;l\n*#good;b;c;d;e;f;g;h;i;j;k;l\n"));
+    importJobFolder(*m_database, *m_trace, folder);
+    QCOMPARE(rows(*m_database, QStringLiteral("select pole01 from stickers")), QStringList{QStringLiteral("good")});
+    QCOMPARE(m_trace->lines().size(), 2);
+    QVERIFY2(m_trace->lines().at(1).startsWith(QStringLiteral("error--  INSERT INTO STICKERS (COORDINATESID, POLE01, "
+                                                              "POLE02, POLE03, POLE04, POLE05, POLE06, POLE07, POLE08, "
+                                                              "POLE09, POLE10, POLE11, POLE12) VALUES "
+                                                              "(gen_id(gen_coordinates_id, 0), 'bad ")),
+             qPrintable(m_trace->lines().at(1)));
+    QVERIFY(m_trace->lines().at(1).endsWith(QStringLiteral("','b','c','d','e','f','g','h','i','j','k','l');")));
+}
+
+void TestJobImport::headlessImport()
+{
+    m_database->disconnect();
+    const QString folder = makeFolder(QStringLiteral("headless"));
+    writeFile(folder, QStringLiteral("240117.txt"), QByteArray("6000;3210\n1;A800;0;0;0;1\n2;A900;0;0;0;1\n"));
+    writeFile(folder, QStringLiteral("240118.txt"), QByteArray("6000;3210\n1;A800;0;0;0;1\n"));
+
+    QString output;
+    QString errors;
+    QTextStream out(&output);
+    QTextStream err(&errors);
+    // A file of the folder names the folder, as in the job dialog.
+    QCOMPARE(runHeadlessImport(QDir(folder).filePath(QStringLiteral("240118.txt")), m_station->dir(), out, err), 0);
+    QCOMPARE(output, QStringLiteral("1\t240117\t2\n2\t240118\t1\n"));
+    QCOMPARE(errors, QString());
+
+    writeFile(folder, QStringLiteral("240119.txt"), QByteArray("6000;3210\n1;A800;0;0;0\n"));
+    output.clear();
+    QCOMPARE(runHeadlessImport(folder, m_station->dir(), out, err), 1);
+    QCOMPARE(output, QString());
+    QVERIFY2(errors.startsWith(QStringLiteral("Job file 240119.txt, line 2: A position needs 6 fields")),
+             qPrintable(errors));
+
+    connectDatabase();
+    QCOMPARE(readOrderList(*m_database).size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestJobImport)
+#include "tst_job_import.moc"
