@@ -21,4 +21,14 @@ public:
 signals:
     // One complete packet, without its "<" and ">", on the user-interface thread.
     void packetReceived(const QString &packet);
+
+    // The device went away while open (adapter pulled, peer closed). The link
+    // has closed itself; this comes once per loss with the port's error text.
+    void linkLost(const QString &reason);
 };
+
+// The error a write on a closed port raises.
+inline QString portNotOpenText()
+{
+    return QStringLiteral("Port not open");
+}

@@ -41,6 +41,13 @@ public:
     AxisLink &link() { return m_link; }
 
 private:
+    void writeThenPause(const QString &command, int pauseMs);
+    // setZERO, homing speed, homing acceleration and jitter, each followed by the pause.
+    void sendHomingGroup(long double zeroMm, int pauseMs);
+    void finishHoming();
+    void sendWorkingDownload();
+    bool targetInRange(const QString &command) const;
+
     AxisLink &m_link;
     const StationSettings &m_settings;
     StationState &m_state;

@@ -27,6 +27,10 @@ signals:
     void stageReceived(const QString &packet);
 
 private:
+    // Stores one item of a status report; false when its value does not
+    // convert, which ends the report there.
+    bool readItem(const QString &item);
+
     StationState &m_state;
     const StationSettings &m_settings;
     TraceLog &m_trace;

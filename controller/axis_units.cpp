@@ -1,0 +1,65 @@
+#include "axis_units.h"
+
+#include "number_format.h"
+#include "station_error.h"
+#include "station_settings.h"
+
+#include <cmath>
+#include <limits>
+
+// The conversions must give the same last bit as the controller's settings
+// were tuned with: 64-bit significand arithmetic, not double.
+static_assert(std::numeric_limits<long double>::digits >= 64,
+              "axis unit conversions need 80-bit extended long double (x86 with g++ or clang)");
+
+namespace {
+
+// Pi rounded to the 64-bit significand, as the x87 FLDPI instruction loads it.
+constexpr long double Pi = 3.14159265358979323846264338327950288L;
+
+// Pulses per millimetre: QTY_IMPULS / (QTY_TEETH * (MODUL * pi)), in that order.
+long double pulseRatio(const StationSettings &settings)
+{
+    const long double circumference = static_cast<long double>(settings.QTY_TEETH) * (settings.MODUL * Pi);
+    if (circumference == 0) {
+        throw StationError(settings.QTY_IMPULS == 0 ? QStringLiteral("Invalid floating point operation")
+                                                    : QStringLiteral("Floating point division by zero"));
+    }
+    const long double ratio = static_cast<long double>(settings.QTY_IMPULS) / circumference;
+    if (ratio == 0)
+        throw StationError(QStringLiteral("Floating point division by zero"));
+    return ratio;
+}
+
+} // namespace
+
+QString MmToPulses(const StationSettings &settings, long double mm)
+{
+    const long double pulses = std::trunc(mm * pulseRatio(settings));
+    // The text must be an exact 64-bit count; anything beyond is no length.
+    if (!std::isfinite(pulses) || std::fabs(pulses) >= 9.2233720368547758e18L)
+        throw StationError(QStringLiteral("Invalid floating point operation"));
+    return QString::number(static_cast<qint64>(pulses));
+}
+
+long double PulsesToMm(const StationSettings &settings, int pulses)
+{
+    const long double ratio = pulseRatio(settings);
+    const long double tenths = (static_cast<long double>(pulses) / ratio) * 10;
+    return NumberFormat::roundHalfEven(tenths) / 10;
+}
+
+int InputBit(int value, int n)
+{
+    int bits[9] = {};
+    long long rest = value;
+    int weight = 128;
+    for (int k = 8; k >= 1; --k) {
+        if (rest - weight >= 0) {
+            bits[k] = 1;
+            rest -= weight;
+        }
+        weight /= 2;
+    }
+    return (n >= 1 && n <= 8) ? bits[n] : 0;
+}

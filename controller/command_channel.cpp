@@ -1,0 +1,127 @@
+#include "command_channel.h"
+
+#include "axis_link.h"
+#include "axis_units.h"
+#include "number_format.h"
+#include "operator_messages.h"
+#include "pause.h"
+#include "report_items.h"
+#include "station_settings.h"
+#include "station_state.h"
+#include "station_timer.h"
+#include "trace_log.h"
+
+CommandChannel::CommandChannel(AxisLink &link, const StationSettings &settings, StationState &state,
+                               StationTimer &timer1, TraceLog &trace, OperatorMessages &messages)
+    : m_link(link), m_settings(settings), m_state(state), m_timer1(timer1), m_trace(trace), m_messages(messages)
+{}
+
+void CommandChannel::write(const QString &command)
+{
+    m_link.write(command);
+}
+
+void CommandChannel::writeThenPause(const QString &command, int pauseMs)
+{
+    write(command);
+    PauseMs(pauseMs);
+}
+
+void CommandChannel::sendHomingGroup(long double zeroMm, int pauseMs)
+{
+    writeThenPause(QStringLiteral("setZERO") + MmToPulses(m_settings, zeroMm), pauseMs);
+    writeThenPause(QStringLiteral("setSpeed") + m_settings.SPEEDZERO, pauseMs);
+    writeThenPause(QStringLiteral("setAccel") + QString::number(m_settings.ACCELERATIONZ), pauseMs);
+    writeThenPause(QStringLiteral("setjitter") + QString::number(m_settings.DELTA), pauseMs);
+}
+
+void CommandChannel::sendStartupDownload()
+{
+    sendHomingGroup(m_settings.ZERO, 100);
+    writeThenPause(QStringLiteral("EncDis") + m_settings.ENCDIS, 100);
+    writeThenPause(QStringLiteral("EndstT") + m_settings.ENDSTT, 100);
+    writeThenPause(QStringLiteral("ACC_BAL") + QString::number(m_settings.ACC_BAL), 100);
+    writeThenPause(QStringLiteral("Pila_t") + m_settings.PILA_T, 100);
+    write(QStringLiteral("UPOR0"));
+    if (m_link.isOpen())
+        write(QStringLiteral("GET_ALL"));
+}
+
+void CommandChannel::runHomingDownload()
+{
+    m_timer1.setEnabled(false);
+    sendHomingGroup(m_settings.ZERO, 100);
+    writeThenPause(QStringLiteral("EncDis") + m_settings.ENCDIS, 100);
+    writeThenPause(QStringLiteral("EndstT") + m_settings.ENDSTT, 100);
+    // Here Pila_t comes before ACC_BAL, unlike the start-up download.
+    writeThenPause(QStringLiteral("Pila_t") + m_settings.PILA_T, 100);
+    writeThenPause(QStringLiteral("ACC_BAL") + QString::number(m_settings.ACC_BAL), 100);
+    write(QStringLiteral("UPOR0"));
+    sendHomingGroup(m_settings.ZERO, 200);
+    finishHoming();
+}
+
+void CommandChannel::runSettingsZeroHoming(long double newZeroMm)
+{
+    m_timer1.setEnabled(false);
+    sendHomingGroup(newZeroMm, 100);
+    finishHoming();
+}
+
+void CommandChannel::finishHoming()
+{
+    write(QStringLiteral("goHOME"));
+    // The controller now holds the homing speed and acceleration: the next
+    // guarded send downloads the working ones first.
+    m_homedFlag = 1;
+    m_state.ParamsSentFlag = 0;
+    PauseMs(100);
+    m_timer1.setEnabled(true);
+}
+
+void CommandChannel::sendWorkingDownload()
+{
+    writeThenPause(QStringLiteral("setZERO") + MmToPulses(m_settings, m_settings.ZERO), 150);
+    writeThenPause(QStringLiteral("setSpeed") + m_settings.SPEEDDEFAULT, 150);
+    writeThenPause(QStringLiteral("setAccel") + QString::number(m_settings.ACCELERATION), 150);
+    // No pause: the guarded command follows at once.
+    write(QStringLiteral("setjitter") + QString::number(m_settings.DELTA));
+    m_state.ParamsSentFlag = 1;
+    m_homedFlag = 1;
+}
+
+bool CommandChannel::targetInRange(const QString &command) const
+{
+    if (!command.startsWith(QStringLiteral("setPos")))
+        return true;
+    // The check works on the length the controller will reach, at tenth of a
+    // millimetre resolution, not on the length the caller had in mind.
+    const int pulses = NumberFormat::parseInt(ReportItems::trimmed(command.mid(6, 10)));
+    const long double mm = PulsesToMm(m_settings, pulses);
+    const int minSize = NumberFormat::parseInt(m_settings.MIN_SIZE);
+    const int maxLength = NumberFormat::parseInt(m_settings.MAX_L);
+    return mm >= minSize && mm <= maxLength;
+}
+
+void CommandChannel::SendPositioning(const QString &command, bool portOpen)
+{
+    m_trace.appendLine(QStringLiteral("My Send Positioning = ") + QString::number(m_homedFlag) +
+                       QStringLiteral("  k = ") + command);
+    m_timer1.setEnabled(false);
+    if (m_state.ParamsSentFlag == 0)
+        sendWorkingDownload();
+    m_trace.appendLine(QStringLiteral("My Send 2 Positioning = ") + QString::number(m_homedFlag));
+
+    if (!targetInRange(command)) {
+        m_messages.showErrorChoice(QStringLiteral("Размер не соответ заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от ") +
+                                   m_settings.MIN_SIZE + QStringLiteral(" до ") + m_settings.MAX_L +
+                                   QStringLiteral(" мм"));
+    } else if (portOpen) {
+        // Sent twice: the line has no acknowledgement.
+        writeThenPause(command, 150);
+        write(command);
+    } else {
+        m_messages.showMessage(QStringLiteral("Порт закрыт!!!"));
+    }
+    m_timer1.setEnabled(true);
+}

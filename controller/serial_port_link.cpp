@@ -1,0 +1,105 @@
+#include "serial_port_link.h"
+
+#include "station_error.h"
+
+#include <QScopedValueRollback>
+
+SerialPortLink::SerialPortLink(QObject *parent) : AxisLink(parent)
+{
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialPortLink::onReadyRead);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortLink::onError);
+}
+
+void SerialPortLink::setPortName(const QString &name)
+{
+    m_port.setPortName(name);
+}
+
+void SerialPortLink::open()
+{
+    m_port.setBaudRate(QSerialPort::Baud115200);
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setParity(QSerialPort::NoParity);
+    m_port.setStopBits(QSerialPort::OneStop);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    m_lost = false;
+    m_splitter = PacketSplitter();
+    m_queue.clear();
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        throw StationError(QStringLiteral("Cannot open port \"%1\": %2").arg(m_port.portName(), m_port.errorString()));
+    }
+    // A pseudo-terminal has no modem lines; the port works all the same.
+    m_port.setDataTerminalReady(false);
+    m_port.setRequestToSend(false);
+    m_port.clearError();
+}
+
+void SerialPortLink::close()
+{
+    m_port.close();
+}
+
+bool SerialPortLink::isOpen() const
+{
+    return m_port.isOpen() && !m_lost;
+}
+
+void SerialPortLink::write(const QString &text)
+{
+    if (!isOpen())
+        throw StationError(portNotOpenText());
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text)
+        bytes.append(char(c.unicode() & 0xFF));
+
+    if (m_port.write(bytes) != bytes.size())
+        throw StationError(m_port.errorString());
+    // Synchronous like the station always wrote: the call returns once the
+    // system has taken every byte, within 1000 ms plus 100 ms per character.
+    const int timeoutMs = 1000 + 100 * int(bytes.size());
+    while (m_port.bytesToWrite() > 0) {
+        if (!m_port.waitForBytesWritten(timeoutMs)) {
+            throw StationError(m_port.error() == QSerialPort::NoError ? QStringLiteral("Write timeout")
+                                                                      : m_port.errorString());
+        }
+    }
+}
+
+void SerialPortLink::onReadyRead()
+{
+    if (m_lost)
+        return;
+    m_queue += m_splitter.feed(m_port.readAll());
+    deliverPackets();
+}
+
+void SerialPortLink::deliverPackets()
+{
+    // A packet handler that pauses lets more data arrive; the outer call
+    // keeps handing packets on in order, one at a time.
+    if (m_delivering)
+        return;
+    const QScopedValueRollback<bool> delivering(m_delivering, true);
+    while (!m_queue.isEmpty())
+        emit packetReceived(m_queue.takeFirst());
+}
+
+void SerialPortLink::onError(QSerialPort::SerialPortError error)
+{
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+        return; // write failures raise at the write; no modem lines is no fault
+    if (m_lost)
+        return; // a vanished device keeps reporting read errors without end
+    m_lost = true;
+    const QString reason = m_port.errorString();
+    // Closed outside the port's own notification, which is still running.
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason] {
+            m_port.close();
+            m_queue.clear();
+            emit linkLost(reason);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "axis_link.h"
+#include "packet_splitter.h"
+
+#include <QSerialPort>
+#include <QStringList>
+
+// The axis controller's serial line: 115200 baud 8N1, no flow control, DTR
+// and RTS held inactive. Received bytes go through the packet splitter and
+// every packet is handed on, one at a time, on the user-interface thread
+// (also while a handler waits in PauseMs).
+class SerialPortLink : public AxisLink
+{
+    Q_OBJECT
+public:
+    explicit SerialPortLink(QObject *parent = nullptr);
+
+    void setPortName(const QString &name);
+    QString portName() const { return m_port.portName(); }
+
+    // Opens the port; throws StationError with the port's error text.
+    void open();
+    void close();
+
+    bool isOpen() const override;
+    void write(const QString &text) override;
+
+private:
+    void onReadyRead();
+    void onError(QSerialPort::SerialPortError error);
+    void deliverPackets();
+
+    QSerialPort m_port;
+    PacketSplitter m_splitter;
+    QStringList m_queue;
+    bool m_delivering = false;
+    bool m_lost = false;
+};

@@ -1,0 +1,93 @@
+#include "status_reports.h"
+
+#include "axis_units.h"
+#include "number_format.h"
+#include "report_items.h"
+#include "station_error.h"
+#include "station_state.h"
+#include "trace_log.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// The value text of an item: the characters from a fixed position, at most
+// count of them, trimmed.
+QString valueText(const QString &item, qsizetype firstIndex, qsizetype count)
+{
+    return ReportItems::trimmed(item.mid(firstIndex, count));
+}
+
+// A value that is no decimal integer ends the report at its item, silently.
+std::optional<int> integerValue(const QString &text)
+{
+    try {
+        return NumberFormat::parseInt(text);
+    } catch (const StationError &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+StatusReports::StatusReports(StationState &state, const StationSettings &settings, TraceLog &trace, QObject *parent)
+    : QObject(parent), m_state(state), m_settings(settings), m_trace(trace)
+{}
+
+void StatusReports::ComDataPacket1Packet(const QString &packet)
+{
+    const QString text = ReportItems::trimmed(packet);
+    if (text.startsWith(QStringLiteral("STAGE"))) {
+        emit stageReceived(packet);
+        m_trace.appendLine(QStringLiteral("STAGE = ") + packet);
+    }
+    if (!text.startsWith(QStringLiteral("GET_ALL"))) {
+        m_trace.appendLine(text);
+        return;
+    }
+
+    const QStringList items = ReportItems::split(packet);
+    // Right to left: when a name repeats, the leftmost value is the one kept.
+    for (qsizetype i = items.size() - 1; i >= 0; --i) {
+        if (!readItem(ReportItems::trimmed(items.at(i))))
+            return;
+    }
+}
+
+bool StatusReports::readItem(const QString &item)
+{
+    if (item.startsWith(QStringLiteral("getIn"))) {
+        const std::optional<int> value = integerValue(valueText(item, 6, 5));
+        if (!value)
+            return false;
+        m_state.DinByte = *value;
+    }
+
+    // Input bit 1 is the emergency-stop circuit: clear means pressed.
+    emit emergencyNoticeChanged(InputBit(m_state.DinByte, 1) == 0 ? QStringLiteral("Аварийный стоп") : QString());
+
+    if (item.startsWith(QStringLiteral("Pos"))) {
+        const QString text = valueText(item, 4, 30);
+        if (text.size() >= 8) {
+            m_state.CurrentPosTenths = 0;
+        } else {
+            const std::optional<int> pulses = integerValue(text);
+            if (!pulses)
+                return false;
+            const long double tenths = std::trunc(PulsesToMm(m_settings, *pulses) * 10);
+            if (tenths < std::numeric_limits<int>::min() || tenths > std::numeric_limits<int>::max())
+                return false; // beyond what the position display can hold
+            m_state.CurrentPosTenths = int(tenths);
+        }
+    }
+
+    if (item.startsWith(QStringLiteral("setOut"))) {
+        const std::optional<int> value = integerValue(valueText(item, 7, 5));
+        if (!value)
+            return false;
+        m_state.ControllerOutByte = *value;
+    }
+    return true;
+}

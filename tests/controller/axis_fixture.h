@@ -1,0 +1,89 @@
+#pragma once
+
+#include "station_settings.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The rack and pinion of the worked example: 4000 pulses per turn of a
+// 20-tooth pinion of module 2, about 31.83 pulses per millimetre.
+inline StationSettings exampleAxis()
+{
+    StationSettings axis;
+    axis.QTY_IMPULS = 4000;
+    axis.MODUL = 2;
+    axis.QTY_TEETH = 20;
+    return axis;
+}
+
+// The example axis with distinct values for every downloaded parameter, so a
+// command in the wrong place shows in a comparison.
+inline StationSettings exampleChannelSettings()
+{
+    StationSettings s = exampleAxis();
+    s.ZERO = 10; // 318 pulses
+    s.SPEEDZERO = QStringLiteral("3000");
+    s.ACCELERATIONZ = 5000;
+    s.DELTA = 2;
+    s.ENCDIS = QStringLiteral("0");
+    s.ENDSTT = QStringLiteral("1");
+    s.PILA_T = QStringLiteral("1500");
+    s.ACC_BAL = -3;
+    s.SPEEDDEFAULT = QStringLiteral("12500");
+    s.ACCELERATION = 20000;
+    s.MIN_SIZE = QStringLiteral("150");
+    s.MAX_L = QStringLiteral("6000");
+    return s;
+}
+
+// One command on the line and the pause the station keeps after it.
+struct PacedCommand
+{
+    QString text;
+    int pauseAfterMs;
+};
+using PacedSequence = QList<PacedCommand>;
+
+inline QStringList commandTexts(const PacedSequence &sequence)
+{
+    QStringList texts;
+    for (const PacedCommand &command : sequence)
+        texts << command.text;
+    return texts;
+}
+
+inline PacedSequence startupDownload()
+{
+    return {{QStringLiteral("setZERO318"), 100},   {QStringLiteral("setSpeed3000"), 100},
+            {QStringLiteral("setAccel5000"), 100}, {QStringLiteral("setjitter2"), 100},
+            {QStringLiteral("EncDis0"), 100},      {QStringLiteral("EndstT1"), 100},
+            {QStringLiteral("ACC_BAL-3"), 100},    {QStringLiteral("Pila_t1500"), 100},
+            {QStringLiteral("UPOR0"), 0},          {QStringLiteral("GET_ALL"), 0}};
+}
+
+inline PacedSequence homingDownload()
+{
+    return {{QStringLiteral("setZERO318"), 100},   {QStringLiteral("setSpeed3000"), 100},
+            {QStringLiteral("setAccel5000"), 100}, {QStringLiteral("setjitter2"), 100},
+            {QStringLiteral("EncDis0"), 100},      {QStringLiteral("EndstT1"), 100},
+            {QStringLiteral("Pila_t1500"), 100},   {QStringLiteral("ACC_BAL-3"), 100},
+            {QStringLiteral("UPOR0"), 0},          {QStringLiteral("setZERO318"), 200},
+            {QStringLiteral("setSpeed3000"), 200}, {QStringLiteral("setAccel5000"), 200},
+            {QStringLiteral("setjitter2"), 200},   {QStringLiteral("goHOME"), 0}};
+}
+
+inline PacedSequence workingDownloadThen(const QString &command)
+{
+    return {{QStringLiteral("setZERO318"), 150},
+            {QStringLiteral("setSpeed12500"), 150},
+            {QStringLiteral("setAccel20000"), 150},
+            {QStringLiteral("setjitter2"), 0},
+            {command, 150},
+            {command, 0}};
+}
+
+inline PacedSequence commandTwice(const QString &command)
+{
+    return {{command, 150}, {command, 0}};
+}

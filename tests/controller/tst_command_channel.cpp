@@ -1,0 +1,282 @@
+#include "axis_fixture.h"
+#include "command_channel.h"
+#include "handler_guard.h"
+#include "recording_link.h"
+#include "recording_messages.h"
+#include "station_error.h"
+#include "station_state.h"
+#include "station_timer.h"
+#include "trace_log.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString RangeMessage =
+    QStringLiteral("Размер не соответ заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от 150 до 6000 мм");
+const QString PortClosed = QStringLiteral("Порт закрыт!!!");
+
+// One channel over a recording link, with Timer1 on as the window starts it.
+struct Station
+{
+    StationSettings settings = exampleChannelSettings();
+    StationState state;
+    RecordingLink link;
+    StationTimer timer1{100, true};
+    TraceLog trace;
+    RecordingMessages messages;
+    CommandChannel channel{link, settings, state, timer1, trace, messages};
+    QList<bool> timerOnAtWrite;
+
+    Station()
+    {
+        link.onWrite = [this](const QString &) { timerOnAtWrite << timer1.isEnabled(); };
+    }
+};
+
+void comparePacing(const RecordingLink &link, const PacedSequence &expected)
+{
+    QCOMPARE(link.texts(), commandTexts(expected));
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        const int nominal = expected.at(i - 1).pauseAfterMs;
+        QVERIFY2(link.gapMs(i) >= nominal, qPrintable(QStringLiteral("gap before %1 is %2 ms, nominal %3 ms")
+                                                          .arg(expected.at(i).text)
+                                                          .arg(link.gapMs(i))
+                                                          .arg(nominal)));
+    }
+}
+
+} // namespace
+
+class CommandChannelTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startupDownloadThenUpor0AndGetAll()
+    {
+        Station s;
+        s.timer1.setEnabled(false);
+        s.channel.sendStartupDownload();
+        comparePacing(s.link, startupDownload());
+        QCOMPARE(s.state.ParamsSentFlag, 0);
+        QCOMPARE(s.channel.HomedFlag(), 0);
+        QVERIFY(!s.timer1.isEnabled());
+    }
+
+    void startupDownloadSkipsGetAllWhenPortWentAway()
+    {
+        Station s;
+        s.link.onWrite = [&s](const QString &text) {
+            if (text == QStringLiteral("UPOR0"))
+                s.link.setOpen(false);
+        };
+        s.channel.sendStartupDownload();
+        PacedSequence expected = startupDownload();
+        expected.removeLast();
+        QCOMPARE(s.link.texts(), commandTexts(expected));
+    }
+
+    void homingDownload()
+    {
+        Station s;
+        s.state.ParamsSentFlag = 1;
+        s.channel.runHomingDownload();
+        comparePacing(s.link, ::homingDownload());
+        QCOMPARE(s.timerOnAtWrite, QList<bool>(14, false));
+        QCOMPARE(s.channel.HomedFlag(), 1);
+        QCOMPARE(s.state.ParamsSentFlag, 0);
+        QVERIFY(s.timer1.isEnabled());
+    }
+
+    void settingsZeroHomingUsesTheNewZero()
+    {
+        Station s;
+        s.state.ParamsSentFlag = 1;
+        s.channel.runSettingsZeroHoming(1234.5L);
+        comparePacing(s.link, {{QStringLiteral("setZERO39295"), 100},
+                               {QStringLiteral("setSpeed3000"), 100},
+                               {QStringLiteral("setAccel5000"), 100},
+                               {QStringLiteral("setjitter2"), 100},
+                               {QStringLiteral("goHOME"), 0}});
+        QCOMPARE(s.channel.HomedFlag(), 1);
+        QCOMPARE(s.state.ParamsSentFlag, 0);
+        QVERIFY(s.timer1.isEnabled());
+    }
+
+    // First guarded send: working download, then the command twice; the
+    // second send only the command; after a homing the download again.
+    void workingDownloadOnlyWhenDue()
+    {
+        Station s;
+        s.channel.SendPositioning(QStringLiteral("UPOR1"), true);
+        comparePacing(s.link, workingDownloadThen(QStringLiteral("UPOR1")));
+        QCOMPARE(s.state.ParamsSentFlag, 1);
+        QCOMPARE(s.channel.HomedFlag(), 1);
+        QCOMPARE(s.trace.lines(), (QStringList{QStringLiteral("My Send Positioning = 0  k = UPOR1"),
+                                               QStringLiteral("My Send 2 Positioning = 1")}));
+        QVERIFY(s.timer1.isEnabled());
+
+        s.link.clear();
+        s.channel.SendPositioning(QStringLiteral("setPos31830"), true);
+        comparePacing(s.link, commandTwice(QStringLiteral("setPos31830")));
+        QCOMPARE(s.trace.lines().mid(2), (QStringList{QStringLiteral("My Send Positioning = 1  k = setPos31830"),
+                                                      QStringLiteral("My Send 2 Positioning = 1")}));
+
+        s.channel.runHomingDownload();
+        s.link.clear();
+        s.channel.SendPositioning(QStringLiteral("PILA_ON1"), true);
+        comparePacing(s.link, workingDownloadThen(QStringLiteral("PILA_ON1")));
+        QVERIFY(!s.timerOnAtWrite.contains(true));
+        QCOMPARE(s.messages.total(), 0);
+    }
+
+    void rangeCheck_data()
+    {
+        QTest::addColumn<QString>("minSize");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("exactly MIN_SIZE (4774 pulses is 150.0)")
+            << QStringLiteral("150") << QStringLiteral("setPos4774") << true;
+        QTest::newRow("a tenth below MIN_SIZE") << QStringLiteral("150") << QStringLiteral("setPos4771") << false;
+        QTest::newRow("exactly MAX_L") << QStringLiteral("150") << QStringLiteral("setPos190985") << true;
+        QTest::newRow("a tenth above MAX_L") << QStringLiteral("150") << QStringLiteral("setPos190988") << false;
+        QTest::newRow("negative target") << QStringLiteral("150") << QStringLiteral("setPos-31830") << false;
+        QTest::newRow("blanks around the count") << QStringLiteral("150") << QStringLiteral("setPos 31830 ") << true;
+        QTest::newRow("only the first ten characters count")
+            << QStringLiteral("150") << QStringLiteral("setPos0000031830999") << true;
+        QTest::newRow("MIN_SIZE above MAX_L refuses every target")
+            << QStringLiteral("7000") << QStringLiteral("setPos31830") << false;
+        QTest::newRow("other commands are never checked") << QStringLiteral("7000") << QStringLiteral("UPOR1") << true;
+    }
+    void rangeCheck()
+    {
+        QFETCH(QString, minSize);
+        QFETCH(QString, command);
+        QFETCH(bool, sent);
+        Station s;
+        s.settings.MIN_SIZE = minSize;
+        s.state.ParamsSentFlag = 1;
+        s.timer1.setEnabled(false);
+        s.channel.SendPositioning(command, true);
+        if (sent) {
+            comparePacing(s.link, commandTwice(command));
+            QCOMPARE(s.messages.total(), 0);
+        } else {
+            QVERIFY(s.link.writes.isEmpty());
+            QCOMPARE(s.messages.errorChoices,
+                     QStringList{QStringLiteral("Размер не соответ заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от ") +
+                                 minSize + QStringLiteral(" до 6000 мм")});
+            QCOMPARE(s.messages.total(), 1);
+        }
+        QVERIFY(s.timer1.isEnabled());
+    }
+
+    void rangeRefusalComesAfterTheWorkingDownload()
+    {
+        Station s;
+        s.channel.SendPositioning(QStringLiteral("setPos4771"), true);
+        PacedSequence expected = workingDownloadThen(QString());
+        expected.resize(4);
+        QCOMPARE(s.link.texts(), commandTexts(expected));
+        QCOMPARE(s.messages.errorChoices, QStringList{RangeMessage});
+        QCOMPARE(s.state.ParamsSentFlag, 1);
+    }
+
+    void closedPortIsReportedNotSent()
+    {
+        Station s;
+        s.state.ParamsSentFlag = 1;
+        s.timer1.setEnabled(false);
+        s.link.setOpen(false);
+        s.channel.SendPositioning(QStringLiteral("UPOR1"), s.link.isOpen());
+        QVERIFY(s.link.writes.isEmpty());
+        QCOMPARE(s.messages.messages, QStringList{PortClosed});
+        QCOMPARE(s.messages.total(), 1);
+        QVERIFY(s.timer1.isEnabled());
+    }
+
+    // Failures that end the operation: the guard shows the error, nothing of
+    // the command goes out and Timer1 stays off.
+    void failuresEndTheOperation_data()
+    {
+        QTest::addColumn<bool>("portOpen");
+        QTest::addColumn<int>("paramsSent");
+        QTest::addColumn<QString>("minSize");
+        QTest::addColumn<QString>("maxLength");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("error");
+        const QString notInteger = QStringLiteral("' is not a valid integer value");
+        QTest::newRow("closed port in the working download")
+            << false << 0 << QStringLiteral("150") << QStringLiteral("6000") << QStringLiteral("UPOR1")
+            << portNotOpenText();
+        QTest::newRow("MIN_SIZE with a decimal point")
+            << true << 1 << QStringLiteral("150.5") << QStringLiteral("6000") << QStringLiteral("setPos31830")
+            << QStringLiteral("'150.5") + notInteger;
+        QTest::newRow("empty MAX_L") << true << 1 << QStringLiteral("150") << QString() << QStringLiteral("setPos31830")
+                                     << QStringLiteral("'") + notInteger;
+        QTest::newRow("no pulse count") << true << 1 << QStringLiteral("150") << QStringLiteral("6000")
+                                        << QStringLiteral("setPos") << QStringLiteral("'") + notInteger;
+        QTest::newRow("pulse count in exponent form")
+            << true << 1 << QStringLiteral("150") << QStringLiteral("6000") << QStringLiteral("setPos3.1E4")
+            << QStringLiteral("'3.1E4") + notInteger;
+    }
+    void failuresEndTheOperation()
+    {
+        QFETCH(bool, portOpen);
+        QFETCH(int, paramsSent);
+        QFETCH(QString, minSize);
+        QFETCH(QString, maxLength);
+        QFETCH(QString, command);
+        QFETCH(QString, error);
+        Station s;
+        s.link.setOpen(portOpen);
+        s.state.ParamsSentFlag = paramsSent;
+        s.settings.MIN_SIZE = minSize;
+        s.settings.MAX_L = maxLength;
+        runGuarded(s.messages, [&] { s.channel.SendPositioning(command, portOpen); });
+        QCOMPARE(s.messages.errors, QStringList{error});
+        QCOMPARE(s.messages.total(), 1);
+        QVERIFY(s.link.writes.isEmpty());
+        QVERIFY(!s.timer1.isEnabled());
+        QCOMPARE(s.state.ParamsSentFlag, paramsSent);
+    }
+
+    void homingOnAClosedPortStopsAtTheFirstWrite()
+    {
+        Station s;
+        s.state.ParamsSentFlag = 1;
+        s.link.setOpen(false);
+        runGuarded(s.messages, [&] { s.channel.runHomingDownload(); });
+        QCOMPARE(s.messages.errors, QStringList{portNotOpenText()});
+        QVERIFY(!s.timer1.isEnabled());
+        QCOMPARE(s.channel.HomedFlag(), 0);
+        QCOMPARE(s.state.ParamsSentFlag, 1);
+    }
+
+    // Packets and clicks run inside the pauses: a homing pressed while a
+    // guarded send waits runs nested, and the outer send carries on.
+    void nestedHomingInsideAPause()
+    {
+        Station s;
+        s.state.ParamsSentFlag = 1;
+        bool nested = false;
+        s.link.onWrite = [&](const QString &text) {
+            if (text == QStringLiteral("UPOR1") && !nested) {
+                nested = true;
+                QTimer::singleShot(0, [&] { s.channel.runHomingDownload(); });
+            }
+        };
+        s.channel.SendPositioning(QStringLiteral("UPOR1"), true);
+        PacedSequence expected = {{QStringLiteral("UPOR1"), 0}};
+        expected += ::homingDownload();
+        expected += {{QStringLiteral("UPOR1"), 0}};
+        QCOMPARE(s.link.texts(), commandTexts(expected));
+        QCOMPARE(s.state.ParamsSentFlag, 0);
+        QVERIFY(s.timer1.isEnabled());
+    }
+};
+
+QTEST_GUILESS_MAIN(CommandChannelTest)
+#include "tst_command_channel.moc"
