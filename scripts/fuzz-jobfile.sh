@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Fuzzes the job file parser with libFuzzer (clang-14, address and undefined
+# behaviour sanitizers) for a bounded time, seeded with the sample job.
+#
+# usage: scripts/fuzz-jobfile.sh [SECONDS] [WORK_DIR]
+#   SECONDS   fuzzing time (default 30)
+#   WORK_DIR  where the binary, the corpus and any crash files go
+#             (default build-fuzz under the repository)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-30}
+work=$(realpath -m "${2:-$root/build-fuzz}")
+mkdir -p "$work/corpus"
+cp "$root"/tools/sample-job/*.txt "$work/corpus/"
+
+# The parser alone, compiled with the project's own strictness.
+# shellcheck disable=SC2046
+clang++-14 -std=c++20 -O1 -g -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+    -Wall -Wextra -Werror -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII \
+    -I"$root/core" -I"$root/jobs" $(pkg-config --cflags Qt6Core) \
+    "$root/jobs/job_file.cpp" "$root/tests/jobs/fuzz/job_file_fuzzer.cpp" \
+    $(pkg-config --libs Qt6Core) -o "$work/job_file_fuzzer"
+
+cd "$work"
+./job_file_fuzzer -max_total_time="$seconds" -max_len=8192 -timeout=10 -print_final_stats=1 corpus
