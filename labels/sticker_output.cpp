@@ -1,0 +1,117 @@
+#include "sticker_output.h"
+
+#include "station_error.h"
+#include "sticker_renderer.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+QPageLayout stickerPageLayout(const StickerPage &page)
+{
+    const QPageSize size(QSizeF(page.widthMm, page.heightMm), QPageSize::Millimeter, QStringLiteral("Sticker"),
+                         QPageSize::ExactMatch);
+    return QPageLayout(size, QPageLayout::Portrait, page.marginsMm, QPageLayout::Millimeter);
+}
+
+void paintStickers(QPagedPaintDevice &device, const StickerTemplate &stickerTemplate, const QList<StickerRow> &rows)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw StationError(QStringLiteral("устройство печати не начинает задание"));
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0 && !device.newPage())
+            throw StationError(QStringLiteral("устройство печати не начинает новую страницу"));
+        paintStickerPage(painter, stickerTemplate, rows.at(i), i == 0);
+    }
+    if (!painter.end())
+        throw StationError(QStringLiteral("устройство печати не завершило задание"));
+}
+
+void writeStickerPdf(const QString &path, const StickerTemplate &stickerTemplate, const QList<StickerRow> &rows)
+{
+    QPdfWriter writer(path);
+    writer.setCreator(QStringLiteral("Varmet"));
+    writer.setTitle(QStringLiteral("Этикетка"));
+    writer.setPageLayout(stickerPageLayout(stickerTemplate.page));
+    paintStickers(writer, stickerTemplate, rows);
+}
+
+QString nextStickerPdfPath(const QString &folder)
+{
+    static int runningNumber = 0;
+    const QDir dir(folder);
+    QString path;
+    do {
+        ++runningNumber;
+        path = dir.filePath(QStringLiteral("sticker-%1-%2.pdf")
+                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")))
+                                .arg(runningNumber, 6, 10, QLatin1Char('0')));
+    } while (QFileInfo::exists(path));
+    return path;
+}
+
+StickerPrintTarget StickerPrintTarget::fromSetting(const QString &startDir, const QString &setting)
+{
+    StickerPrintTarget target;
+    const QString value = setting.trimmed();
+    if (value.isEmpty())
+        return target;
+    if (!QPrinterInfo::printerInfo(value).isNull()) {
+        target.m_printerName = value;
+        return target;
+    }
+    // INI files written on Windows may use backslashes.
+    const QString path = QDir::fromNativeSeparators(QString(value).replace(u'\\', u'/'));
+    const QString absolute = QDir(startDir).absoluteFilePath(path);
+    if (path.contains(u'/') || QFileInfo(absolute).isDir())
+        target.m_folder = QDir::cleanPath(absolute);
+    else
+        target.m_printerName = value;
+    return target;
+}
+
+void StickerPrintTarget::print(const StickerTemplate &stickerTemplate, const QList<StickerRow> &rows) const
+{
+    if (isFolder())
+        printToFolder(stickerTemplate, rows);
+    else
+        printToPrinter(stickerTemplate, rows);
+}
+
+void StickerPrintTarget::printToPrinter(const StickerTemplate &stickerTemplate, const QList<StickerRow> &rows) const
+{
+    const QPrinterInfo info =
+        m_printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(m_printerName);
+    if (info.isNull()) {
+        // Without a printer Qt would quietly fall back to PDF output with no file.
+        throw StationError(m_printerName.isEmpty()
+                               ? QStringLiteral("в системе нет принтера по умолчанию")
+                               : QStringLiteral("принтер «") + m_printerName + QStringLiteral("» не найден"));
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setFullPage(false);
+    printer.setDocName(QStringLiteral("Этикетка"));
+    if (!printer.setPageLayout(stickerPageLayout(stickerTemplate.page)))
+        throw StationError(QStringLiteral("принтер «") + info.printerName() +
+                           QStringLiteral("» не принимает размер этикетки"));
+    paintStickers(printer, stickerTemplate, rows);
+}
+
+void StickerPrintTarget::printToFolder(const StickerTemplate &stickerTemplate, const QList<StickerRow> &rows) const
+{
+    if (!QDir().mkpath(m_folder))
+        throw StationError(QStringLiteral("папка ") + QDir::toNativeSeparators(m_folder) +
+                           QStringLiteral(" не создаётся"));
+    if (!QFileInfo(m_folder).isWritable())
+        throw StationError(QStringLiteral("нет права записи в папку ") + QDir::toNativeSeparators(m_folder));
+    const QString path = nextStickerPdfPath(m_folder);
+    writeStickerPdf(path, stickerTemplate, rows);
+    if (!QFileInfo(path).isFile())
+        throw StationError(QStringLiteral("файл ") + QDir::toNativeSeparators(path) + QStringLiteral(" не записан"));
+}

@@ -1,0 +1,82 @@
+#include "sticker_report.h"
+
+#include "ini_file.h"
+#include "operator_messages.h"
+#include "station_database.h"
+#include "station_error.h"
+#include "station_state.h"
+#include "sticker_output.h"
+#include "sticker_source.h"
+#include "sticker_template_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+StickerReport::StickerReport(StationState &state, StationDatabase &database, const QString &databasePassword,
+                             OperatorMessages &messages, QObject *parent)
+    : QObject(parent), m_state(state), m_database(database), m_databasePassword(databasePassword), m_messages(messages)
+{}
+
+void StickerReport::loadTemplate()
+{
+    m_template.reset();
+    m_templatePath.clear();
+    const QString path = stickerTemplatePath(m_state.StartDir);
+    if (QFileInfo::exists(path)) {
+        m_templatePath = path;
+        try {
+            m_template = loadStickerTemplateFile(path);
+        } catch (const StationError &error) {
+            m_messages.showError(QStringLiteral("Шаблон этикетки ") + QDir::toNativeSeparators(path) +
+                                 QStringLiteral(" не загружен: ") + error.message());
+        }
+    }
+    emit templateChanged();
+}
+
+QVariant StickerReport::frxReport1GetValue(const QString &name) const
+{
+    if (name.compare(QStringLiteral("My_Variable"), Qt::CaseInsensitive) == 0)
+        return m_state.StickerCoordId;
+    return {};
+}
+
+QList<StickerRow> StickerReport::currentRows(const StickerTemplate &stickerTemplate) const
+{
+    const ReportVariables variables = [this](const QString &name) { return frxReport1GetValue(name); };
+    if (stickerTemplate.database.isEmpty())
+        return readStickerRows(m_database, stickerTemplate.query, variables);
+    // A template may read another database; it connects with the station's
+    // credentials, since a template never stores a password.
+    StationDatabase other;
+    other.connect(QDir(m_state.StartDir).absoluteFilePath(stickerTemplate.database), m_databasePassword);
+    return readStickerRows(other, stickerTemplate.query, variables);
+}
+
+void StickerReport::PrintSticker()
+{
+    try {
+        if (!m_template)
+            throw StationError(QStringLiteral("шаблон этикетки не загружен (") +
+                               QDir::toNativeSeparators(templatePath()) + u')');
+        const QList<StickerRow> rows = currentRows(*m_template);
+        if (rows.isEmpty())
+            throw StationError(QStringLiteral("нет строк этикетки для COORDINATESID = ") + m_state.StickerCoordId);
+        const QString setting = readOptionalIniValue(m_state.StartDir, QStringLiteral("printer"), QString());
+        StickerPrintTarget::fromSetting(m_state.StartDir, setting).print(*m_template, rows);
+    } catch (const StationError &error) {
+        m_messages.showError(QStringLiteral("Этикетка не напечатана: ") + error.message());
+    }
+}
+
+void StickerReport::setStickerTemplate(const StickerTemplate &stickerTemplate)
+{
+    validateStickerTemplate(stickerTemplate);
+    m_template = stickerTemplate;
+    emit templateChanged();
+}
+
+QString StickerReport::templatePath() const
+{
+    return m_templatePath.isEmpty() ? stickerTemplatePath(m_state.StartDir) : m_templatePath;
+}

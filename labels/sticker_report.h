@@ -1,0 +1,66 @@
+#pragma once
+
+#include "sticker_printer.h"
+#include "sticker_row.h"
+#include "sticker_template.h"
+
+#include <QObject>
+#include <QVariant>
+
+#include <optional>
+
+class OperatorMessages;
+class StationDatabase;
+struct StationState;
+
+// The station's sticker report: holds the template for the whole run, answers
+// the report variable My_Variable with the current position's COORDINATESID,
+// reads the label rows and prints them. The main window owns one.
+class StickerReport : public QObject, public StickerPrinter
+{
+    Q_OBJECT
+public:
+    // databasePassword is the station's own configured one; it is used only
+    // when a template reads a database other than the station's.
+    StickerReport(StationState &state, StationDatabase &database, const QString &databasePassword,
+                  OperatorMessages &messages, QObject *parent = nullptr);
+
+    // Start-up: drops the template held and loads StartDir/Reports/sticker.fr3.
+    // A missing file is not an error (no template then); a file that is not a
+    // valid template is reported with its name and the problem, and leaves
+    // the report without a template so that nothing wrong is printed.
+    void loadTemplate();
+
+    // The answer to a report variable: My_Variable (any letter case) is
+    // StickerCoordId; any other name has no value (invalid QVariant).
+    QVariant frxReport1GetValue(const QString &name) const;
+
+    // Reads the rows of StickerCoordId and prints one sticker per row without
+    // a dialog. Every failure (no template, database, printer) becomes one
+    // operator message; nothing is printed then and the station goes on.
+    void PrintSticker() override;
+
+    const std::optional<StickerTemplate> &stickerTemplate() const { return m_template; }
+    // The designer's edits: they apply to every later print of this run,
+    // saved to the file or not. Throws StationError for an invalid template.
+    void setStickerTemplate(const StickerTemplate &stickerTemplate);
+
+    // The file the template came from, or the standard one when none loaded.
+    QString templatePath() const;
+
+    // The label rows of the current position through the template's query.
+    QList<StickerRow> currentRows(const StickerTemplate &stickerTemplate) const;
+
+    OperatorMessages &messages() const { return m_messages; }
+
+signals:
+    void templateChanged();
+
+private:
+    StationState &m_state;
+    StationDatabase &m_database;
+    QString m_databasePassword;
+    OperatorMessages &m_messages;
+    std::optional<StickerTemplate> m_template;
+    QString m_templatePath;
+};

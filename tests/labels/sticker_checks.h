@@ -1,0 +1,70 @@
+#pragma once
+
+#include "sticker_row.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+// Label rows and the outside tools that read a sticker the way a person
+// would: pdftotext for the texts, pdfinfo for the pages, zbarimg for the QR.
+
+inline StickerRow labelRow(const QString &pole07, const QString &pole12)
+{
+    return {{QStringLiteral("STICKERSID"), QStringLiteral("1")},
+            {QStringLiteral("COORDINATESID"), QStringLiteral("5")},
+            {QStringLiteral("POLE01"), QStringLiteral("1200")},
+            {QStringLiteral("POLE02"), QStringLiteral("800")},
+            {QStringLiteral("POLE03"), QStringLiteral("123456")},
+            {QStringLiteral("POLE04"), QStringLiteral("7")},
+            {QStringLiteral("POLE07"), pole07},
+            {QStringLiteral("POLE08"), QStringLiteral("20.09.2023")},
+            {QStringLiteral("POLE12"), pole12}};
+}
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString output;
+};
+
+inline bool hasTool(const QString &name)
+{
+    return !QStandardPaths::findExecutable(name).isEmpty();
+}
+
+inline ToolRun runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+// The text of one page (1-based), lines joined with single spaces.
+inline QString pdfPageText(const QString &pdf, int page)
+{
+    const QString number = QString::number(page);
+    const ToolRun run = runTool(QStringLiteral("pdftotext"),
+                                {QStringLiteral("-f"), number, QStringLiteral("-l"), number, pdf, QStringLiteral("-")});
+    return run.output.simplified();
+}
+
+inline int pdfPageCount(const QString &pdf)
+{
+    const ToolRun run = runTool(QStringLiteral("pdfinfo"), {pdf});
+    for (const QString &line : run.output.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    }
+    return -1;
+}
+
+// What zbarimg decodes from an image file; exit code 4 means nothing found.
+inline ToolRun decodeBarcodes(const QString &image)
+{
+    return runTool(QStringLiteral("zbarimg"),
+                   {QStringLiteral("-q"), QStringLiteral("--raw"), QStringLiteral("--nodbus"), image});
+}

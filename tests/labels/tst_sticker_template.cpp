@@ -1,0 +1,93 @@
+#include "default_template.h"
+#include "station_error.h"
+#include "sticker_template_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class StickerTemplateTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QByteArray shippedTemplate()
+    {
+        QFile file(u":/labels/sticker.fr3"_qs);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void writtenTemplateReadsBackUnchanged()
+    {
+        StickerTemplate original = defaultStickerTemplate();
+        // Values that a careless writer would round, drop or reorder.
+        original.database = u"other/ЖУРНАЛ.GDB"_qs;
+        original.object(u"Memo1"_qs)->leftMm = 1.25;
+        original.object(u"Memo3"_qs)->horizontal = HorizontalAlignment::Right;
+        original.object(u"Memo3"_qs)->vertical = VerticalAlignment::Bottom;
+        original.object(u"Memo2"_qs)->font.color = QColor(0x12, 0x34, 0x56);
+        original.highlights.first().fromPosition = 3;
+        QCOMPARE(readStickerTemplate(writeStickerTemplate(original)), original);
+    }
+
+    void initWritesTheShippedTemplate()
+    {
+        QTemporaryDir dir;
+        writeDefaultStickerTemplate(dir.path());
+        const QString path = dir.filePath(u"Reports/sticker.fr3"_qs);
+        QCOMPARE(stickerTemplatePath(dir.path()), path);
+        QCOMPARE(loadStickerTemplateFile(path), defaultStickerTemplate());
+        // The queried position travels as a bound parameter, never as text.
+        const StickerQuery &query = defaultStickerTemplate().query;
+        QCOMPARE(queryPlaceholders(query.sql()), QStringList{u"coordinatesid"_qs});
+        QCOMPARE(query.parameters.first().variable, u"My_Variable"_qs);
+    }
+
+    void placeholdersSkipQuotedText()
+    {
+        QCOMPARE(queryPlaceholders(u"select ':no', \":nor\" from t where a = :first and b=:second_2 and c = :first"_qs),
+                 (QStringList{u"first"_qs, u"second_2"_qs, u"first"_qs}));
+    }
+
+    void invalidTemplateNamesTheProblem_data()
+    {
+        QTest::addColumn<QString>("replace");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("not JSON") << u"{"_qs << u"<"_qs << u"JSON"_qs;
+        QTest::newRow("other file") << u"\"varmet-sticker\""_qs << u"\"report\""_qs << u"format"_qs;
+        QTest::newRow("unknown field") << u"[POLE04]"_qs << u"[POLE13]"_qs << u"POLE13"_qs;
+        QTest::newRow("unknown object in rule") << u"\"Memo8\"\n"_qs << u"\"Memo88\"\n"_qs << u"Memo88"_qs;
+        QTest::newRow("unknown highlight object")
+            << u"\"object\": \"Memo6\""_qs << u"\"object\": \"Memo60\""_qs << u"Memo60"_qs;
+        QTest::newRow("zero width") << u"\"widthMm\": 57"_qs << u"\"widthMm\": 0"_qs << u"Memo2"_qs;
+        QTest::newRow("negative height") << u"\"heightMm\": 29.9"_qs << u"\"heightMm\": -1"_qs << u"Barcode2D1"_qs;
+        QTest::newRow("zero font") << u"\"pixelSize\": 24"_qs << u"\"pixelSize\": 0"_qs << u"Memo1"_qs;
+        QTest::newRow("zero band") << u"\"heightMm\": 55"_qs << u"\"heightMm\": 0"_qs << u"MasterData1"_qs;
+        QTest::newRow("margins eat the page") << u"\"left\": 1"_qs << u"\"left\": 99"_qs << u"Page1"_qs;
+        QTest::newRow("misspelt key") << u"\"widthMm\": 57"_qs << u"\"widhtMm\": 57"_qs << u"widhtMm"_qs;
+        QTest::newRow("text as number") << u"\"widthMm\": 57"_qs << u"\"widthMm\": \"57\""_qs << u"widthMm"_qs;
+        QTest::newRow("undeclared parameter") << u":coordinatesid"_qs << u":position"_qs << u"position"_qs;
+        QTest::newRow("unknown kind") << u"\"qrcode\""_qs << u"\"barcode\""_qs << u"barcode"_qs;
+    }
+
+    void invalidTemplateNamesTheProblem()
+    {
+        QFETCH(QString, replace);
+        QFETCH(QString, with);
+        QFETCH(QString, named);
+        QString json = QString::fromUtf8(shippedTemplate());
+        QVERIFY2(json.contains(replace), qPrintable(replace));
+        json.replace(json.indexOf(replace), replace.size(), with);
+        try {
+            readStickerTemplate(json.toUtf8());
+            QFAIL("the template was accepted");
+        } catch (const StationError &error) {
+            QVERIFY2(error.message().contains(named), qPrintable(error.message()));
+        }
+    }
+};
+
+QTEST_MAIN(StickerTemplateTest)
+#include "tst_sticker_template.moc"
