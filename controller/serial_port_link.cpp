@@ -12,6 +12,7 @@ SerialPortLink::SerialPortLink(QObject *parent) : AxisLink(parent)
 
 void SerialPortLink::setPortName(const QString &name)
 {
+    m_portName = name;
     m_port.setPortName(name);
 }
 
@@ -26,7 +27,7 @@ void SerialPortLink::open()
     m_splitter = PacketSplitter();
     m_queue.clear();
     if (!m_port.open(QIODevice::ReadWrite)) {
-        throw StationError(QStringLiteral("Cannot open port \"%1\": %2").arg(m_port.portName(), m_port.errorString()));
+        throw StationError(QStringLiteral("Cannot open port \"%1\": %2").arg(m_portName, m_port.errorString()));
     }
     // A pseudo-terminal has no modem lines; the port works all the same.
     m_port.setDataTerminalReady(false);

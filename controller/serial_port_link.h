@@ -17,7 +17,7 @@ public:
     explicit SerialPortLink(QObject *parent = nullptr);
 
     void setPortName(const QString &name);
-    QString portName() const { return m_port.portName(); }
+    QString portName() const { return m_portName; }
 
     // Opens the port; throws StationError with the port's error text.
     void open();
@@ -31,6 +31,7 @@ private:
     void onError(QSerialPort::SerialPortError error);
     void deliverPackets();
 
+    QString m_portName; // as set: QSerialPort shortens "/dev/ttyUSB0" to "ttyUSB0"
     QSerialPort m_port;
     PacketSplitter m_splitter;
     QStringList m_queue;

@@ -1,0 +1,214 @@
+#include "axis_fixture.h"
+#include "command_channel.h"
+#include "recording_messages.h"
+#include "serial_port_link.h"
+#include "simulator_process.h"
+#include "station_error.h"
+#include "station_state.h"
+#include "station_timer.h"
+#include "status_reports.h"
+#include "trace_log.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The station's side of the line, wired as the main window wires it, over
+// the simulator's pseudo-terminal.
+struct WiredStation
+{
+    StationSettings settings = exampleChannelSettings();
+    StationState state;
+    SerialPortLink link;
+    StationTimer timer1{100, false};
+    TraceLog trace;
+    RecordingMessages messages;
+    CommandChannel channel{link, settings, state, timer1, trace, messages};
+    StatusReports reports{state, settings, trace};
+
+    explicit WiredStation(const QString &device)
+    {
+        link.setPortName(device);
+        QObject::connect(&link, &AxisLink::packetReceived, &reports, &StatusReports::ComDataPacket1Packet);
+    }
+};
+
+// The simulator stamps a command when it reads it, so a late wake-up on the
+// earlier command shortens the measured gap by that much. The station's own
+// pauses are checked without slack against the recording link.
+constexpr double ObserverLatencyMs = 5;
+
+// The commands the simulator logged match the sequence, and no gap is
+// shorter than the pause the station keeps before the next command.
+void compareWire(const SimulatorProcess &simulator, const PacedSequence &expected)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(simulator.loggedTexts().size(), expected.size(), 10000);
+    const QList<SimulatorProcess::LoggedCommand> logged = simulator.loggedCommands();
+    QCOMPARE(simulator.loggedTexts(), commandTexts(expected));
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        const int nominal = expected.at(i - 1).pauseAfterMs;
+        QVERIFY2(logged.at(i).gapMs >= nominal - ObserverLatencyMs,
+                 qPrintable(QStringLiteral("gap before %1 is %2 ms, nominal %3 ms")
+                                .arg(logged.at(i).text)
+                                .arg(logged.at(i).gapMs)
+                                .arg(nominal)));
+    }
+}
+
+} // namespace
+
+class AxisLinkPtyTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startupDownloadAndFirstReport()
+    {
+        SimulatorProcess simulator;
+        QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
+        WiredStation station(simulator.device());
+        station.link.open();
+
+        station.channel.sendStartupDownload();
+
+        compareWire(simulator, startupDownload());
+        // The answer to GET_ALL: the emergency-stop circuit is closed.
+        QTRY_COMPARE_WITH_TIMEOUT(station.state.DinByte, 1, 5000);
+        QCOMPARE(station.messages.total(), 0);
+    }
+
+    void homingDownload()
+    {
+        SimulatorProcess simulator;
+        QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
+        WiredStation station(simulator.device());
+        station.link.open();
+
+        station.channel.runHomingDownload();
+
+        compareWire(simulator, ::homingDownload());
+        QVERIFY(station.timer1.isEnabled());
+    }
+
+    // The working download runs into the command with no pause; the
+    // simulator still tells setjitter2 and setPos31830 apart, moves the axis
+    // and reports the position, 1000.0 mm.
+    void positioningMovesTheAxis()
+    {
+        SimulatorProcess simulator({QStringLiteral("--motion-scale"), QStringLiteral("20")});
+        QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
+        WiredStation station(simulator.device());
+        station.link.open();
+        QSignalSpy stages(&station.reports, &StatusReports::stageReceived);
+
+        station.channel.SendPositioning(QStringLiteral("setPos31830"), station.link.isOpen());
+        compareWire(simulator, workingDownloadThen(QStringLiteral("setPos31830")));
+
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                station.channel.write(QStringLiteral("GET_ALL"));
+                QTest::qWait(20);
+                return station.state.CurrentPosTenths == 10000;
+            }(),
+            10000);
+        QVERIFY(!stages.isEmpty());
+        QCOMPARE(stages.last().at(0).toString(), QStringLiteral("STAGE 3"));
+        QVERIFY(station.trace.lines().contains(QStringLiteral("STAGE = STAGE 3")));
+    }
+
+    void emergencyStopReachesTheNotice()
+    {
+        SimulatorProcess simulator;
+        QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
+        WiredStation station(simulator.device());
+        station.link.open();
+        QSignalSpy notices(&station.reports, &StatusReports::emergencyNoticeChanged);
+
+        simulator.input("estop 1");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                station.channel.write(QStringLiteral("GET_ALL"));
+                QTest::qWait(20);
+                return !notices.isEmpty() && notices.last().at(0).toString() == QStringLiteral("Аварийный стоп");
+            }(),
+            5000);
+        QCOMPARE(station.state.DinByte, 0);
+    }
+
+    // The device goes away: one loss report, the port closed, and every
+    // later write fails with the not-open error instead of looping on read
+    // errors.
+    void deviceGoneClosesTheLinkOnce()
+    {
+        SimulatorProcess simulator;
+        QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
+        WiredStation station(simulator.device());
+        station.link.open();
+        QSignalSpy lost(&station.link, &AxisLink::linkLost);
+
+        QVERIFY(simulator.terminate());
+        QVERIFY(lost.wait(5000));
+        QVERIFY(!lost.first().at(0).toString().isEmpty());
+        QVERIFY(!station.link.isOpen());
+        QTest::qWait(200);
+        QCOMPARE(lost.count(), 1);
+
+        QVERIFY_THROWS_EXCEPTION(StationError, station.link.write(QStringLiteral("GET_ALL")));
+        station.state.ParamsSentFlag = 1;
+        station.channel.SendPositioning(QStringLiteral("UPOR1"), station.link.isOpen());
+        QCOMPARE(station.messages.messages, QStringList{QStringLiteral("Порт закрыт!!!")});
+    }
+
+    void openFailureCarriesThePortError()
+    {
+        SerialPortLink link;
+        link.setPortName(QStringLiteral("/dev/no-such-axis-port"));
+        try {
+            link.open();
+            QFAIL("opening a missing device succeeded");
+        } catch (const StationError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("/dev/no-such-axis-port")), qPrintable(error.message()));
+        }
+        QVERIFY(!link.isOpen());
+        QVERIFY_THROWS_EXCEPTION(StationError, link.write(QStringLiteral("UPOR0")));
+    }
+
+    // The automatic machine: a piece arrives at the raised stop; lowering the
+    // stop cuts it (saw out on, material off); saw out then clears.
+    void automaticCycle()
+    {
+        SimulatorProcess simulator({QStringLiteral("--auto"), QStringLiteral("--motion-scale"), QStringLiteral("50"),
+                                    QStringLiteral("--material-delay"), QStringLiteral("50"),
+                                    QStringLiteral("--cut-delay"), QStringLiteral("50"), QStringLiteral("--saw-out"),
+                                    QStringLiteral("300")});
+        QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
+        WiredStation station(simulator.device());
+        station.link.open();
+        const auto pollUntilInputs = [&](int din) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    station.channel.write(QStringLiteral("GET_ALL"));
+                    QTest::qWait(10);
+                    return station.state.DinByte == din;
+                }(),
+                10000);
+        };
+
+        station.state.ParamsSentFlag = 1;
+        station.channel.SendPositioning(QStringLiteral("setPos9549"), true);
+        station.channel.SendPositioning(QStringLiteral("UPOR1"), true);
+        pollUntilInputs(1 + 128);
+        QCOMPARE(station.state.CurrentPosTenths, 3000);
+        QCOMPARE(station.state.ControllerOutByte, 1);
+
+        station.channel.SendPositioning(QStringLiteral("UPOR0"), true);
+        pollUntilInputs(1 + 4);
+        pollUntilInputs(1);
+        QCOMPARE(station.state.ControllerOutByte, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(AxisLinkPtyTest)
+#include "tst_axis_link_pty.moc"

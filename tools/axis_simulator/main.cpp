@@ -1,0 +1,152 @@
+// A stand-in for the axis controller on a pseudo-terminal: the station opens
+// the printed device as its serial port. See docs/simulator.md.
+
+#include "axis_machine.h"
+#include "command_log.h"
+#include "command_stream.h"
+#include "console_commands.h"
+#include "pseudo_terminal.h"
+#include "termination_signals.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+#include <unistd.h>
+
+namespace {
+
+struct Options
+{
+    QString linkPath;
+    QString logPath;
+    bool automatic = false;
+    bool verbose = false;
+    int quietMs = 20;
+    AxisMachine::Timing timing;
+};
+
+int intOption(const QCommandLineParser &parser, const QString &name, int fallback)
+{
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    return ok && value >= 0 ? value : fallback;
+}
+
+Options parseOptions(const QCoreApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Axis controller simulator on a pseudo-terminal."));
+    parser.addHelpOption();
+    const auto option = [&parser](const char *name, const char *help, const char *valueName = nullptr) {
+        parser.addOption(valueName ? QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help),
+                                                        QString::fromLatin1(valueName))
+                                   : QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help)));
+    };
+    option("link", "Also make PATH a symbolic link to the device.", "path");
+    option("log", "Log every received command with its time and gap to FILE.", "file");
+    option("auto", "Run the machine cycle by itself: pieces arrive and are cut.");
+    option("material-delay", "Automatic cycle: stop up at the target until the piece arrives (ms, 1500).", "ms");
+    option("cut-delay", "Automatic cycle: stop down until the cut (ms, 1000).", "ms");
+    option("saw-out", "Automatic cycle: how long saw-out stays on after a cut (ms, 800).", "ms");
+    option("motion-scale", "Multiply the axis speed and acceleration (1).", "factor");
+    option("quiet-ms", "Quiet time that closes a command with an argument (ms, 20).", "ms");
+    option("verbose", "Echo every command on standard error.");
+    parser.process(app);
+
+    Options options;
+    options.linkPath = parser.value(QStringLiteral("link"));
+    options.logPath = parser.value(QStringLiteral("log"));
+    options.automatic = parser.isSet(QStringLiteral("auto"));
+    options.verbose = parser.isSet(QStringLiteral("verbose"));
+    options.quietMs = intOption(parser, QStringLiteral("quiet-ms"), options.quietMs);
+    AxisMachine::Timing &timing = options.timing;
+    timing.materialDelayMs = intOption(parser, QStringLiteral("material-delay"), timing.materialDelayMs);
+    timing.cutDelayMs = intOption(parser, QStringLiteral("cut-delay"), timing.cutDelayMs);
+    timing.sawOutMs = intOption(parser, QStringLiteral("saw-out"), timing.sawOutMs);
+    bool ok = false;
+    const double scale = parser.value(QStringLiteral("motion-scale")).toDouble(&ok);
+    if (ok && scale > 0)
+        timing.motionScale = scale;
+    return options;
+}
+
+void makeLink(const QString &linkPath, const QString &device)
+{
+    if (linkPath.isEmpty())
+        return;
+    if (QFileInfo(linkPath).isSymLink())
+        QFile::remove(linkPath);
+    if (!QFile::link(device, linkPath))
+        throw std::runtime_error("cannot make the link " + linkPath.toStdString());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const Options options = parseOptions(app);
+    try {
+        PseudoTerminal terminal;
+        QElapsedTimer clock;
+        clock.start();
+        CommandLog log(options.logPath, QDateTime::currentDateTime());
+        AxisMachine machine(options.timing, options.automatic);
+        CommandStream stream;
+
+        QObject::connect(&machine, &AxisMachine::packetToSend,
+                         [&terminal](const QByteArray &packet) { terminal.send(packet); });
+        const auto handle = [&](const QList<CommandStream::Command> &commands) {
+            for (const CommandStream::Command &command : commands) {
+                const QString text =
+                    command.word.isEmpty() ? QStringLiteral("?") + command.argument : command.word + command.argument;
+                log.record(text, command.arrivedNs);
+                if (options.verbose)
+                    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+                if (!command.word.isEmpty())
+                    machine.execute(command.word, command.argument);
+            }
+        };
+
+        QTimer quiet;
+        quiet.setSingleShot(true);
+        quiet.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&quiet, &QTimer::timeout, [&] { handle(stream.flush()); });
+
+        QSocketNotifier reader(terminal.masterFd(), QSocketNotifier::Read);
+        QObject::connect(&reader, &QSocketNotifier::activated, [&] {
+            const QByteArray bytes = terminal.receive();
+            if (bytes.isEmpty())
+                return;
+            handle(stream.feed(bytes, clock.nsecsElapsed()));
+            if (stream.hasPending())
+                quiet.start(options.quietMs);
+        });
+
+        TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &QCoreApplication::quit);
+        ConsoleCommands console(machine);
+        QObject::connect(&console, &ConsoleCommands::quitRequested, &app, &QCoreApplication::quit);
+
+        makeLink(options.linkPath, terminal.devicePath());
+        std::printf("%s\n", terminal.devicePath().toLocal8Bit().constData());
+        std::fflush(stdout);
+
+        const int result = app.exec();
+        handle(stream.flush());
+        if (!options.linkPath.isEmpty())
+            QFile::remove(options.linkPath);
+        return result;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "axis-simulator: %s\n", error.what());
+        return 1;
+    }
+}
