@@ -1,38 +1,32 @@
-#include "axis_fixture.h"
-#include "command_channel.h"
-#include "recording_messages.h"
+#include "channel_rig.h"
 #include "serial_port_link.h"
 #include "simulator_process.h"
 #include "station_error.h"
-#include "station_state.h"
-#include "station_timer.h"
 #include "status_reports.h"
-#include "trace_log.h"
 
 #include <QSignalSpy>
 #include <QTest>
-
-#include <memory>
 
 namespace {
 
 // The station's side of the line, wired as the main window wires it, over
 // the simulator's pseudo-terminal.
-struct WiredStation
+struct WiredStation : ChannelRig<SerialPortLink>
 {
-    StationSettings settings = exampleChannelSettings();
-    StationState state;
-    SerialPortLink link;
-    StationTimer timer1{100, false};
-    TraceLog trace;
-    RecordingMessages messages;
-    CommandChannel channel{link, settings, state, timer1, trace, messages};
     StatusReports reports{state, settings, trace};
 
-    explicit WiredStation(const QString &device)
+    explicit WiredStation(const QString &device) : ChannelRig(false)
     {
         link.setPortName(device);
         QObject::connect(&link, &AxisLink::packetReceived, &reports, &StatusReports::ComDataPacket1Packet);
+        link.open();
+    }
+
+    // One status request, then a moment for the answer to come back.
+    void requestStatus()
+    {
+        channel.write(QStringLiteral("GET_ALL"));
+        QTest::qWait(10);
     }
 };
 
@@ -69,7 +63,6 @@ private slots:
         SimulatorProcess simulator;
         QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
         WiredStation station(simulator.device());
-        station.link.open();
 
         station.channel.sendStartupDownload();
 
@@ -84,7 +77,6 @@ private slots:
         SimulatorProcess simulator;
         QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
         WiredStation station(simulator.device());
-        station.link.open();
 
         station.channel.runHomingDownload();
 
@@ -100,19 +92,12 @@ private slots:
         SimulatorProcess simulator({QStringLiteral("--motion-scale"), QStringLiteral("20")});
         QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
         WiredStation station(simulator.device());
-        station.link.open();
         QSignalSpy stages(&station.reports, &StatusReports::stageReceived);
 
         station.channel.SendPositioning(QStringLiteral("setPos31830"), station.link.isOpen());
         compareWire(simulator, workingDownloadThen(QStringLiteral("setPos31830")));
 
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                station.channel.write(QStringLiteral("GET_ALL"));
-                QTest::qWait(20);
-                return station.state.CurrentPosTenths == 10000;
-            }(),
-            10000);
+        QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.state.CurrentPosTenths == 10000), 10000);
         QVERIFY(!stages.isEmpty());
         QCOMPARE(stages.last().at(0).toString(), QStringLiteral("STAGE 3"));
         QVERIFY(station.trace.lines().contains(QStringLiteral("STAGE = STAGE 3")));
@@ -123,17 +108,12 @@ private slots:
         SimulatorProcess simulator;
         QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
         WiredStation station(simulator.device());
-        station.link.open();
         QSignalSpy notices(&station.reports, &StatusReports::emergencyNoticeChanged);
 
         simulator.input("estop 1");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                station.channel.write(QStringLiteral("GET_ALL"));
-                QTest::qWait(20);
-                return !notices.isEmpty() && notices.last().at(0).toString() == QStringLiteral("Аварийный стоп");
-            }(),
-            5000);
+        QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), !notices.isEmpty() && notices.last().at(0).toString() ==
+                                                                                     QStringLiteral("Аварийный стоп")),
+                                 5000);
         QCOMPARE(station.state.DinByte, 0);
     }
 
@@ -145,7 +125,6 @@ private slots:
         SimulatorProcess simulator;
         QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
         WiredStation station(simulator.device());
-        station.link.open();
         QSignalSpy lost(&station.link, &AxisLink::linkLost);
 
         QVERIFY(simulator.terminate());
@@ -185,15 +164,8 @@ private slots:
                                     QStringLiteral("300")});
         QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
         WiredStation station(simulator.device());
-        station.link.open();
         const auto pollUntilInputs = [&](int din) {
-            QTRY_VERIFY_WITH_TIMEOUT(
-                [&] {
-                    station.channel.write(QStringLiteral("GET_ALL"));
-                    QTest::qWait(10);
-                    return station.state.DinByte == din;
-                }(),
-                10000);
+            QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.state.DinByte == din), 10000);
         };
 
         station.state.ParamsSentFlag = 1;

@@ -1,16 +1,9 @@
-#include "axis_fixture.h"
-#include "command_channel.h"
+#include "channel_rig.h"
 #include "handler_guard.h"
 #include "recording_link.h"
-#include "recording_messages.h"
 #include "station_error.h"
-#include "station_state.h"
-#include "station_timer.h"
-#include "trace_log.h"
 
 #include <QTest>
-
-#include <memory>
 
 namespace {
 
@@ -19,18 +12,11 @@ const QString RangeMessage =
 const QString PortClosed = QStringLiteral("Порт закрыт!!!");
 
 // One channel over a recording link, with Timer1 on as the window starts it.
-struct Station
+struct Station : ChannelRig<RecordingLink>
 {
-    StationSettings settings = exampleChannelSettings();
-    StationState state;
-    RecordingLink link;
-    StationTimer timer1{100, true};
-    TraceLog trace;
-    RecordingMessages messages;
-    CommandChannel channel{link, settings, state, timer1, trace, messages};
     QList<bool> timerOnAtWrite;
 
-    Station()
+    Station() : ChannelRig(true)
     {
         link.onWrite = [this](const QString &) { timerOnAtWrite << timer1.isEnabled(); };
     }
