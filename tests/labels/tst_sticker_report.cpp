@@ -1,0 +1,182 @@
+#include "default_template.h"
+#include "recording_messages.h"
+#include "station_database.h"
+#include "station_state.h"
+#include "sticker_checks.h"
+#include "sticker_report.h"
+#include "sticker_template_file.h"
+#include "temp_station.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrinterInfo>
+#include <QtTest>
+
+// The report against a real station folder made by the init command: label
+// rows in KV.GDB, the template under Reports, the printer key in Korvel.INI.
+class StickerReportTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString outFolder() const { return m_station->path(u"printed"_qs); }
+
+    QStringList printedFiles() const { return QDir(outFolder()).entryList({u"*.pdf"_qs}, QDir::Files, QDir::Name); }
+
+    void setPrinter(const QString &value) const
+    {
+        m_station->writeIni(u"[MAIN]\narm=Станок 1\nsmeschenie=0\n"_qs +
+                            (value.isNull() ? QString() : u"printer="_qs + value + u'\n'));
+    }
+
+    void writeTemplate(const QString &replace, const QString &with) const
+    {
+        QString json = QString::fromUtf8(writeStickerTemplate(defaultStickerTemplate()));
+        json.replace(replace, with);
+        writeStickerTemplateBytes(stickerTemplatePath(m_station->dir()), json.toUtf8());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!hasTool(u"pdftotext"_qs) || !hasTool(u"pdfinfo"_qs))
+            QSKIP("pdftotext and pdfinfo are needed: install poppler-utils (scripts/install-deps.sh)");
+        m_station = std::make_unique<TempStation>();
+        QVERIFY2(m_station->isValid(), qPrintable(m_station->error()));
+        const QString output = m_station->isql(
+            u"INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE04, POLE07, POLE08, POLE12) "
+            "VALUES (5, '1200', '800', '123456', '7', '4LAM4', '20.09.2023', '');\n"
+            "INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE12) "
+            "VALUES (5, '640', '480', 'Б-12', '$');\n"
+            "INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE04, POLE12) "
+            "VALUES (6, '1500', '700', '654321', '8', '');\n"
+            "COMMIT;\n"_qs);
+        QVERIFY2(!output.contains(u"Statement failed"_qs), qPrintable(output));
+        m_database.connect(m_station->databasePath(), QString());
+        m_state.StartDir = m_station->dir();
+    }
+
+    void init()
+    {
+        QDir(outFolder()).removeRecursively();
+        writeTemplate(QString(), QString());
+        setPrinter(outFolder());
+        m_messages.clear();
+    }
+
+    void printsOneStickerPerRowIntoTheFolder_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::newRow("station's own connection") << QString();
+        QTest::newRow("database named by the template") << u"KV.GDB"_qs;
+    }
+
+    void printsOneStickerPerRowIntoTheFolder()
+    {
+        QFETCH(QString, database);
+        writeTemplate(u"\"database\": \"\""_qs, u"\"database\": \""_qs + database + u'"');
+        StickerReport report(m_state, m_database, QString(), m_messages);
+        report.loadTemplate();
+        QVERIFY(report.stickerTemplate());
+
+        m_state.StickerCoordId = u"5"_qs;
+        report.PrintSticker();
+        m_state.StickerCoordId = u"6"_qs;
+        report.PrintSticker();
+        QVERIFY2(m_messages.total() == 0, qPrintable(m_messages.errors.join(u'\n')));
+
+        // One file per print, named in print order; one page per label row.
+        const QStringList files = printedFiles();
+        QCOMPARE(files.size(), 2);
+        const QString first = QDir(outFolder()).filePath(files.at(0));
+        const QString second = QDir(outFolder()).filePath(files.at(1));
+        QCOMPARE(pdfPageCount(first), 2);
+        QCOMPARE(pdfPageCount(second), 1);
+        QVERIFY(pdfPageText(first, 1).contains(u"Заказ №"_qs));
+        QVERIFY(pdfPageText(first, 1).contains(u"123456"_qs));
+        QVERIFY(pdfPageText(first, 2).contains(u"Ячейка: Б-12"_qs));
+        QVERIFY(!pdfPageText(first, 2).contains(u"Заказ"_qs));
+        QVERIFY(pdfPageText(second, 1).contains(u"654321"_qs));
+        QVERIFY(pdfPageText(second, 1).contains(u"1500x700"_qs));
+    }
+
+    void answersMyVariableInAnyLetterCase()
+    {
+        StickerReport report(m_state, m_database, QString(), m_messages);
+        m_state.StickerCoordId = u"42"_qs;
+        for (const QString &name : {u"My_Variable"_qs, u"my_variable"_qs, u"MY_VARIABLE"_qs})
+            QCOMPARE(report.frxReport1GetValue(name), QVariant(u"42"_qs));
+        QVERIFY(!report.frxReport1GetValue(u"My_Variable2"_qs).isValid());
+    }
+
+    void failureIsOneMessageAndNothingPrinted_data()
+    {
+        QTest::addColumn<QString>("replace");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<QString>("coordinatesId");
+        QTest::addColumn<QString>("loadMessage");
+        QTest::addColumn<QString>("printMessage");
+
+        const QString folder = u"<folder>"_qs;
+        QTest::newRow("no template file")
+            << u"<delete>"_qs << QString() << folder << u"5"_qs << QString() << u"шаблон этикетки не загружен"_qs;
+        QTest::newRow("invalid template") << u"\"widthMm\": 57"_qs << u"\"widthMm\": 0"_qs << folder << u"5"_qs
+                                          << u"Memo2"_qs << u"шаблон этикетки не загружен"_qs;
+        QTest::newRow("query error") << u"from stickers s"_qs << u"from no_such_table s"_qs << folder << u"5"_qs
+                                     << QString() << u"NO_SUCH_TABLE"_qs;
+        QTest::newRow("no label row") << QString() << QString() << folder << u"999"_qs << QString()
+                                      << u"COORDINATESID = 999"_qs;
+        QTest::newRow("value bound, not spliced")
+            << QString() << QString() << folder << u"5 or 1=1"_qs << QString() << u"нет строк этикетки"_qs;
+        QTest::newRow("unknown printer") << QString() << QString() << u"NoSuchPrinter"_qs << u"5"_qs << QString()
+                                         << u"NoSuchPrinter"_qs;
+        QTest::newRow("no default printer")
+            << QString() << QString() << QString() << u"5"_qs << QString() << u"принтера по умолчанию"_qs;
+    }
+
+    void failureIsOneMessageAndNothingPrinted()
+    {
+        QFETCH(QString, replace);
+        QFETCH(QString, with);
+        QFETCH(QString, printer);
+        QFETCH(QString, coordinatesId);
+        QFETCH(QString, loadMessage);
+        QFETCH(QString, printMessage);
+        if (printer.isEmpty() && !QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("this machine has a default printer; the case needs one without");
+
+        if (replace == u"<delete>")
+            QVERIFY(QFile::remove(stickerTemplatePath(m_station->dir())));
+        else if (!replace.isEmpty())
+            writeTemplate(replace, with);
+        setPrinter(printer == u"<folder>" ? outFolder() : printer);
+        StickerReport report(m_state, m_database, QString(), m_messages);
+        report.loadTemplate();
+        if (loadMessage.isEmpty()) {
+            QCOMPARE(m_messages.total(), 0);
+        } else {
+            QCOMPARE(m_messages.errors.size(), 1);
+            QVERIFY2(m_messages.errors.first().contains(loadMessage), qPrintable(m_messages.errors.first()));
+            QVERIFY(m_messages.errors.first().contains(QDir::toNativeSeparators(report.templatePath())));
+            m_messages.clear();
+        }
+
+        m_state.StickerCoordId = coordinatesId;
+        report.PrintSticker();
+        QCOMPARE(m_messages.errors.size(), 1);
+        QCOMPARE(m_messages.total(), 1);
+        QVERIFY2(m_messages.errors.first().contains(printMessage, Qt::CaseInsensitive),
+                 qPrintable(m_messages.errors.first()));
+        QVERIFY(printedFiles().isEmpty());
+    }
+
+private:
+    std::unique_ptr<TempStation> m_station;
+    StationDatabase m_database;
+    StationState m_state;
+    RecordingMessages m_messages;
+};
+
+QTEST_MAIN(StickerReportTest)
+#include "tst_sticker_report.moc"
