@@ -1,0 +1,470 @@
+#include "clickable_label.h"
+#include "command_channel.h"
+#include "configure_machine.h"
+#include "recording_link.h"
+#include "recording_messages.h"
+#include "settings_store.h"
+#include "station_database.h"
+#include "station_settings.h"
+#include "station_state.h"
+#include "station_timer.h"
+#include "temp_station.h"
+#include "trace_log.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+const QString labelTransactionError = QStringLiteral("Ошибка транзакции печати этикеток");
+
+// The settings window on a real start folder: the demo settings of the init
+// command (zero 0, maximum length 6000, speed 12500, homing speed 3000,
+// homing acceleration 5000, jitter 2, NEXT "1", KONVERT "0", PRNE "1"), a
+// recording line in place of the port, and the timers of the main window.
+struct SettingsStation
+{
+    explicit SettingsStation(const QString &databasePath) : path(databasePath)
+    {
+        database.connect(path, QString());
+        LoadStationSettings(database, settings);
+    }
+
+    StationSettings reloaded()
+    {
+        StationSettings next;
+        LoadStationSettings(database, next);
+        return next;
+    }
+
+    // The values of every row that the loader reads as this key.
+    QStringList rows(const QString &key)
+    {
+        QStringList values;
+        for (const QSqlRecord &row : database.OpenQuery(QStringLiteral("select kods, var_str from variables"))) {
+            if (normalisedSettingKey(row.value(0).toString()) == key)
+                values << row.value(1).toString();
+        }
+        return values;
+    }
+
+    QString path;
+    StationDatabase database;
+    StationSettings settings;
+    StationState state;
+    TraceLog trace;
+    RecordingMessages messages;
+    RecordingLink link;
+    StationTimer timer1{100, false};
+    StationTimer timer2{7000, false};
+    CommandChannel channel{link, settings, state, timer1, trace, messages};
+    QList<QWidget *> designerOpenedOver;
+    TConfigureMachine window{settings, state,  channel,  database,
+                             trace,    timer2, messages, [this](QWidget *owner) { designerOpenedOver << owner; }};
+};
+
+// What the controller gets for a new zero of that many pulses (the demo
+// axis has about 31.83 pulses per mm).
+QStringList settingsZeroHoming(const QString &zeroPulses)
+{
+    return {QStringLiteral("setZERO") + zeroPulses, QStringLiteral("setSpeed3000"), QStringLiteral("setAccel5000"),
+            QStringLiteral("setjitter2"), QStringLiteral("goHOME")};
+}
+
+} // namespace
+
+class TestConfigureMachine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void layoutAsDesigned();
+    void zeroIsSentStoredAndTraced_data();
+    void zeroIsSentStoredAndTraced();
+    void storedZeroIsShownWithCommaAndSetAsShown();
+    void zeroRefused_data();
+    void zeroRefused();
+    void zeroSentButDatabaseDown();
+    void maxLength_data();
+    void maxLength();
+    void speedShownAndStoredOnClose_data();
+    void speedShownAndStoredOnClose();
+    void speedNotAnIntegerStopsTheShow();
+    void movedSpeedStoredByLabelAndByClosing();
+    void speedStoreFailures();
+    void optionsStoredWhereTheLoaderReadsThem();
+    void showRunsTheHandlerOfABoxItChanges();
+    void labelPrintingBoxChangesNothing();
+    void optionStoreFailureKeepsTheValueInMemory();
+    void testModeSwitchesTimer2();
+    void stickerDesignerOpensOverTheWindow();
+
+private:
+    std::unique_ptr<TempStation> m_folder;
+    std::unique_ptr<SettingsStation> m_station;
+};
+
+void TestConfigureMachine::init()
+{
+    m_folder = std::make_unique<TempStation>();
+    QVERIFY2(m_folder->isValid(), qPrintable(m_folder->error()));
+    m_station = std::make_unique<SettingsStation>(m_folder->databasePath());
+    // The working download went out already: homing is what resets it.
+    m_station->state.ParamsSentFlag = 1;
+}
+
+void TestConfigureMachine::cleanup()
+{
+    m_station.reset();
+    m_folder.reset();
+}
+
+void TestConfigureMachine::layoutAsDesigned()
+{
+    TConfigureMachine &w = m_station->window;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Настройка параметров"));
+    QCOMPARE(w.size(), QSize(781, 313));
+    QCOMPARE(w.Edit1->geometry(), QRect(104, 32, 177, 53));
+    QCOMPARE(w.Edit2->geometry(), QRect(104, 104, 177, 53));
+    QCOMPARE(w.SpeedSetZero->geometry(), QRect(288, 32, 65, 57));
+    QCOMPARE(w.TrackBar4->minimum(), 100);
+    QCOMPARE(w.TrackBar4->maximum(), 25000);
+    QCOMPARE(w.Edit1->font().pixelSize(), 37);
+    QCOMPARE(QFontInfo(w.Label1->font()).family(), QStringLiteral("Carlito"));
+}
+
+void TestConfigureMachine::zeroIsSentStoredAndTraced_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("zeroMm");
+    QTest::addColumn<QString>("pulses");
+
+    QTest::newRow("comma") << QStringLiteral("1234,5") << QStringLiteral("1234.5") << 1234.5 << QStringLiteral("39295");
+    QTest::newRow("point") << QStringLiteral("1234.5") << QStringLiteral("1234.5") << 1234.5 << QStringLiteral("39295");
+    QTest::newRow("whole") << QStringLiteral("1234") << QStringLiteral("1234") << 1234.0 << QStringLiteral("39279");
+    // Not read as 12345.6 mm (392972 pulses): the zero is what the operator typed.
+    QTest::newRow("two decimals") << QStringLiteral("1234.56") << QStringLiteral("1234.56") << 1234.56
+                                  << QStringLiteral("39297");
+}
+
+void TestConfigureMachine::zeroIsSentStoredAndTraced()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(double, zeroMm);
+    QFETCH(QString, pulses);
+    SettingsStation &s = *m_station;
+    s.window.show();
+    s.window.Edit1->setText(typed);
+    QTest::mouseClick(s.window.SpeedSetZero, Qt::LeftButton);
+
+    QCOMPARE(s.messages.total(), 0);
+    QCOMPARE(s.window.Edit1->text(), shown);
+    QCOMPARE(s.link.texts(), settingsZeroHoming(pulses));
+    QCOMPARE(s.state.ParamsSentFlag, 0);
+    QCOMPARE(s.channel.HomedFlag(), 1);
+    QVERIFY(s.timer1.isEnabled());
+
+    const QString statement = QStringLiteral("update VARIABLES s set s.VAR_STR = '") + shown +
+                              QStringLiteral("' where upper(s.KODS) = 'ZERO';");
+    QCOMPARE(s.trace.lines().last(), statement);
+    QCOMPARE(s.state.SqlText, statement);
+    QCOMPARE(s.rows(QStringLiteral("ZERO")), QStringList{shown});
+    QCOMPARE(double(s.settings.ZERO), zeroMm);
+    QCOMPARE(double(s.reloaded().ZERO), zeroMm);
+}
+
+void TestConfigureMachine::storedZeroIsShownWithCommaAndSetAsShown()
+{
+    SettingsStation &s = *m_station;
+    s.settings.ZERO = 12.25L;
+    s.window.show();
+    QCOMPARE(s.window.Edit1->text(), QStringLiteral("12,25"));
+
+    QTest::mouseClick(s.window.SpeedSetZero, Qt::LeftButton);
+    QCOMPARE(s.messages.total(), 0);
+    QCOMPARE(s.link.texts(), settingsZeroHoming(QStringLiteral("389")));
+    QCOMPARE(s.rows(QStringLiteral("ZERO")), QStringList{QStringLiteral("12.25")});
+    QCOMPARE(double(s.settings.ZERO), 12.25);
+}
+
+void TestConfigureMachine::zeroRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("portOpen");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("empty") << QString() << true << QStringLiteral("'' is not a valid floating point value");
+    QTest::newRow("letters") << QStringLiteral("abc") << true
+                             << QStringLiteral("'abc' is not a valid floating point value");
+    QTest::newRow("two points") << QStringLiteral("1.2.3") << true
+                                << QStringLiteral("'1,2,3' is not a valid floating point value");
+    QTest::newRow("comma and point") << QStringLiteral("1,2.3") << true
+                                     << QStringLiteral("'1,2,3' is not a valid floating point value");
+    QTest::newRow("beyond the axis counter")
+        << QStringLiteral("99999999") << true << QStringLiteral("Значение 99999999 мм вне рабочего диапазона оси");
+    QTest::newRow("port closed") << QStringLiteral("1000") << false << portNotOpenText();
+}
+
+// Nothing is sent, stored or changed; only a closed port, found at the first
+// write, leaves the poll stopped as the homing had switched it off.
+void TestConfigureMachine::zeroRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, portOpen);
+    QFETCH(QString, error);
+    SettingsStation &s = *m_station;
+    s.link.setOpen(portOpen);
+    s.timer1.setEnabled(true);
+    s.window.show();
+    s.window.Edit1->setText(typed);
+    QTest::mouseClick(s.window.SpeedSetZero, Qt::LeftButton);
+
+    QCOMPARE(s.messages.errors, QStringList{error});
+    QVERIFY(s.link.texts().isEmpty());
+    QCOMPARE(s.state.ParamsSentFlag, 1);
+    QCOMPARE(s.timer1.isEnabled(), portOpen);
+    QVERIFY(s.trace.lines().isEmpty());
+    QCOMPARE(s.rows(QStringLiteral("ZERO")), QStringList{QStringLiteral("0")});
+    QCOMPARE(double(s.settings.ZERO), 0.0);
+}
+
+void TestConfigureMachine::zeroSentButDatabaseDown()
+{
+    SettingsStation &s = *m_station;
+    s.window.show();
+    s.database.disconnect();
+    s.window.Edit1->setText(QStringLiteral("1000"));
+    QTest::mouseClick(s.window.SpeedSetZero, Qt::LeftButton);
+
+    QCOMPARE(s.messages.errors.size(), 1);
+    QCOMPARE(s.link.texts(), settingsZeroHoming(QStringLiteral("31830")));
+    QCOMPARE(s.state.ParamsSentFlag, 0);
+    QVERIFY(s.timer1.isEnabled());
+    QCOMPARE(double(s.settings.ZERO), 0.0);
+    s.database.connect(s.path, QString());
+    QCOMPARE(s.rows(QStringLiteral("ZERO")), QStringList{QStringLiteral("0")});
+}
+
+void TestConfigureMachine::maxLength_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("databaseUp");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored"); // empty: refused with an error box
+
+    QTest::newRow("whole") << QStringLiteral("1500") << true << QStringLiteral("1500") << QStringLiteral("1500");
+    QTest::newRow("comma fraction") << QStringLiteral("1500,5") << true << QStringLiteral("1500.5") << QString();
+    QTest::newRow("point fraction") << QStringLiteral("1500.5") << true << QStringLiteral("1500.5") << QString();
+    QTest::newRow("empty") << QString() << true << QString() << QString();
+    QTest::newRow("letters") << QStringLiteral("abc") << true << QStringLiteral("abc") << QString();
+    QTest::newRow("beyond the axis") << QStringLiteral("99999999999") << true << QStringLiteral("99999999999")
+                                     << QString();
+    QTest::newRow("database down") << QStringLiteral("1500") << false << QStringLiteral("1500") << QString();
+}
+
+void TestConfigureMachine::maxLength()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, databaseUp);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    SettingsStation &s = *m_station;
+    s.window.show();
+    if (!databaseUp)
+        s.database.disconnect();
+    s.window.Edit2->setText(typed);
+    QTest::mouseClick(s.window.SpeedSetMaxLength, Qt::LeftButton);
+    if (!databaseUp)
+        s.database.connect(s.path, QString());
+
+    QCOMPARE(s.window.Edit2->text(), shown);
+    QCOMPARE(s.messages.errors.size(), stored.isEmpty() ? 1 : 0);
+    const QString expected = stored.isEmpty() ? QStringLiteral("6000") : stored;
+    QCOMPARE(s.settings.MAX_L, expected);
+    QCOMPARE(s.rows(QStringLiteral("MAX_L")), QStringList{expected});
+    QVERIFY(s.link.texts().isEmpty());
+}
+
+void TestConfigureMachine::speedShownAndStoredOnClose_data()
+{
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<int>("slider");
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("inside") << QStringLiteral("12500") << 12500 << QStringLiteral("50 %") << QStringLiteral("12500");
+    QTest::newRow("above the top") << QStringLiteral("30000") << 25000 << QStringLiteral("100 %")
+                                   << QStringLiteral("25000");
+    // The slider stands at 100 already, so the speed keeps its own text.
+    QTest::newRow("below the bottom") << QStringLiteral("50") << 100 << QStringLiteral("0 %") << QStringLiteral("50");
+}
+
+void TestConfigureMachine::speedShownAndStoredOnClose()
+{
+    QFETCH(QString, speed);
+    QFETCH(int, slider);
+    QFETCH(QString, percent);
+    QFETCH(QString, stored);
+    SettingsStation &s = *m_station;
+    s.settings.SPEEDDEFAULT = speed;
+    s.window.show();
+
+    QCOMPARE(s.window.TrackBar4->value(), slider);
+    QCOMPARE(s.settings.SPEEDDEFAULT, stored);
+    QCOMPARE(s.window.Label11->text(), percent);
+    QCOMPARE(s.window.Label16->text(), stored);
+    // Showing writes nothing; closing does.
+    QCOMPARE(s.rows(QStringLiteral("SPEEDDEFAULT")), QStringList{QStringLiteral("12500")});
+
+    QVERIFY(s.window.close());
+    QVERIFY(!s.window.isVisible());
+    QCOMPARE(s.rows(QStringLiteral("SPEEDDEFAULT")), QStringList{stored});
+    QCOMPARE(s.messages.total(), 0);
+}
+
+void TestConfigureMachine::speedNotAnIntegerStopsTheShow()
+{
+    SettingsStation &s = *m_station;
+    s.settings.SPEEDDEFAULT.clear(); // as with no SPEEDDEFAULT row
+    s.settings.MAX_L = QStringLiteral("4000");
+    s.window.show();
+
+    QCOMPARE(s.messages.errors, QStringList{QStringLiteral("'' is not a valid integer value")});
+    QCOMPARE(s.window.Edit2->text(), QStringLiteral("4000"));
+    QCOMPARE(s.window.Label11->text(), QStringLiteral("100 %"));
+    QCOMPARE(s.window.Label16->text(), QStringLiteral("Label16"));
+}
+
+void TestConfigureMachine::movedSpeedStoredByLabelAndByClosing()
+{
+    SettingsStation &s = *m_station;
+    s.window.show();
+    s.window.TrackBar4->setValue(5000);
+    QCOMPARE(s.settings.SPEEDDEFAULT, QStringLiteral("5000"));
+    QCOMPARE(s.window.Label11->text(), QStringLiteral("20 %"));
+    QCOMPARE(s.window.Label16->text(), QStringLiteral("5000"));
+    QCOMPARE(s.rows(QStringLiteral("SPEEDDEFAULT")), QStringList{QStringLiteral("12500")});
+
+    QTest::mouseClick(s.window.Label12, Qt::LeftButton);
+    QCOMPARE(s.rows(QStringLiteral("SPEEDDEFAULT")), QStringList{QStringLiteral("5000")});
+    QCOMPARE(s.messages.messages, QStringList{QStringLiteral("Скорость изменили!!!")});
+
+    QTest::keyClick(s.window.TrackBar4, Qt::Key_End);
+    QCOMPARE(s.settings.SPEEDDEFAULT, QStringLiteral("25000"));
+    QVERIFY(s.window.close());
+    QCOMPARE(s.reloaded().SPEEDDEFAULT, QStringLiteral("25000"));
+}
+
+void TestConfigureMachine::speedStoreFailures()
+{
+    SettingsStation &s = *m_station;
+    s.window.show();
+    s.database.disconnect();
+
+    QTest::mouseClick(s.window.Label12, Qt::LeftButton);
+    QCOMPARE(s.messages.errors.size(), 1);
+    QVERIFY(s.messages.messages.isEmpty());
+
+    QVERIFY(s.window.close());
+    QVERIFY(!s.window.isVisible());
+    QCOMPARE(s.messages.messages, QStringList{labelTransactionError});
+}
+
+void TestConfigureMachine::optionsStoredWhereTheLoaderReadsThem()
+{
+    SettingsStation &s = *m_station;
+    // An installation whose NEXT row is spelt in lower case with blanks, and
+    // that has no KONVERT row at all.
+    s.database.RunStatement(QStringLiteral("update variables set kods = ?, var_str = ? where kods = ?"),
+                            {QStringLiteral(" next "), QStringLiteral("0"), QStringLiteral("NEXT")});
+    s.database.RunStatement(QStringLiteral("delete from variables where kods = ?"), {QStringLiteral("KONVERT")});
+    s.settings = s.reloaded();
+    s.window.show();
+    QVERIFY(!s.window.AutoNext->isChecked());
+    QVERIFY(!s.window.CheckBox2->isChecked());
+
+    s.window.AutoNext->click();
+    s.window.CheckBox2->click();
+    QCOMPARE(s.messages.total(), 0);
+    QCOMPARE(s.settings.NEXT, QStringLiteral("1"));
+    QCOMPARE(s.settings.KONVERT, QStringLiteral("1"));
+    QCOMPARE(s.rows(QStringLiteral("NEXT")), QStringList{QStringLiteral("1")});
+    QCOMPARE(s.rows(QStringLiteral("KONVERT")), QStringList{QStringLiteral("1")});
+
+    s.window.AutoNext->click();
+    QCOMPARE(s.reloaded().NEXT, QStringLiteral("0"));
+}
+
+void TestConfigureMachine::showRunsTheHandlerOfABoxItChanges()
+{
+    SettingsStation &s = *m_station;
+    s.settings.KONVERT = QStringLiteral("1"); // the row says "0"
+    s.window.show();
+    QVERIFY(s.window.CheckBox2->isChecked());
+    QVERIFY(s.window.AutoNext->isChecked());
+    QCOMPARE(s.rows(QStringLiteral("KONVERT")), QStringList{QStringLiteral("1")});
+
+    // Shown again with the boxes already right: no handler runs.
+    s.window.hide();
+    s.database.RunStatement(QStringLiteral("update variables set var_str = ? where kods = ?"),
+                            {QStringLiteral("0"), QStringLiteral("KONVERT")});
+    s.window.show();
+    QCOMPARE(s.rows(QStringLiteral("KONVERT")), QStringList{QStringLiteral("0")});
+    QCOMPARE(s.messages.total(), 0);
+}
+
+void TestConfigureMachine::labelPrintingBoxChangesNothing()
+{
+    SettingsStation &s = *m_station;
+    s.window.show();
+    QVERIFY(s.window.CheckBox1->isChecked());
+    s.window.CheckBox1->click();
+    QCOMPARE(s.settings.PRNE, QStringLiteral("1"));
+    QCOMPARE(s.rows(QStringLiteral("PRNE")), QStringList{QStringLiteral("1")});
+}
+
+void TestConfigureMachine::optionStoreFailureKeepsTheValueInMemory()
+{
+    SettingsStation &s = *m_station;
+    s.window.show();
+    s.database.disconnect();
+    s.window.AutoNext->click();
+    s.window.CheckBox2->click();
+
+    QCOMPARE(s.settings.NEXT, QStringLiteral("0"));
+    QCOMPARE(s.settings.KONVERT, QStringLiteral("1"));
+    QCOMPARE(s.messages.messages, QStringList(2, labelTransactionError));
+    QVERIFY(s.messages.errors.isEmpty());
+}
+
+void TestConfigureMachine::testModeSwitchesTimer2()
+{
+    SettingsStation &s = *m_station;
+    s.window.show();
+    s.window.CheckTestMode->click();
+    QVERIFY(s.timer2.isEnabled());
+    s.window.CheckTestMode->click();
+    QVERIFY(!s.timer2.isEnabled());
+}
+
+void TestConfigureMachine::stickerDesignerOpensOverTheWindow()
+{
+    SettingsStation &s = *m_station;
+    s.window.show();
+    QTest::mouseClick(s.window.SpeedButton3, Qt::LeftButton);
+    QCOMPARE(s.designerOpenedOver, QList<QWidget *>{&s.window});
+}
+
+QTEST_MAIN(TestConfigureMachine)
+#include "tst_configure_machine.moc"
