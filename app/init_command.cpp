@@ -1,5 +1,6 @@
 #include "init_command.h"
 
+#include "default_template.h"
 #include "schema.h"
 #include "station_database.h"
 #include "station_error.h"
@@ -43,6 +44,7 @@ int runInitCommand(const InitOptions &options, QTextStream &out, QTextStream &er
         seedDemoSettings(database, options.comPort);
         database.disconnect();
         writeIni(options);
+        writeDefaultStickerTemplate(options.startDir);
         out << "Created " << databasePath << Qt::endl;
         return 0;
     } catch (const StationError &error) {

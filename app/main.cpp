@@ -1,10 +1,14 @@
+#include "configure_machine.h"
+#include "headless_import.h"
 #include "init_command.h"
+#include "klaviatura.h"
 #include "main_window.h"
 #include "message_boxes.h"
 #include "station_context.h"
 #include "station_database.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTextStream>
 
 namespace {
@@ -31,7 +35,21 @@ int runTool(const QStringList &arguments)
         }
         return runInitCommand(options, out, err);
     }
-    err << "usage: Varmet [--init-db DIR [--comport DEVICE] [--job-folder DIR]]" << Qt::endl;
+    if (arguments.contains(QStringLiteral("--import"))) {
+        const QString jobFolder = optionValue(arguments, QStringLiteral("--import"));
+        QString startDir = optionValue(arguments, QStringLiteral("--dir"));
+        if (startDir.isEmpty())
+            startDir = QDir::currentPath();
+        if (jobFolder.isEmpty()) {
+            err << "usage: Varmet --import JOBFOLDER [--dir STARTDIR]" << Qt::endl;
+            return 2;
+        }
+        return runHeadlessImport(jobFolder, startDir, out, err);
+    }
+    err << "usage: Varmet [--init-db DIR [--comport DEVICE] [--job-folder DIR]]\n"
+           "       Varmet --import JOBFOLDER [--dir STARTDIR]\n"
+           "       Varmet            (the station, started in its start folder)"
+        << Qt::endl;
     return 2;
 }
 
@@ -54,6 +72,10 @@ int main(int argc, char *argv[])
     MessageBoxes messages;
     TForm1 form1(station, messages);
     messages.setParentWindow(&form1);
+    TKlaviatura klaviatura(form1.Channel, form1.ComPort, station.settings, form1.Timer1, messages);
+    TConfigureMachine configureMachine(station.settings, station.state, form1.Channel, form1.IBDatabase1,
+                                       station.trace, form1.Timer2, messages, form1.stickerDesigner());
+    form1.setSideWindows(&klaviatura, &configureMachine);
     form1.show();
     return QApplication::exec();
 }

@@ -9,6 +9,8 @@
 #include "picture_box.h"
 #include "settings_store.h"
 #include "station_context.h"
+#include "station_error.h"
+#include "station_password.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -20,6 +22,9 @@
 
 TForm1::TForm1(StationContext &station, OperatorMessages &messages, QWidget *parent)
     : QWidget(parent)
+    , ComDataPacket1(station.state, station.settings, station.trace)
+    , Channel(ComPort, station.settings, station.state, Timer1, station.trace, messages)
+    , frxReport1(station.state, IBDatabase1, stationDatabasePassword(QDir::currentPath()), messages)
     , m_station(station)
     , m_messages(messages)
 {
@@ -39,6 +44,12 @@ void TForm1::setSideWindows(QWidget *klaviatura, QWidget *configureMachine)
 void TForm1::connectHandlers()
 {
     connect(&m_station.trace, &TraceLog::lineAppended, Memo1, &QPlainTextEdit::appendPlainText);
+    connectGuarded(&ComPort, &AxisLink::packetReceived, this, m_messages,
+                   [this](const QString &packet) { ComDataPacket1.ComDataPacket1Packet(packet); });
+    connectGuarded(&ComPort, &AxisLink::linkLost, this, m_messages,
+                   [](const QString &reason) { throw StationError(reason); });
+    connect(&ComDataPacket1, &StatusReports::emergencyNoticeChanged, Label6, &QLabel::setText);
+    connect(&ComDataPacket1, &StatusReports::stageReceived, Label7, &QLabel::setText);
 
     const auto showSideWindow = [](QWidget *window) {
         if (!window)
@@ -72,21 +83,25 @@ void TForm1::FormCreate()
         state.ProjectTitle = noProjectTitle();
         state.StartDir = QDir::currentPath();
 
-        // The password is an installation value; the embedded engine does
-        // not check it, a server would. It is never shown or logged.
-        const QString password =
-            readOptionalIniValue(state.StartDir, QStringLiteral("password"), QStringLiteral("plumbfox7"));
         IBDatabase1.disconnect();
-        IBDatabase1.connect(QDir(state.StartDir).filePath(QStringLiteral("KV.GDB")), password);
+        IBDatabase1.connect(QDir(state.StartDir).filePath(QStringLiteral("KV.GDB")),
+                            stationDatabasePassword(state.StartDir));
 
         LoadStationSettings(IBDatabase1, m_station.settings);
         LoadDisplacementTable(IBDatabase1, m_station.displacement);
         Timer1.setInterval(m_station.settings.INTERVAL);
 
+        ComPort.setPortName(m_station.settings.COMPORT);
+        ComPort.open();
+        Timer1.setEnabled(false);
+        Channel.sendStartupDownload();
+
         setWindowTitle(ReadIniParam(state.StartDir, QStringLiteral("MAIN"), QStringLiteral("arm")) + u' '
                        + windowTitle());
         m_station.settings.smeschenie =
             NumberFormat::parseInt(ReadIniParam(state.StartDir, QStringLiteral("MAIN"), QStringLiteral("smeschenie")));
+
+        frxReport1.loadTemplate();
     });
 }
 
@@ -107,4 +122,10 @@ void TForm1::BitCloseClick()
     KillProcessByName(stationImageName());
     QApplication::quit();
     close();
+    Channel.SendPositioning(QStringLiteral("UPOR0"), ComPort.isOpen());
+}
+
+std::function<void(QWidget *)> TForm1::stickerDesigner()
+{
+    return [](QWidget *) { throw StationError(QStringLiteral("Редактор этикетки недоступен")); };
 }

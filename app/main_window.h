@@ -1,9 +1,15 @@
 #pragma once
 
+#include "command_channel.h"
+#include "serial_port_link.h"
 #include "station_database.h"
 #include "station_timer.h"
+#include "status_reports.h"
+#include "sticker_report.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class OperatorMessages;
 class PictureBox;
@@ -61,12 +67,19 @@ public:
     StationTimer Timer1{100, true};
     StationTimer Timer2{7000, false};
     StationTimer InputSensor{1000, true};
+    SerialPortLink ComPort;
+    StatusReports ComDataPacket1;
+    CommandChannel Channel;
+    StickerReport frxReport1;
 
     // Windows shown by the bottom buttons; set by the program entry once
     // they exist (they are created after the main window).
     void setSideWindows(QWidget *klaviatura, QWidget *configureMachine);
 
     void BitCloseClick();
+
+    // Opens the sticker designer on this window's report, modal over parent.
+    std::function<void(QWidget *)> stickerDesigner();
 
 protected:
     void showEvent(QShowEvent *event) override;
