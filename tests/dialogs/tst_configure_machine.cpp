@@ -12,9 +12,11 @@
 #include "trace_log.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -84,6 +86,7 @@ class TestConfigureMachine : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -109,15 +112,26 @@ private slots:
     void stickerDesignerOpensOverTheWindow();
 
 private:
-    std::unique_ptr<TempStation> m_folder;
+    // One start folder made by the init command; every test works on its
+    // own copy of the database file.
+    std::unique_ptr<TempStation> m_template;
+    std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<SettingsStation> m_station;
 };
 
+void TestConfigureMachine::initTestCase()
+{
+    m_template = std::make_unique<TempStation>();
+    QVERIFY2(m_template->isValid(), qPrintable(m_template->error()));
+}
+
 void TestConfigureMachine::init()
 {
-    m_folder = std::make_unique<TempStation>();
-    QVERIFY2(m_folder->isValid(), qPrintable(m_folder->error()));
-    m_station = std::make_unique<SettingsStation>(m_folder->databasePath());
+    m_folder = std::make_unique<QTemporaryDir>();
+    const QString database = m_folder->filePath(QStringLiteral("KV.GDB"));
+    QVERIFY(QFile::copy(m_template->databasePath(), database));
+    QVERIFY(QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner));
+    m_station = std::make_unique<SettingsStation>(database);
     // The working download went out already: homing is what resets it.
     m_station->state.ParamsSentFlag = 1;
 }
