@@ -91,8 +91,9 @@ void LineParser::parse(int lineNumber, const QString &line)
     if (hash >= 0) {
         if (first != u'*')
             positionPart = trimmedPart(line.left(hash));
-        // Part 1 does not stop at a second "#": that "#" and the text up to
-        // the next ";" stay in the field it falls into.
+        // The first label does not stop at a second "#": that "#" and the
+        // text up to the next ";" stay in the field it falls into, and the
+        // text after it is a second label.
         const QString afterHash = line.mid(hash + 1, labelPartLimit);
         labelPart1 = trimmedPart(afterHash);
         const qsizetype secondHash = labelPart1.indexOf(u'#');

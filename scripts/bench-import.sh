@@ -41,7 +41,7 @@ for f in range(files):
         lines.append(f"{n % 7 + 1};X{length};640;1;0;{n}*A{n}#" + ";".join(label1) + "#" + ";".join(label2))
         sql.append("INSERT INTO COORDINATES (GRORDERSID, AXIS, K0, K1, K2, K3, K4, K5, num,poz_stiker) VALUES "
                    f"(gen_id(gen_grorders_id, 0), 'X',{n % 7 + 1},{length},640,1,0,{n},{n},{q('A' + str(n))});")
-        # Label part 1 runs past the second "#": its twelfth field keeps it.
+        # The first label runs past the second "#": its twelfth field keeps it.
         first = list(label1); first[11] = "#" + label2[0]
         for label in (first, label2):
             sql.append("INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE04, POLE05, POLE06, POLE07, "

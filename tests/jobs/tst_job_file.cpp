@@ -98,9 +98,9 @@ void TestJobFile::lineKinds_data()
         << QStringList{c, QStringLiteral("P1 line 2 axis [A] k 1 800 2 3 4 5 mark []"),
                        QStringLiteral("L after 0 line 2: a|b|c|d|e|f|g|h|i|j|k|l"),
                        QStringLiteral("L after 0 line 3: m|n|o|p|q|r|s|t|u|v|w|x")};
-    // Part 1 runs on past the second "#": the "#" and what follows it up to
-    // the next ";" stay in that field, and part 2 starts after the "#".
-    QTest::newRow("second '#' inside label part 1")
+    // The first label runs on past the second "#": the "#" and what follows
+    // it up to the next ";" stay in that field; the second label starts after it.
+    QTest::newRow("second '#' inside the first label")
         << cp1251(sheet + QStringLiteral("\n1;A800;2;3;4;5#a;b;c;d;e;f;g;h;i;j;k;l#m;n;o;p;q;r;s;t;u;v;w;x\n"))
         << QStringList{c, QStringLiteral("P1 line 2 axis [A] k 1 800 2 3 4 5 mark []"),
                        QStringLiteral("L after 0 line 2: a|b|c|d|e|f|g|h|i|j|k|l#m"),
