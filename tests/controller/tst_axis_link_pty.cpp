@@ -31,9 +31,10 @@ struct WiredStation : ChannelRig<SerialPortLink>
 };
 
 // The simulator stamps a command when it reads it, so a late wake-up on the
-// earlier command shortens the measured gap by that much. The station's own
+// earlier command shortens the measured gap by that much (a loaded machine
+// shows several milliseconds). A missing pause is still far outside. The station's own
 // pauses are checked without slack against the recording link.
-constexpr double ObserverLatencyMs = 5;
+constexpr double ObserverLatencyMs = 20;
 
 // The commands the simulator logged match the sequence, and no gap is
 // shorter than the pause the station keeps before the next command.
