@@ -31,7 +31,6 @@ void StickerReport::loadTemplate()
                                  QStringLiteral(" не загружен: ") + error.message());
         }
     }
-    emit templateChanged();
 }
 
 QVariant StickerReport::frxReport1GetValue(const QString &name) const
@@ -73,7 +72,6 @@ void StickerReport::setStickerTemplate(const StickerTemplate &stickerTemplate)
 {
     validateStickerTemplate(stickerTemplate);
     m_template = stickerTemplate;
-    emit templateChanged();
 }
 
 QString StickerReport::templatePath() const

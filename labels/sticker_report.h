@@ -53,9 +53,6 @@ public:
 
     OperatorMessages &messages() const { return m_messages; }
 
-signals:
-    void templateChanged();
-
 private:
     StationState &m_state;
     StationDatabase &m_database;
