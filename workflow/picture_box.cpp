@@ -11,8 +11,8 @@ void PictureBox::loadPicture(const QString &path)
     QImageReader reader(path);
     QImage image = reader.read();
     if (image.isNull())
-        throw StationError(QStringLiteral("Cannot open picture ") + QDir::toNativeSeparators(path) + QStringLiteral(": ")
-                           + reader.errorString());
+        throw StationError(QStringLiteral("Cannot open picture ") + QDir::toNativeSeparators(path) +
+                           QStringLiteral(": ") + reader.errorString());
     m_picture = std::move(image);
     update();
 }

@@ -1,0 +1,112 @@
+#include "cycle_monitor.h"
+
+#include "axis_link.h"
+#include "axis_units.h"
+#include "command_channel.h"
+#include "number_format.h"
+#include "order_sequencer.h"
+#include "pause.h"
+#include "station_state.h"
+#include "station_timer.h"
+#include "trace_log.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+
+namespace {
+
+constexpr int SawOutBit = 3;
+constexpr int MaterialBit = 8;
+// How far the axis may stand from the target before the display warns, in mm.
+constexpr long double PositionTolerance = 0.3L;
+
+long double labelNumber(QString text)
+{
+    return NumberFormat::parseReal(text.replace(u'.', u','));
+}
+
+} // namespace
+
+CycleMonitor::CycleMonitor(StationState &state, CommandChannel &channel, StationTimer &timer1, TraceLog &trace,
+                           OrderSequencer &sequencer, const MonitorControls &controls)
+    : m_state(state), m_channel(channel), m_timer1(timer1), m_trace(trace), m_sequencer(sequencer), m_controls(controls)
+{}
+
+// Ticks can run inside the pauses of an earlier tick: the flags are set
+// before the sends they guard, so a nested tick never lowers twice.
+void CycleMonitor::Timer1Timer()
+{
+    const int materialBit = InputBit(m_state.DinByte, MaterialBit);
+    m_state.SawOutFlag = InputBit(m_state.DinByte, SawOutBit);
+    // The answer comes later: this tick works on the report before it.
+    if (m_channel.link().isOpen())
+        m_channel.write(QStringLiteral("GET_ALL"));
+    showStatus(materialBit);
+
+    if (m_state.SawOutFlag == 0 && m_state.TransitionFlag == 0 && materialBit == 1)
+        lowerStop();
+    if (m_state.TransitionFlag == 1 && m_state.SawOutFlag == 1 && m_controls.ListBox2->currentRow() >= 0 &&
+        materialBit == 0)
+        advance();
+
+    colourPosition();
+    m_timer1.setEnabled(true);
+}
+
+void CycleMonitor::showStatus(int materialBit)
+{
+    m_controls.Label_Info->setText(QStringLiteral("DIN = ") + QString::number(m_state.DinByte) +
+                                   QStringLiteral("  == ControllerOut = ") +
+                                   QString::number(m_state.ControllerOutByte) + QStringLiteral(" Otezd 0"));
+    m_controls.Label_CurrPoz->setText(positionText(m_state.CurrentPosTenths));
+    m_controls.Label8->setText(QStringLiteral("vyhod_pila = ") + QString::number(m_state.SawOutFlag) +
+                               QStringLiteral(" Perehod = ") + QString::number(m_state.TransitionFlag) +
+                               QStringLiteral(" mat = ") + QString::number(materialBit));
+}
+
+// The piece lies against the stop: take the stop down so the saw can cut.
+void CycleMonitor::lowerStop()
+{
+    m_trace.appendLine(QStringLiteral(" = ") + QString::number(m_state.SawOutFlag));
+    m_state.TransitionFlag = 1;
+    m_channel.SendPositioning(QStringLiteral("UPOR0"), m_channel.link().isOpen());
+    PauseMs(300);
+    m_channel.SendPositioning(QStringLiteral("UPOR0"), m_channel.link().isOpen());
+}
+
+// The piece is cut and gone: the next position, as if Next had been pressed.
+void CycleMonitor::advance()
+{
+    m_timer1.setEnabled(false);
+    m_state.TransitionFlag = 0;
+    PauseMs(100);
+    m_sequencer.SpeedNextClick();
+    PauseMs(500);
+    m_timer1.setEnabled(true);
+}
+
+void CycleMonitor::colourPosition()
+{
+    QLabel *label = m_controls.Label_CurrPoz;
+    const bool away = awayFromTarget(m_controls.Label1->text(), label->text());
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText,
+                     away ? QColor(Qt::red) : QApplication::palette(label).color(QPalette::WindowText));
+    label->setPalette(palette);
+}
+
+QString CycleMonitor::positionText(int tenths)
+{
+    QString text = NumberFormat::fixed(static_cast<long double>(tenths) / 10, 1);
+    const qsizetype comma = text.indexOf(u',');
+    if (comma >= 0)
+        text[comma] = u'.';
+    return text;
+}
+
+bool CycleMonitor::awayFromTarget(const QString &targetText, const QString &actualText)
+{
+    const long double difference = labelNumber(targetText) - labelNumber(actualText);
+    return difference > PositionTolerance || difference < -PositionTolerance;
+}

@@ -1,0 +1,48 @@
+#include "job_selection.h"
+
+#include "ini_file.h"
+#include "job_import.h"
+#include "order_sequencer.h"
+#include "position_entries.h"
+#include "station_state.h"
+
+#include <QFileInfo>
+#include <QListWidget>
+
+JobSelection::JobSelection(StationState &state, StationDatabase &database, TraceLog &trace, OrderSequencer &sequencer,
+                           QListWidget *orderList, JobFileDialog dialog)
+    : m_state(state), m_database(database), m_trace(trace), m_sequencer(sequencer), m_orderList(orderList),
+      m_dialog(std::move(dialog))
+{}
+
+void JobSelection::SpeedProjectClick()
+{
+    m_sequencer.gate().runOrDefer([this] {
+        const QString chosen =
+            m_dialog(ReadIniParam(m_state.StartDir, QStringLiteral("MAIN"), QStringLiteral("patch")));
+        const QString jobFilePath = chosen.isEmpty() ? m_state.JobFilePath : chosen;
+        if (jobFilePath.isEmpty())
+            return;
+        importFolderOf(jobFilePath);
+    });
+}
+
+void JobSelection::importFolderOf(const QString &jobFilePath)
+{
+    // One transaction: on failure the previous job is still stored whole,
+    // and nothing on the screen or in the state has changed yet.
+    const QList<StoredOrder> orders = importJobFolder(m_database, m_trace, QFileInfo(jobFilePath).absolutePath());
+    // The pictures come from the folder of the job file shown.
+    m_state.JobFilePath = jobFilePath;
+
+    m_orderList->clear();
+    for (const StoredOrder &order : orders)
+        m_orderList->addItem(makeOrderItem(order.id, order.name));
+    m_state.OrderCount = m_orderList->count();
+    if (m_state.OrderCount > 0) {
+        m_orderList->setCurrentRow(0);
+        m_state.CurrentOrderId = orderIdOf(m_orderList->item(0));
+        m_state.CurrentOrderTag = orderTagOf(m_orderList->item(0));
+    }
+    m_sequencer.LoadOrderPositions(m_state.CurrentOrderId);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class OrderSequencer;
+class QListWidget;
+class StationDatabase;
+class TraceLog;
+struct StationState;
+
+// Asks the operator for a file of the job folder, starting in the given
+// folder; an empty text when the operator cancels.
+using JobFileDialog = std::function<QString(const QString &initialFolder)>;
+
+// The job button: the operator picks any file of an optimiser's job folder;
+// every stored order is replaced by the folder's job files, the order list
+// is refilled and the first order loaded.
+class JobSelection
+{
+public:
+    JobSelection(StationState &state, StationDatabase &database, TraceLog &trace, OrderSequencer &sequencer,
+                 QListWidget *orderList, JobFileDialog dialog);
+
+    // A cancel re-imports the folder chosen last, if any. A failed import
+    // leaves the stored job, the lists and the chosen folder as they were.
+    void SpeedProjectClick();
+
+private:
+    void importFolderOf(const QString &jobFilePath);
+
+    StationState &m_state;
+    StationDatabase &m_database;
+    TraceLog &m_trace;
+    OrderSequencer &m_sequencer;
+    QListWidget *m_orderList;
+    JobFileDialog m_dialog;
+};

@@ -1,0 +1,56 @@
+#include "manual_controls.h"
+
+#include "axis_link.h"
+#include "command_channel.h"
+#include "pause.h"
+#include "station_state.h"
+#include "trace_log.h"
+#include "trace_log_file.h"
+
+#include <QWidget>
+
+ManualControls::ManualControls(const StationState &state, CommandChannel &channel, TraceLog &trace, QWidget *memo)
+    : m_state(state), m_channel(channel), m_trace(trace), m_memo(memo)
+{}
+
+void ManualControls::sendByHand(const QString &command)
+{
+    m_channel.SendPositioning(command, m_channel.link().isOpen());
+    PauseMs(150);
+    m_channel.SendPositioning(command, m_channel.link().isOpen());
+}
+
+void ManualControls::SpeedButton6Click()
+{
+    sendByHand(QStringLiteral("UPOR1"));
+}
+
+void ManualControls::SpeedButton8Click()
+{
+    sendByHand(QStringLiteral("UPOR0"));
+}
+
+void ManualControls::SpeedButton12Click()
+{
+    sendByHand(QStringLiteral("PILA_ON1"));
+}
+
+void ManualControls::SpeedButton14Click()
+{
+    sendByHand(QStringLiteral("PILA_ON0"));
+}
+
+void ManualControls::SpeedZerosClick()
+{
+    m_channel.runHomingDownload();
+}
+
+void ManualControls::SpeedButton2Click()
+{
+    m_memo->setHidden(!m_memo->isHidden());
+}
+
+void ManualControls::SpeedButton1Click()
+{
+    saveTraceLog(m_trace.lines(), traceLogPath(m_state.StartDir));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class CommandChannel;
+class QWidget;
+class TraceLog;
+struct StationState;
+
+// The operator's own buttons: stop up and down, saw on and off, zero and
+// homing, and the trace memo shown, hidden and saved.
+class ManualControls
+{
+public:
+    ManualControls(const StationState &state, CommandChannel &channel, TraceLog &trace, QWidget *memo);
+
+    void SpeedButton6Click();  // stop up
+    void SpeedButton8Click();  // stop down
+    void SpeedButton12Click(); // saw on
+    void SpeedButton14Click(); // saw off
+    void SpeedZerosClick();    // zero and home the axis
+    void SpeedButton2Click();  // show or hide the trace memo
+    void SpeedButton1Click();  // save the trace memo
+
+private:
+    // The command through the guarded send, a pause, and the guarded send
+    // again: four writes on the line.
+    void sendByHand(const QString &command);
+
+    const StationState &m_state;
+    CommandChannel &m_channel;
+    TraceLog &m_trace;
+    QWidget *m_memo;
+};

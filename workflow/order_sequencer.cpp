@@ -1,0 +1,150 @@
+#include "order_sequencer.h"
+
+#include "axis_link.h"
+#include "axis_units.h"
+#include "command_channel.h"
+#include "number_format.h"
+#include "pause.h"
+#include "picture_box.h"
+#include "position_entries.h"
+#include "station_database.h"
+#include "station_settings.h"
+#include "station_state.h"
+#include "sticker_printer.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QSqlRecord>
+
+namespace {
+
+const char16_t positionsSql[] =
+    u"select COORDINATESID,AXIS,K0,K1,K2,K3,K4,K5,NUM, g.RCOMMENT from coordinates c, grorders g "
+    u"where c.grordersid = ? and c.grordersid = g.grordersid order by 9";
+
+const char16_t stickerSql[] = u"select c.coordinatesid from coordinates c, stickers s "
+                              u"where c.grordersid = ? and c.num = ? and s.coordinatesid = c.coordinatesid";
+
+// K1 as the position list shows it: the station's general number format.
+QString targetText(const QVariant &k1)
+{
+    return k1.isNull() ? QString() : NumberFormat::general(k1.toDouble());
+}
+
+} // namespace
+
+OrderSequencer::OrderSequencer(StationState &state, const StationSettings &settings, StationDatabase &database,
+                               CommandChannel &channel, StickerPrinter &printer, OperatorMessages &messages,
+                               const SequencingControls &controls)
+    : m_state(state), m_settings(settings), m_database(database), m_channel(channel), m_printer(printer),
+      m_controls(controls), m_gate(messages)
+{}
+
+void OrderSequencer::ListBox1Click()
+{
+    const int row = m_controls.ListBox1->currentRow();
+    m_gate.runOrDefer([this, row] {
+        const QListWidgetItem *item = m_controls.ListBox1->item(row);
+        m_state.CurrentOrderId = orderIdOf(item);
+        m_state.CurrentOrderTag = orderTagOf(item);
+        LoadOrderPositions(m_state.CurrentOrderId);
+    });
+}
+
+void OrderSequencer::LoadOrderPositions(const QString &orderId)
+{
+    QListWidget *list = m_controls.ListBox2;
+    list->clear();
+    m_state.SqlText = QString::fromUtf16(positionsSql);
+    const QList<QSqlRecord> rows = m_database.OpenQuery(m_state.SqlText, {NumberFormat::parseInt(orderId.trimmed())});
+    for (const QSqlRecord &row : rows) {
+        m_state.OrderComment = row.value(9).toString();
+        list->addItem(makePositionItem(row.value(8).toInt(), targetText(row.value(3))));
+    }
+    // Counted before the first position is sent, so that Next still works
+    // through the order when the first picture or sheet text fails.
+    m_state.PositionCount = list->count();
+    if (list->count() > 0) {
+        list->setCurrentRow(0);
+        GoToPosition(PositionForm::First);
+    }
+}
+
+void OrderSequencer::SpeedNextClick()
+{
+    // A Next that comes while a position is being made current would send a
+    // second target for the same cut: dropped.
+    if (m_gate.busy())
+        return;
+    QListWidget *list = m_controls.ListBox2;
+    const int next = list->currentRow() + 1;
+    if (next == m_state.PositionCount || next >= list->count())
+        return;
+    list->setCurrentRow(next);
+    GoToPosition(PositionForm::Next);
+}
+
+void OrderSequencer::ListBox2Click()
+{
+    const int row = m_controls.ListBox2->currentRow();
+    m_gate.runOrDefer([this, row] {
+        // Deferred, the operator's choice is made current again first.
+        if (m_controls.ListBox2->currentRow() != row)
+            m_controls.ListBox2->setCurrentRow(row);
+        GoToPosition(PositionForm::Click);
+    });
+}
+
+void OrderSequencer::GoToPosition(PositionForm form)
+{
+    if (m_gate.busy())
+        return;
+    const PositionGate::Run run(m_gate);
+    const QListWidgetItem *entry = m_controls.ListBox2->currentItem();
+    const int num = positionNumberOf(entry);
+    m_state.CurrentPositionNum = QString::number(num);
+    m_state.TargetMm = positionTargetOf(entry);
+    if (form != PositionForm::First)
+        showTarget();
+
+    sendTwice(QStringLiteral("setPos") + MmToPulses(m_settings, m_state.TargetMm), 150);
+    sendTwice(QStringLiteral("UPOR1"), 0);
+
+    if (form == PositionForm::First)
+        showTarget();
+    m_controls.Image1->loadPicture(picturePath(m_state.JobFilePath, m_state.CurrentOrderTag, num));
+    m_controls.Label4->setText(
+        sheetText(m_state.OrderComment, form == PositionForm::First ? QStringLiteral("  ") : QStringLiteral(" ")));
+    lookUpSticker();
+    if (m_settings.PRNE == QStringLiteral("1") && !m_state.StickerCoordId.isEmpty())
+        m_printer.PrintSticker();
+}
+
+// Each command goes through the guarded send twice, 150 ms apart, with the
+// port's open state read afresh for each send.
+void OrderSequencer::sendTwice(const QString &command, int pauseAfterSecondMs)
+{
+    m_channel.SendPositioning(command, m_channel.link().isOpen());
+    PauseMs(150);
+    m_channel.SendPositioning(command, m_channel.link().isOpen());
+    if (pauseAfterSecondMs > 0)
+        PauseMs(pauseAfterSecondMs);
+}
+
+void OrderSequencer::showTarget()
+{
+    m_controls.Label1->setText(NumberFormat::general(m_state.TargetMm));
+}
+
+// The label row of the current position; with several rows the last one
+// returned decides.
+void OrderSequencer::lookUpSticker()
+{
+    m_state.StickerCoordId.clear();
+    m_state.SqlText = QString::fromUtf16(stickerSql);
+    const QList<QSqlRecord> rows =
+        m_database.OpenQuery(m_state.SqlText, {NumberFormat::parseInt(m_state.CurrentOrderId.trimmed()),
+                                               NumberFormat::parseInt(m_state.CurrentPositionNum)});
+    for (const QSqlRecord &row : rows)
+        m_state.StickerCoordId = row.value(0).toString();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "position_gate.h"
+
+#include <QString>
+
+class CommandChannel;
+class OperatorMessages;
+class PictureBox;
+class QLabel;
+class QListWidget;
+class StationDatabase;
+class StickerPrinter;
+struct StationSettings;
+struct StationState;
+
+// The controls the order and position sequence drives.
+struct SequencingControls
+{
+    QListWidget *ListBox1 = nullptr; // orders
+    QListWidget *ListBox2 = nullptr; // positions of the chosen order
+    QLabel *Label1 = nullptr;        // target length
+    QLabel *Label4 = nullptr;        // sheet text
+    PictureBox *Image1 = nullptr;    // picture of the current position
+};
+
+// Choosing an order and stepping through its positions. Making a position
+// current sends its target and raises the stop (each command twice, paced),
+// shows the target, the picture and the sheet, and prints the sticker when
+// printing is on. One position run at a time: see PositionGate.
+class OrderSequencer
+{
+public:
+    // The three places a position is made current; they differ in when the
+    // target label changes and in the sheet text's separator.
+    enum class PositionForm
+    {
+        First,
+        Next,
+        Click
+    };
+
+    OrderSequencer(StationState &state, const StationSettings &settings, StationDatabase &database,
+                   CommandChannel &channel, StickerPrinter &printer, OperatorMessages &messages,
+                   const SequencingControls &controls);
+
+    // The operator chose an order in ListBox1.
+    void ListBox1Click();
+    // Fills ListBox2 with the positions of the order and makes the first current.
+    void LoadOrderPositions(const QString &orderId);
+    // Next position: nothing at the last one or while a position is being made current.
+    void SpeedNextClick();
+    // The operator chose a position in ListBox2.
+    void ListBox2Click();
+    // Makes the selected entry of ListBox2 current.
+    void GoToPosition(PositionForm form);
+
+    PositionGate &gate() { return m_gate; }
+
+private:
+    void sendTwice(const QString &command, int pauseAfterSecondMs);
+    void lookUpSticker();
+    void showTarget();
+
+    StationState &m_state;
+    const StationSettings &m_settings;
+    StationDatabase &m_database;
+    CommandChannel &m_channel;
+    StickerPrinter &m_printer;
+    SequencingControls m_controls;
+    PositionGate m_gate;
+};

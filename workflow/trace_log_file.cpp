@@ -1,0 +1,28 @@
+#include "trace_log_file.h"
+
+#include "ini_file.h"
+#include "station_error.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStringEncoder>
+
+QString traceLogPath(const QString &startDir)
+{
+    return readOptionalIniValue(startDir, QStringLiteral("tracelog"), defaultTraceLogPath());
+}
+
+void saveTraceLog(const QStringList &lines, const QString &path)
+{
+    QStringEncoder encoder("windows-1251");
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += encoder.encode(line);
+        bytes += "\r\n";
+    }
+    // Written whole or not at all: a failed save leaves an earlier file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw StationError(QStringLiteral("Cannot create file \"") + QDir::toNativeSeparators(path) +
+                           QStringLiteral("\". ") + file.errorString());
+}
