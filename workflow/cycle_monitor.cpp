@@ -4,7 +4,6 @@
 #include "axis_units.h"
 #include "command_channel.h"
 #include "number_format.h"
-#include "order_sequencer.h"
 #include "pause.h"
 #include "station_state.h"
 #include "station_timer.h"
@@ -29,8 +28,9 @@ long double labelNumber(QString text)
 } // namespace
 
 CycleMonitor::CycleMonitor(StationState &state, CommandChannel &channel, StationTimer &timer1, TraceLog &trace,
-                           OrderSequencer &sequencer, const MonitorControls &controls)
-    : m_state(state), m_channel(channel), m_timer1(timer1), m_trace(trace), m_sequencer(sequencer), m_controls(controls)
+                           std::function<void()> clickNext, const MonitorControls &controls)
+    : m_state(state), m_channel(channel), m_timer1(timer1), m_trace(trace), m_clickNext(std::move(clickNext)),
+      m_controls(controls)
 {}
 
 // Ticks can run inside the pauses of an earlier tick: the flags are set
@@ -81,7 +81,7 @@ void CycleMonitor::advance()
     m_timer1.setEnabled(false);
     m_state.TransitionFlag = 0;
     PauseMs(100);
-    m_sequencer.SpeedNextClick();
+    m_clickNext();
     PauseMs(500);
     m_timer1.setEnabled(true);
 }

@@ -2,8 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+
 class CommandChannel;
-class OrderSequencer;
 class QLabel;
 class QListWidget;
 class StationTimer;
@@ -27,8 +28,9 @@ struct MonitorControls
 class CycleMonitor
 {
 public:
+    // clickNext is what the Next button runs: the advance presses it from code.
     CycleMonitor(StationState &state, CommandChannel &channel, StationTimer &timer1, TraceLog &trace,
-                 OrderSequencer &sequencer, const MonitorControls &controls);
+                 std::function<void()> clickNext, const MonitorControls &controls);
 
     void Timer1Timer();
 
@@ -48,6 +50,6 @@ private:
     CommandChannel &m_channel;
     StationTimer &m_timer1;
     TraceLog &m_trace;
-    OrderSequencer &m_sequencer;
+    std::function<void()> m_clickNext;
     MonitorControls m_controls;
 };

@@ -11,9 +11,10 @@ Workflow::Workflow(const WorkflowServices &services, const WorkflowControls &con
           services.state, services.settings, services.database, services.channel, services.printer, services.messages,
           SequencingControls{controls.ListBox1, controls.ListBox2, controls.Label1, controls.Label4, controls.Image1}),
       jobs(services.state, services.database, services.trace, sequencer, controls.ListBox1, std::move(dialog)),
-      monitor(services.state, services.channel, services.Timer1, services.trace, sequencer,
-              MonitorControls{controls.Label_Info, controls.Label_CurrPoz, controls.Label8, controls.Label1,
-                              controls.ListBox2}),
+      monitor(
+          services.state, services.channel, services.Timer1, services.trace, [this] { sequencer.SpeedNextClick(); },
+          MonitorControls{controls.Label_Info, controls.Label_CurrPoz, controls.Label8, controls.Label1,
+                          controls.ListBox2}),
       manual(services.state, services.channel, services.trace, controls.Memo1), m_messages(services.messages),
       m_timer1(services.Timer1), m_controls(controls)
 {}

@@ -1,0 +1,226 @@
+#include "channel_rig.h"
+#include "cycle_monitor.h"
+#include "pause.h"
+#include "recording_link.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+
+const QStringList Lowering(4, QStringLiteral("UPOR0"));
+
+// The monitor over a recording link, with the working download already sent
+// so that each guarded command shows as its two writes.
+struct MonitorRig : ChannelRig<RecordingLink>
+{
+    QLabel labelInfo{QStringLiteral("Label_Info")};
+    QLabel labelCurrPoz{QStringLiteral("0000.0")};
+    QLabel label8{QStringLiteral("Label_Info")};
+    QLabel label1{QStringLiteral("0000.0")};
+    QListWidget positions;
+    int nextClicks = 0;
+    bool timerOnAfterTick = false;
+    std::function<void()> duringNext;
+    CycleMonitor monitor{state,
+                         channel,
+                         timer1,
+                         trace,
+                         [this] {
+                             ++nextClicks;
+                             if (duringNext)
+                                 duringNext();
+                         },
+                         MonitorControls{&labelInfo, &labelCurrPoz, &label8, &label1, &positions}};
+
+    MonitorRig()
+        : ChannelRig(false)
+    {
+        // No ticks of its own unless a test asks for nested ones.
+        timer1.setInterval(0);
+        state.ParamsSentFlag = 1;
+        state.SawOutFlag = 1;
+        positions.addItems({QStringLiteral("01 1000"), QStringLiteral("02 1200")});
+        QObject::connect(&timer1, &StationTimer::timeout, [this] { monitor.Timer1Timer(); });
+    }
+
+    // Every tick switches the timer on at its end; stop it so that no tick
+    // runs while the test looks.
+    void tick()
+    {
+        monitor.Timer1Timer();
+        timerOnAfterTick = timer1.isEnabled();
+        timer1.setEnabled(false);
+    }
+
+    bool isRed() const { return labelCurrPoz.palette().color(QPalette::WindowText) == QColor(Qt::red); }
+};
+
+} // namespace
+
+class CycleMonitorTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rules_data()
+    {
+        QTest::addColumn<int>("din");
+        QTest::addColumn<int>("transition");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<int>("transitionAfter");
+        QTest::addColumn<int>("nextClicks");
+
+        const QStringList poll{QStringLiteral("GET_ALL")};
+        QTest::newRow("material only: lower the stop") << 128 << 0 << true << poll + Lowering << 1 << 0;
+        QTest::newRow("material and saw-out: nothing") << 132 << 0 << true << poll << 0 << 0;
+        QTest::newRow("saw-out after lowering: next") << 4 << 1 << true << poll << 0 << 1;
+        QTest::newRow("saw-out, no position selected: wait") << 4 << 1 << false << poll << 1 << 0;
+        QTest::newRow("nothing on while lowered: wait") << 0 << 1 << true << poll << 1 << 0;
+        QTest::newRow("saw-out while material still on: wait") << 132 << 1 << true << poll << 1 << 0;
+        QTest::newRow("above 255 reads as all inputs on") << 300 << 1 << true << poll << 1 << 0;
+    }
+    void rules()
+    {
+        QFETCH(int, din);
+        QFETCH(int, transition);
+        QFETCH(bool, selected);
+        QFETCH(QStringList, sent);
+        QFETCH(int, transitionAfter);
+        QFETCH(int, nextClicks);
+
+        MonitorRig rig;
+        rig.state.DinByte = din;
+        rig.state.TransitionFlag = transition;
+        if (selected)
+            rig.positions.setCurrentRow(0);
+        rig.tick();
+        QCOMPARE(rig.link.texts(), sent);
+        QCOMPARE(rig.state.TransitionFlag, transitionAfter);
+        QCOMPARE(rig.nextClicks, nextClicks);
+        QVERIFY(rig.timerOnAfterTick);
+        QCOMPARE(rig.trace.lines().count(QStringLiteral(" = 0")), sent.contains(QStringLiteral("UPOR0")) ? 1 : 0);
+    }
+
+    void labelsShowTheLastReport()
+    {
+        MonitorRig rig;
+        rig.state.DinByte = 128;
+        rig.state.ControllerOutByte = 2;
+        rig.state.CurrentPosTenths = 12345;
+        rig.tick();
+        QCOMPARE(rig.labelInfo.text(), QStringLiteral("DIN = 128  == ControllerOut = 2 Otezd 0"));
+        QCOMPARE(rig.labelCurrPoz.text(), QStringLiteral("1234.5"));
+        // The flags as they were when the label was written, before the stop went down.
+        QCOMPARE(rig.label8.text(), QStringLiteral("vyhod_pila = 0 Perehod = 0 mat = 1"));
+
+        rig.state.DinByte = 5;
+        rig.tick();
+        QCOMPARE(rig.labelInfo.text(), QStringLiteral("DIN = 5  == ControllerOut = 2 Otezd 0"));
+        QCOMPARE(rig.label8.text(), QStringLiteral("vyhod_pila = 1 Perehod = 1 mat = 0"));
+    }
+
+    void positionText_data()
+    {
+        QTest::addColumn<int>("tenths");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("tenths") << 12345 << QStringLiteral("1234.5");
+        QTest::newRow("whole") << 10000 << QStringLiteral("1000.0");
+        QTest::newRow("zero") << 0 << QStringLiteral("0.0");
+        QTest::newRow("negative below one") << -5 << QStringLiteral("-0.5");
+        QTest::newRow("negative") << -31830 << QStringLiteral("-3183.0");
+    }
+    void positionText()
+    {
+        QFETCH(int, tenths);
+        QFETCH(QString, text);
+        QCOMPARE(CycleMonitor::positionText(tenths), text);
+    }
+
+    void colour_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("actualTenths");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("0.4 short") << QStringLiteral("1000") << 9996 << true;
+        QTest::newRow("0.2 short") << QStringLiteral("1000") << 9998 << false;
+        QTest::newRow("0.4 beyond") << QStringLiteral("1000") << 10004 << true;
+        QTest::newRow("on target, comma decimal") << QStringLiteral("1234,5") << 12345 << false;
+        QTest::newRow("design texts") << QStringLiteral("0000.0") << 0 << false;
+        QTest::newRow("far away") << QStringLiteral("2600") << 8500 << true;
+    }
+    void colour()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, actualTenths);
+        QFETCH(bool, red);
+        MonitorRig rig;
+        rig.label1.setText(target);
+        rig.state.CurrentPosTenths = actualTenths;
+        rig.tick();
+        QCOMPARE(rig.isRed(), red);
+        if (red) {
+            // Back to the window's own text colour once the axis arrives.
+            rig.state.CurrentPosTenths = 10000;
+            rig.label1.setText(QStringLiteral("1000"));
+            rig.tick();
+            QCOMPARE(rig.labelCurrPoz.palette().color(QPalette::WindowText),
+                     QApplication::palette(&rig.labelCurrPoz).color(QPalette::WindowText));
+        }
+    }
+
+    void closedPortStillRefreshesTheDisplay()
+    {
+        MonitorRig rig;
+        rig.link.setOpen(false);
+        rig.state.DinByte = 5;
+        rig.state.CurrentPosTenths = 9996;
+        rig.label1.setText(QStringLiteral("1000"));
+        rig.tick();
+        QVERIFY(rig.link.texts().isEmpty());
+        QCOMPARE(rig.labelInfo.text(), QStringLiteral("DIN = 5  == ControllerOut = 0 Otezd 0"));
+        QCOMPARE(rig.labelCurrPoz.text(), QStringLiteral("999.6"));
+        QVERIFY(rig.isRed());
+    }
+
+    void nestedTicksLowerOnce()
+    {
+        // The guarded send switches Timer1 on, so ticks run inside the
+        // lowering's pauses with the same inputs.
+        MonitorRig rig;
+        rig.timer1.setInterval(20);
+        rig.state.DinByte = 128;
+        rig.tick();
+        QCOMPARE(rig.link.texts().count(QStringLiteral("UPOR0")), 4);
+        QVERIFY2(rig.link.texts().count(QStringLiteral("GET_ALL")) > 5, "no tick ran inside the pauses");
+        QCOMPARE(rig.trace.lines().count(QStringLiteral(" = 0")), 1);
+        QCOMPARE(rig.state.TransitionFlag, 1);
+    }
+
+    void nestedTicksAdvanceOnce()
+    {
+        // Next switches Timer1 on through its own sends; the ticks inside it
+        // see the same saw-out report but the flag is already down.
+        MonitorRig rig;
+        rig.timer1.setInterval(20);
+        rig.state.DinByte = 4;
+        rig.state.TransitionFlag = 1;
+        rig.positions.setCurrentRow(0);
+        bool timerOffAtNext = false;
+        rig.duringNext = [&rig, &timerOffAtNext] {
+            timerOffAtNext = !rig.timer1.isEnabled();
+            rig.timer1.setEnabled(true);
+            PauseMs(300);
+        };
+        rig.tick();
+        QCOMPARE(rig.nextClicks, 1);
+        QVERIFY(timerOffAtNext);
+        QVERIFY2(rig.link.texts().count(QStringLiteral("GET_ALL")) > 5, "no tick ran inside the advance");
+        QCOMPARE(rig.state.TransitionFlag, 0);
+    }
+};
+
+QTEST_MAIN(CycleMonitorTest)
+#include "tst_cycle_monitor.moc"
