@@ -72,9 +72,9 @@ int main(int argc, char *argv[])
     MessageBoxes messages;
     TForm1 form1(station, messages);
     messages.setParentWindow(&form1);
-    TKlaviatura klaviatura(form1.Channel, form1.ComPort, station.settings, form1.Timer1, messages);
+    TKlaviatura klaviatura(form1.Channel, form1.ComPort, station.settings, form1.Timer1, messages, &form1);
     TConfigureMachine configureMachine(station.settings, station.state, form1.Channel, form1.IBDatabase1,
-                                       station.trace, form1.Timer2, messages, form1.stickerDesigner());
+                                       station.trace, form1.Timer2, messages, form1.stickerDesigner(), &form1);
     form1.setSideWindows(&klaviatura, &configureMachine);
     form1.show();
     return QApplication::exec();

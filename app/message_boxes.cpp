@@ -5,8 +5,11 @@
 
 namespace {
 
-void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons)
+void showBox(QWidget *mainWindow, QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons)
 {
+    // Over the window the operator is working in, so that closing the box
+    // hands the focus back there (the keypad keeps its entry).
+    QWidget *parent = QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow;
     QMessageBox box(icon, QApplication::applicationName(), text, buttons, parent);
     // The result is deliberately unused: every button only closes the box.
     box.exec();
