@@ -67,7 +67,7 @@ StickerPrintTarget StickerPrintTarget::fromSetting(const QString &startDir, cons
         return target;
     }
     // INI files written on Windows may use backslashes.
-    const QString path = QDir::fromNativeSeparators(QString(value).replace(u'\\', u'/'));
+    const QString path = QString(value).replace(u'\\', u'/');
     const QString absolute = QDir(startDir).absoluteFilePath(path);
     if (path.contains(u'/') || QFileInfo(absolute).isDir())
         target.m_folder = QDir::cleanPath(absolute);

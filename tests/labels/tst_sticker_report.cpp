@@ -43,6 +43,8 @@ private slots:
             QSKIP("pdftotext and pdfinfo are needed: install poppler-utils (scripts/install-deps.sh)");
         m_station = std::make_unique<TempStation>();
         QVERIFY2(m_station->isValid(), qPrintable(m_station->error()));
+        // The init command puts the shipped template into the new start folder.
+        QCOMPARE(loadStickerTemplateFile(stickerTemplatePath(m_station->dir())), defaultStickerTemplate());
         const QString output = m_station->isql(
             u"INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE04, POLE07, POLE08, POLE12) "
             "VALUES (5, '1200', '800', '123456', '7', '4LAM4', '20.09.2023', '');\n"
