@@ -155,6 +155,30 @@ private slots:
         }
     }
 
+    void printerSettingChoosesTarget_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("printer");
+        QTest::newRow("empty: default printer") << u"  "_qs << QString() << QString();
+        QTest::newRow("printer name") << u"Zebra"_qs << QString() << u"Zebra"_qs;
+        QTest::newRow("Windows relative path") << u"out\\labels"_qs << u"<start>/out/labels"_qs << QString();
+        QTest::newRow("absolute path") << u"/var/stickers/"_qs << u"/var/stickers"_qs << QString();
+        QTest::newRow("existing folder name") << u"Reports"_qs << u"<start>/Reports"_qs << QString();
+    }
+
+    void printerSettingChoosesTarget()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, folder);
+        QFETCH(QString, printer);
+        QTemporaryDir start;
+        QVERIFY(QDir(start.path()).mkdir(u"Reports"_qs));
+        const StickerPrintTarget target = StickerPrintTarget::fromSetting(start.path(), setting);
+        QCOMPARE(target.folder(), QString(folder).replace(u"<start>"_qs, start.path()));
+        QCOMPARE(target.printerName(), printer);
+    }
+
 private:
     StickerTemplate m_template;
 };
