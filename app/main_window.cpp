@@ -11,6 +11,7 @@
 #include "station_context.h"
 #include "station_error.h"
 #include "station_password.h"
+#include "sticker_designer.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -127,5 +128,5 @@ void TForm1::BitCloseClick()
 
 std::function<void(QWidget *)> TForm1::stickerDesigner()
 {
-    return [](QWidget *) { throw StationError(QStringLiteral("Редактор этикетки недоступен")); };
+    return [this](QWidget *parent) { openStickerDesigner(frxReport1, parent); };
 }
