@@ -25,7 +25,6 @@ void SerialPortLink::open()
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     m_lost = false;
     m_splitter = PacketSplitter();
-    m_queue.clear();
     if (!m_port.open(QIODevice::ReadWrite)) {
         throw StationError(QStringLiteral("Cannot open port \"%1\": %2").arg(m_portName, m_port.errorString()));
     }
@@ -69,21 +68,21 @@ void SerialPortLink::write(const QString &text)
 
 void SerialPortLink::onReadyRead()
 {
-    if (m_lost)
-        return;
-    m_queue += m_splitter.feed(m_port.readAll());
-    deliverPackets();
-}
-
-void SerialPortLink::deliverPackets()
-{
-    // A packet handler that pauses lets more data arrive; the outer call
-    // keeps handing packets on in order, one at a time.
+    // A packet handler that pauses runs the event loop, and the port takes in
+    // more data meanwhile without announcing it again: this outer call keeps
+    // reading until nothing is left, handing packets on in order, one at a
+    // time.
     if (m_delivering)
         return;
     const QScopedValueRollback<bool> delivering(m_delivering, true);
-    while (!m_queue.isEmpty())
-        emit packetReceived(m_queue.takeFirst());
+    while (isOpen() && m_port.bytesAvailable() > 0) {
+        const QStringList packets = m_splitter.feed(m_port.readAll());
+        for (const QString &packet : packets) {
+            if (!isOpen())
+                return; // the device went away while a packet was handled
+            emit packetReceived(packet);
+        }
+    }
 }
 
 void SerialPortLink::onError(QSerialPort::SerialPortError error)
@@ -99,7 +98,6 @@ void SerialPortLink::onError(QSerialPort::SerialPortError error)
         this,
         [this, reason] {
             m_port.close();
-            m_queue.clear();
             emit linkLost(reason);
         },
         Qt::QueuedConnection);

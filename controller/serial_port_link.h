@@ -4,7 +4,6 @@
 #include "packet_splitter.h"
 
 #include <QSerialPort>
-#include <QStringList>
 
 // The axis controller's serial line: 115200 baud 8N1, no flow control, DTR
 // and RTS held inactive. Received bytes go through the packet splitter and
@@ -29,12 +28,10 @@ public:
 private:
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
-    void deliverPackets();
 
     QString m_portName; // as set: QSerialPort shortens "/dev/ttyUSB0" to "ttyUSB0"
     QSerialPort m_port;
     PacketSplitter m_splitter;
-    QStringList m_queue;
     bool m_delivering = false;
     bool m_lost = false;
 };

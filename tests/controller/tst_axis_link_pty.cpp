@@ -1,4 +1,5 @@
 #include "channel_rig.h"
+#include "pause.h"
 #include "serial_port_link.h"
 #include "simulator_process.h"
 #include "station_error.h"
@@ -68,8 +69,11 @@ private slots:
         station.channel.sendStartupDownload();
 
         compareWire(simulator, startupDownload());
-        // The answer to GET_ALL: the emergency-stop circuit is closed.
-        QTRY_COMPARE_WITH_TIMEOUT(station.state.DinByte, 1, 5000);
+        // The answer to GET_ALL (emergency-stop circuit closed) is handled
+        // inside the station's own pause, as during a download.
+        for (int i = 0; i < 50 && station.state.DinByte != 1; ++i)
+            PauseMs(100);
+        QCOMPARE(station.state.DinByte, 1);
         QCOMPARE(station.messages.total(), 0);
     }
 
@@ -139,6 +143,35 @@ private slots:
         station.state.ParamsSentFlag = 1;
         station.channel.SendPositioning(QStringLiteral("UPOR1"), station.link.isOpen());
         QCOMPARE(station.messages.messages, QStringList{QStringLiteral("Порт закрыт!!!")});
+    }
+
+    // A packet handler that pauses does not see the next packet nested in
+    // it: packets are handed on one at a time, in order.
+    void packetsAreHandledOneAtATime()
+    {
+        SimulatorProcess simulator;
+        QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
+        WiredStation station(simulator.device());
+        QStringList handled;
+        int depth = 0;
+        int deepest = 0;
+        QObject::connect(&station.link, &AxisLink::packetReceived, [&](const QString &packet) {
+            deepest = std::max(deepest, ++depth);
+            handled << packet;
+            if (handled.size() == 1) {
+                station.channel.write(QStringLiteral("UPOR1"));
+                PauseMs(50); // the answers below arrive meanwhile
+                station.channel.write(QStringLiteral("GET_ALL"));
+                PauseMs(100);
+            }
+            --depth;
+        });
+
+        station.channel.write(QStringLiteral("GET_ALL"));
+        QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 2, 5000);
+        QCOMPARE(deepest, 1);
+        QCOMPARE(handled.at(0), QStringLiteral("GET_ALL;getIn 1;Pos 0;setOut 0"));
+        QCOMPARE(handled.at(1), QStringLiteral("GET_ALL;getIn 1;Pos 0;setOut 1"));
     }
 
     void openFailureCarriesThePortError()
