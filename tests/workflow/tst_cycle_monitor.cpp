@@ -35,8 +35,7 @@ struct MonitorRig : ChannelRig<RecordingLink>
                          },
                          MonitorControls{&labelInfo, &labelCurrPoz, &label8, &label1, &positions}};
 
-    MonitorRig()
-        : ChannelRig(false)
+    MonitorRig() : ChannelRig(false)
     {
         // No ticks of its own unless a test asks for nested ones.
         timer1.setInterval(0);

@@ -17,14 +17,17 @@ private slots:
         QTest::addColumn<double>("mm");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("picture");
-        QTest::newRow("one digit gets a leading zero") << 7 << QStringLiteral("1234,5") << 1234.5 << QStringLiteral("07 1234,5")
-                                                       << QStringLiteral("123456_07.png");
-        QTest::newRow("9") << 9 << QStringLiteral("1200") << 1200.0 << QStringLiteral("09 1200") << QStringLiteral("123456_09.png");
+        QTest::newRow("one digit gets a leading zero")
+            << 7 << QStringLiteral("1234,5") << 1234.5 << QStringLiteral("07 1234,5")
+            << QStringLiteral("123456_07.png");
+        QTest::newRow("9") << 9 << QStringLiteral("1200") << 1200.0 << QStringLiteral("09 1200")
+                           << QStringLiteral("123456_09.png");
         QTest::newRow("10") << 10 << QStringLiteral("1200") << 1200.0 << QStringLiteral("10 1200")
                             << QStringLiteral("123456_10.png");
-        QTest::newRow("99") << 99 << QStringLiteral("350") << 350.0 << QStringLiteral("99 350") << QStringLiteral("123456_99.png");
-        QTest::newRow("100 and up as they are") << 100 << QStringLiteral("420,5") << 420.5 << QStringLiteral("100 420,5")
-                                                << QStringLiteral("123456_100.png");
+        QTest::newRow("99") << 99 << QStringLiteral("350") << 350.0 << QStringLiteral("99 350")
+                            << QStringLiteral("123456_99.png");
+        QTest::newRow("100 and up as they are") << 100 << QStringLiteral("420,5") << 420.5
+                                                << QStringLiteral("100 420,5") << QStringLiteral("123456_100.png");
     }
     void positionEntry()
     {
@@ -60,8 +63,8 @@ private slots:
         QTest::addColumn<QString>("tag");
         QTest::newRow("six characters") << QStringLiteral("123456") << 42 << QStringLiteral("123456");
         QTest::newRow("short name") << QStringLiteral("ab") << 7 << QStringLiteral("ab");
-        QTest::newRow("long name keeps its id") << QStringLiteral("Заказ-2024-017") << 12345
-                                                << QStringLiteral("Заказ-");
+        QTest::newRow("long name keeps its id")
+            << QStringLiteral("Заказ-2024-017") << 12345 << QStringLiteral("Заказ-");
         QTest::newRow("blanks around the tag") << QStringLiteral(" 12 34") << 3 << QStringLiteral("12 34");
     }
     void orderEntry()
@@ -86,8 +89,8 @@ private slots:
                                                << QStringLiteral(" ") << QStringLiteral("Лист: 6000X3210 4M1");
         QTest::newRow("blanks around fields") << QStringLiteral("x; 6000 ;3210 ; 9 ;  4M1 ") << QStringLiteral(" ")
                                               << QStringLiteral("Лист: 6000X3210 4M1");
-        QTest::newRow("exactly five fields") << QStringLiteral("a;b;c;d;e") << QStringLiteral(" ")
-                                             << QStringLiteral("Лист: bXc e");
+        QTest::newRow("exactly five fields")
+            << QStringLiteral("a;b;c;d;e") << QStringLiteral(" ") << QStringLiteral("Лист: bXc e");
         QTest::newRow("empty fields") << QStringLiteral(";;;;;") << QStringLiteral(" ") << QStringLiteral("Лист: X ");
     }
     void sheet()

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "command_channel.h"
+#include "handler_guard.h"
+#include "job_selection.h"
+#include "order_sequencer.h"
+#include "picture_box.h"
+#include "recording_link.h"
+#include "recording_messages.h"
+#include "station_settings.h"
+#include "station_state.h"
+#include "station_timer.h"
+#include "sticker_printer.h"
+#include "trace_log.h"
+
+#include <QLabel>
+#include <QListWidget>
+
+// Stands in for the sticker report: records which position each print was for.
+class RecordingPrinter : public StickerPrinter
+{
+public:
+    explicit RecordingPrinter(const StationState &state) : m_state(state) {}
+    void PrintSticker() override { printed << m_state.StickerCoordId; }
+    QStringList printed;
+
+private:
+    const StationState &m_state;
+};
+
+// The order and position sequence and the job button on real widgets and a
+// real station database, with the controller line recorded.
+struct SequencingRig
+{
+    SequencingRig(StationDatabase &database, const StationSettings &loaded, const QString &startDir)
+        : settings(loaded), sequencer(state, settings, database, channel, printer, messages,
+                                      SequencingControls{&ListBox1, &ListBox2, &Label1, &Label4, &Image1}),
+          jobs(state, database, trace, sequencer, &ListBox1, [this](const QString &initialFolder) {
+              dialogFolders << initialFolder;
+              return dialogChoice;
+          })
+    {
+        state.StartDir = startDir;
+    }
+
+    // Runs a handler as the main window does: an error ends it and shows in
+    // the error box.
+    template <typename Handler> void handle(Handler handler) { runGuarded(messages, handler); }
+
+    StationSettings settings;
+    StationState state;
+    RecordingLink link;
+    StationTimer timer1{0, false};
+    TraceLog trace;
+    RecordingMessages messages;
+    CommandChannel channel{link, settings, state, timer1, trace, messages};
+    RecordingPrinter printer{state};
+    QListWidget ListBox1;
+    QListWidget ListBox2;
+    QLabel Label1{QStringLiteral("0000.0")};
+    QLabel Label4{QStringLiteral("Лист:")};
+    PictureBox Image1;
+    OrderSequencer sequencer;
+    QString dialogChoice;
+    QStringList dialogFolders;
+    JobSelection jobs;
+};

@@ -1,0 +1,159 @@
+#include "channel_rig.h"
+#include "manual_controls.h"
+#include "recording_link.h"
+#include "station_error.h"
+#include "trace_log_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct ManualRig : ChannelRig<RecordingLink>
+{
+    QPlainTextEdit memo;
+    ManualControls manual{state, channel, trace, &memo};
+
+    ManualRig() : ChannelRig(false) { timer1.setInterval(0); }
+
+    void press(const QString &button)
+    {
+        const QHash<QString, void (ManualControls::*)()> handlers{
+            {QStringLiteral("SpeedButton6"), &ManualControls::SpeedButton6Click},
+            {QStringLiteral("SpeedButton8"), &ManualControls::SpeedButton8Click},
+            {QStringLiteral("SpeedButton12"), &ManualControls::SpeedButton12Click},
+            {QStringLiteral("SpeedButton14"), &ManualControls::SpeedButton14Click},
+        };
+        (manual.*handlers.value(button))();
+    }
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class ManualControlsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void stopAndSawButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("stop up") << QStringLiteral("SpeedButton6") << QStringLiteral("UPOR1");
+        QTest::newRow("stop down") << QStringLiteral("SpeedButton8") << QStringLiteral("UPOR0");
+        QTest::newRow("saw on") << QStringLiteral("SpeedButton12") << QStringLiteral("PILA_ON1");
+        QTest::newRow("saw off") << QStringLiteral("SpeedButton14") << QStringLiteral("PILA_ON0");
+    }
+    void stopAndSawButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, command);
+
+        // Right after "0" the working download goes first, then the command
+        // four times; the next press sends only the command four times.
+        ManualRig rig;
+        rig.manual.SpeedZerosClick();
+        QCOMPARE(rig.link.texts(), commandTexts(homingDownload()));
+        QCOMPARE(rig.state.ParamsSentFlag, 0);
+        QVERIFY(rig.timer1.isEnabled());
+
+        rig.link.clear();
+        rig.press(button);
+        QCOMPARE(rig.link.texts(), commandTexts(workingDownloadThen(command) + commandTwice(command)));
+        QVERIFY2(rig.link.gapMs(6) >= 150, "no pause between the two guarded sends");
+
+        rig.link.clear();
+        rig.press(button);
+        QCOMPARE(rig.link.texts(), QStringList(4, command));
+    }
+
+    void closedPortIsReportedForEachSend()
+    {
+        ManualRig rig;
+        rig.state.ParamsSentFlag = 1;
+        rig.link.setOpen(false);
+        rig.press(QStringLiteral("SpeedButton6"));
+        QVERIFY(rig.link.texts().isEmpty());
+        QCOMPARE(rig.messages.messages, QStringList(2, QStringLiteral("Порт закрыт!!!")));
+    }
+
+    void memoButtonShowsAndHides()
+    {
+        ManualRig rig;
+        rig.memo.hide();
+        rig.manual.SpeedButton2Click();
+        QVERIFY(!rig.memo.isHidden());
+        rig.manual.SpeedButton2Click();
+        QVERIFY(rig.memo.isHidden());
+    }
+
+    void savedTraceFile_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty trace, empty file") << QStringList() << QByteArray();
+        QTest::newRow("CR LF, Windows Cyrillic, no BOM")
+            << QStringList{QStringLiteral("My Send Positioning = 1  k = UPOR1"), QStringLiteral("Аварийный стоп"),
+                           QString()}
+            << QByteArray("My Send Positioning = 1  k = UPOR1\r\n\xC0\xE2\xE0\xF0\xE8\xE9\xED\xFB\xE9 "
+                          "\xF1\xF2\xEE\xEF\r\n\r\n");
+    }
+    void savedTraceFile()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir startDir;
+        const QString path = QDir(startDir.path()).filePath(QStringLiteral("trace.log"));
+        QFile ini(QDir(startDir.path()).filePath(QStringLiteral("Korvel.INI")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[MAIN]\r\narm=1\r\ntracelog=" + path.toUtf8() + "\r\n");
+        ini.close();
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write(QByteArray(500, 'x'));
+        earlier.close();
+
+        ManualRig rig;
+        rig.state.StartDir = startDir.path();
+        for (const QString &line : lines)
+            rig.trace.appendLine(line);
+        rig.manual.SpeedButton1Click();
+        QCOMPARE(fileBytes(path), bytes);
+        QCOMPARE(rig.trace.lines(), lines);
+    }
+
+    void defaultPlaceIsUnderHome()
+    {
+        QTemporaryDir home;
+        const QByteArray previousHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        QTemporaryDir startDir; // no Korvel.INI: the fixed place
+        const QString path = traceLogPath(startDir.path());
+        qputenv("HOME", previousHome);
+        QCOMPARE(path, QDir(home.path()).filePath(QStringLiteral("Varmet_send/1111.log")));
+    }
+
+    void unwritablePlaceNamesTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("no-such-folder/1111.log"));
+        try {
+            saveTraceLog({QStringLiteral("line")}, path);
+            QFAIL("saving into a missing folder succeeded");
+        } catch (const StationError &error) {
+            QVERIFY2(error.message().contains(path), qPrintable(error.message()));
+        }
+        QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
+    }
+};
+
+QTEST_MAIN(ManualControlsTest)
+#include "tst_manual_controls.moc"

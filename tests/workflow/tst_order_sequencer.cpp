@@ -1,0 +1,432 @@
+#include "axis_units.h"
+#include "job_import.h"
+#include "sequencing_rig.h"
+#include "settings_store.h"
+#include "station_database.h"
+#include "temp_station.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString Customer = QStringLiteral("ООО «Стекло»");
+
+// A position line of a job file; with labelled, one label row for it.
+QString positionLine(const QString &order, int num, const QString &k1, bool labelled = true)
+{
+    const QString n = QString::number(num);
+    QString line = QStringLiteral("1;X") + k1 + QStringLiteral(";915;1;0;") + n + QStringLiteral("*A") + n;
+    if (labelled)
+        line += u'#' + k1 + QStringLiteral(";915;") + order + u';' + n + u';' + Customer +
+                QStringLiteral(";Заказ;4M1;17.01.2024;Стеклопакет;;;");
+    return line;
+}
+
+void writeJobFile(const QString &folder, const QString &order, const QStringList &lines)
+{
+    QFile file(QDir(folder).filePath(order + QStringLiteral(".txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QStringEncoder encoder("windows-1251");
+    file.write(encoder.encode(lines.join(QStringLiteral("\r\n"))));
+}
+
+// Each picture is as wide as 100 + its position number, so the test can
+// tell which one is shown.
+void writePicture(const QString &folder, const QString &name, int num)
+{
+    QImage image(100 + num, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QVERIFY(image.save(QDir(folder).filePath(name)));
+}
+
+// Targets of order 123456: position 3 has no label row, position 4 no
+// picture, position 5 two label rows.
+const QStringList Targets123456 = {QStringLiteral("2600"), QStringLiteral("1234.5"), QStringLiteral("1200"),
+                                   QStringLiteral("850"),  QStringLiteral("2250"),   QStringLiteral("712"),
+                                   QStringLiteral("1000"), QStringLiteral("2600"),   QStringLiteral("420.5"),
+                                   QStringLiteral("3000")};
+
+void writeJobFolder(const QString &folder)
+{
+    QStringList lines{QStringLiteral("123456;6000;3210;1;4M1;") + Customer};
+    for (int num = 1; num <= Targets123456.size(); ++num) {
+        lines << positionLine(QStringLiteral("123456"), num, Targets123456.at(num - 1), num != 3);
+        if (num == 5)
+            lines << QStringLiteral("*#2250;915;123456;5;второй;;;;;;;");
+        if (num != 4)
+            writePicture(folder, QStringLiteral("123456_%1.png").arg(num, 2, 10, QLatin1Char('0')), num);
+    }
+    writeJobFile(folder, QStringLiteral("123456"), lines);
+
+    // A name longer than the list shows and more positions than two digits hold.
+    lines = QStringList{QStringLiteral("ABCDEFGH;6000;3210;1;6M1;") + Customer};
+    for (int num = 1; num <= 101; ++num)
+        lines << positionLine(QStringLiteral("ABCDEFGH"), num, QString::number(300 + num));
+    writeJobFile(folder, QStringLiteral("ABCDEFGH"), lines);
+    for (int num : {1, 100, 101})
+        writePicture(folder,
+                     QStringLiteral("ABCDEF_") + (num < 100 ? QStringLiteral("01") : QString::number(num)) +
+                         QStringLiteral(".png"),
+                     num);
+
+    writeJobFile(folder, QStringLiteral("EMPTY1"), {QStringLiteral("EMPTY1;6000;3210;1;4M1")});
+
+    writeJobFile(folder, QStringLiteral("SHORT"),
+                 {QStringLiteral("SHORT;6000;3210"), positionLine(QStringLiteral("SHORT"), 1, QStringLiteral("900"))});
+    writePicture(folder, QStringLiteral("SHORT_01.png"), 1);
+}
+
+QStringList repeated(const QStringList &commands, int times)
+{
+    QStringList result;
+    for (const QString &command : commands)
+        result << QStringList(times, command);
+    return result;
+}
+
+} // namespace
+
+class OrderSequencerTest : public QObject
+{
+    Q_OBJECT
+
+    TempStation m_station;
+    QTemporaryDir m_jobs;
+    QTemporaryDir m_badJob;
+    StationDatabase m_database;
+    StationSettings m_settings;
+
+    QString jobFile(const QString &order) const { return QDir(m_jobs.path()).filePath(order + QStringLiteral(".txt")); }
+
+    std::unique_ptr<SequencingRig> rig()
+    {
+        return std::make_unique<SequencingRig>(m_database, m_settings, m_station.dir());
+    }
+
+    // A rig with the test job imported by the job button, the first order
+    // loaded and the line record cleared.
+    std::unique_ptr<SequencingRig> importedRig()
+    {
+        auto r = rig();
+        r->dialogChoice = jobFile(QStringLiteral("123456"));
+        r->jobs.SpeedProjectClick();
+        r->link.clear();
+        r->printer.printed.clear();
+        return r;
+    }
+
+    QString setPos(const QString &mm) const
+    {
+        return QStringLiteral("setPos") + MmToPulses(m_settings, QString(mm).toDouble());
+    }
+
+    // The four writes of one position: the target twice and the stop up twice,
+    // each through the guarded send (twice on the line).
+    QStringList positionCommands(const QString &mm) const { return repeated({setPos(mm), QStringLiteral("UPOR1")}, 4); }
+
+    static void chooseOrder(SequencingRig &r, const QString &name)
+    {
+        const QList<QListWidgetItem *> items = r.ListBox1.findItems(name, Qt::MatchStartsWith);
+        QCOMPARE(items.size(), 1);
+        r.ListBox1.setCurrentItem(items.first());
+        r.handle([&r] { r.sequencer.ListBox1Click(); });
+    }
+
+    static void clickPosition(SequencingRig &r, int row)
+    {
+        r.ListBox2.setCurrentRow(row);
+        r.handle([&r] { r.sequencer.ListBox2Click(); });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_station.isValid(), qPrintable(m_station.error()));
+        writeJobFolder(m_jobs.path());
+        writeJobFile(m_badJob.path(), QStringLiteral("BAD"),
+                     {QStringLiteral("BAD;6000;3210;1;4M1"), QStringLiteral("1;X1000;2;3")});
+        m_station.writeIni(QStringLiteral("[MAIN]\r\narm=1\r\nsmeschenie=0\r\npatch=") + m_jobs.path() +
+                           QStringLiteral("\r\n"));
+        m_database.connect(m_station.databasePath(), QStringLiteral("plumbfox7"));
+        LoadStationSettings(m_database, m_settings);
+        QCOMPARE(m_settings.PRNE, QStringLiteral("1"));
+    }
+
+    void nothingBeforeAJobIsChosen()
+    {
+        auto r = rig();
+        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        r->dialogChoice.clear();
+        r->handle([&r] { r->jobs.SpeedProjectClick(); });
+        QCOMPARE(r->dialogFolders, QStringList{m_jobs.path()});
+        QVERIFY(r->link.texts().isEmpty());
+        QCOMPARE(r->ListBox1.count(), 0);
+        QCOMPARE(r->messages.total(), 0);
+    }
+
+    void jobButtonImportsAndLoadsTheFirstOrder()
+    {
+        auto r = rig();
+        r->dialogChoice = jobFile(QStringLiteral("123456"));
+        QString labelAtFirstTarget;
+        r->link.onWrite = [&](const QString &text) {
+            if (text.startsWith(QStringLiteral("setPos")) && labelAtFirstTarget.isNull())
+                labelAtFirstTarget = r->Label1.text();
+        };
+        r->handle([&r] { r->jobs.SpeedProjectClick(); });
+        QCOMPARE(r->messages.errors, QStringList());
+
+        const QList<StoredOrder> orders = readOrderList(m_database);
+        QCOMPARE(orders.size(), 4);
+        QCOMPARE(r->ListBox1.count(), 4);
+        QCOMPARE(r->state.OrderCount, 4);
+        QCOMPARE(r->ListBox1.item(0)->text(),
+                 QStringLiteral("123456") + QString(25, u' ') + QString::number(orders.first().id));
+        QCOMPARE(r->ListBox1.currentRow(), 0);
+        QCOMPARE(r->state.CurrentOrderId, QString::number(orders.first().id));
+        QCOMPARE(r->state.CurrentOrderTag, QStringLiteral("123456"));
+        QCOMPARE(r->state.JobFilePath, jobFile(QStringLiteral("123456")));
+
+        QCOMPARE(r->ListBox2.count(), 10);
+        QCOMPARE(r->state.PositionCount, 10);
+        QCOMPARE(r->ListBox2.item(1)->text(), QStringLiteral("02 1234,5"));
+        QCOMPARE(r->ListBox2.item(9)->text(), QStringLiteral("10 3000"));
+        QCOMPARE(r->ListBox2.currentRow(), 0);
+
+        // The working download once, then the first position.
+        QCOMPARE(r->link.texts(), QStringList({QStringLiteral("setZERO0"), QStringLiteral("setSpeed12500"),
+                                               QStringLiteral("setAccel20000"), QStringLiteral("setjitter2")}) +
+                                      positionCommands(QStringLiteral("2600")));
+        // After a load the target is shown once it has been sent.
+        QCOMPARE(labelAtFirstTarget, QStringLiteral("0000.0"));
+        QCOMPARE(r->Label1.text(), QStringLiteral("2600"));
+        QCOMPARE(r->Label4.text(), QStringLiteral("Лист: 6000X3210  4M1"));
+        QCOMPARE(r->Image1.picture().width(), 101);
+        QCOMPARE(r->state.CurrentPositionNum, QStringLiteral("1"));
+        QVERIFY(!r->state.StickerCoordId.isEmpty());
+        QCOMPARE(r->printer.printed, QStringList{r->state.StickerCoordId});
+    }
+
+    void nextAndClickShowTheTargetFirst()
+    {
+        auto r = importedRig();
+        QString labelAtFirstTarget;
+        r->link.onWrite = [&](const QString &text) {
+            if (text.startsWith(QStringLiteral("setPos")) && labelAtFirstTarget.isNull())
+                labelAtFirstTarget = r->Label1.text();
+        };
+        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        QCOMPARE(r->messages.errors, QStringList());
+        QCOMPARE(r->ListBox2.currentRow(), 1);
+        QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("1234.5")));
+        QCOMPARE(labelAtFirstTarget, QStringLiteral("1234,5"));
+        QCOMPARE(r->Label4.text(), QStringLiteral("Лист: 6000X3210 4M1"));
+        QCOMPARE(r->Image1.picture().width(), 102);
+
+        r->link.clear();
+        labelAtFirstTarget.clear();
+        clickPosition(*r, 6);
+        QCOMPARE(r->messages.errors, QStringList());
+        QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("1000")));
+        QCOMPARE(labelAtFirstTarget, QStringLiteral("1000"));
+        QCOMPARE(r->state.CurrentPositionNum, QStringLiteral("7"));
+        QCOMPARE(r->Image1.picture().width(), 107);
+        QCOMPARE(r->Label4.text(), QStringLiteral("Лист: 6000X3210 4M1"));
+        QCOMPARE(r->printer.printed.size(), 2);
+    }
+
+    void nextAtTheLastPositionDoesNothing()
+    {
+        auto r = importedRig();
+        clickPosition(*r, 9);
+        const QString sheet = r->Label4.text();
+        r->link.clear();
+        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        QVERIFY(r->link.texts().isEmpty());
+        QCOMPARE(r->ListBox2.currentRow(), 9);
+        QCOMPARE(r->Label1.text(), QStringLiteral("3000"));
+        QCOMPARE(r->Label4.text(), sheet);
+    }
+
+    void printingNeedsTheSettingAndALabelRow()
+    {
+        auto r = importedRig();
+        clickPosition(*r, 2); // position 3 has no label row
+        QCOMPARE(r->state.StickerCoordId, QString());
+        QVERIFY(r->printer.printed.isEmpty());
+
+        clickPosition(*r, 4); // two label rows, one position
+        QCOMPARE(r->printer.printed.size(), 1);
+
+        r->settings.PRNE = QStringLiteral("0");
+        clickPosition(*r, 5);
+        QVERIFY(!r->state.StickerCoordId.isEmpty());
+        QCOMPARE(r->printer.printed.size(), 1);
+        QCOMPARE(r->messages.errors, QStringList());
+    }
+
+    void missingPictureStillMovesTheStop()
+    {
+        auto r = importedRig();
+        const QString sheet = r->Label4.text();
+        const QString sticker = r->state.StickerCoordId;
+        clickPosition(*r, 3);
+        QCOMPARE(r->messages.errors.size(), 1);
+        QVERIFY2(r->messages.errors.first().contains(QStringLiteral("123456_04.png")),
+                 qPrintable(r->messages.errors.first()));
+        QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("850")));
+        QCOMPARE(r->Label1.text(), QStringLiteral("850"));
+        QCOMPARE(r->Label4.text(), sheet);
+        QCOMPARE(r->state.StickerCoordId, sticker);
+        QVERIFY(r->printer.printed.isEmpty());
+    }
+
+    void orderWithoutPositionsChangesNothingShown()
+    {
+        auto r = importedRig();
+        const QString sheet = r->Label4.text();
+        const QString comment = r->state.OrderComment;
+        chooseOrder(*r, QStringLiteral("EMPTY1"));
+        QCOMPARE(r->messages.errors, QStringList());
+        QCOMPARE(r->state.CurrentOrderTag, QStringLiteral("EMPTY1"));
+        QCOMPARE(r->ListBox2.count(), 0);
+        QCOMPARE(r->state.PositionCount, 0);
+        QVERIFY(r->link.texts().isEmpty());
+        QCOMPARE(r->Label1.text(), QStringLiteral("2600"));
+        QCOMPARE(r->Label4.text(), sheet);
+        QCOMPARE(r->state.OrderComment, comment);
+        QCOMPARE(r->Image1.picture().width(), 101);
+        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        QVERIFY(r->link.texts().isEmpty());
+    }
+
+    void shortCommentStopsBeforeTheSticker()
+    {
+        auto r = importedRig();
+        chooseOrder(*r, QStringLiteral("SHORT"));
+        QCOMPARE(r->messages.errors.size(), 1);
+        QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("900")));
+        QCOMPARE(r->Image1.picture().width(), 101);
+        QVERIFY(r->printer.printed.isEmpty());
+        QCOMPARE(r->state.PositionCount, 1);
+    }
+
+    void badOrderIdLeavesAnEmptyList()
+    {
+        auto r = importedRig();
+        r->handle([&r] { r->sequencer.LoadOrderPositions(QStringLiteral("12a")); });
+        QCOMPARE(r->messages.errors.size(), 1);
+        QCOMPARE(r->ListBox2.count(), 0);
+        QCOMPARE(r->state.PositionCount, 10);
+        // Next on the emptied list has nothing to go to.
+        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        QCOMPARE(r->messages.errors.size(), 1);
+        QVERIFY(r->link.texts().isEmpty());
+    }
+
+    void refusedTargetStillRaisesTheStop()
+    {
+        auto r = importedRig();
+        r->settings.MAX_L = QStringLiteral("1000");
+        clickPosition(*r, 0);
+        QCOMPARE(r->messages.errorChoices.size(), 2);
+        QCOMPARE(r->link.texts(), QStringList(4, QStringLiteral("UPOR1")));
+        QCOMPARE(r->messages.errors, QStringList());
+        QCOMPARE(r->printer.printed.size(), 1);
+    }
+
+    void longNamesAndHundredsOfPositions()
+    {
+        auto r = importedRig();
+        chooseOrder(*r, QStringLiteral("ABCDEFGH"));
+        QCOMPARE(r->messages.errors, QStringList());
+        const QList<StoredOrder> orders = readOrderList(m_database);
+        QCOMPARE(r->state.CurrentOrderId, QString::number(orders.at(1).id));
+        QCOMPARE(r->state.CurrentOrderTag, QStringLiteral("ABCDEF"));
+        QCOMPARE(r->ListBox2.count(), 101);
+        QCOMPARE(r->ListBox2.item(99)->text(), QStringLiteral("100 400"));
+
+        clickPosition(*r, 99);
+        QCOMPARE(r->messages.errors, QStringList());
+        QCOMPARE(r->state.CurrentPositionNum, QStringLiteral("100"));
+        QCOMPARE(r->Image1.picture().width(), 200);
+        QCOMPARE(r->printer.printed.size(), 2);
+
+        r->link.clear();
+        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        QCOMPARE(r->messages.errors, QStringList());
+        QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("401")));
+        QCOMPARE(r->Image1.picture().width(), 201);
+
+        r->link.clear();
+        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        QVERIFY(r->link.texts().isEmpty());
+    }
+
+    void requestsDuringAPositionRunAreDroppedOrWait()
+    {
+        auto r = importedRig();
+        bool requested = false;
+        r->link.onWrite = [&](const QString &text) {
+            if (requested || !text.startsWith(QStringLiteral("setPos")))
+                return;
+            requested = true;
+            // Inside the pauses of the position run: a second Next (one cut,
+            // one advance) and the operator's click on position 6.
+            QTimer::singleShot(0, [&r] {
+                r->handle([&r] { r->sequencer.SpeedNextClick(); });
+                r->ListBox2.setCurrentRow(5);
+                r->handle([&r] { r->sequencer.ListBox2Click(); });
+            });
+        };
+        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        QVERIFY(requested);
+        QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("1234.5")));
+        QCOMPARE(r->state.CurrentPositionNum, QStringLiteral("2"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(r->state.CurrentPositionNum, QStringLiteral("6"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(r->printer.printed.size(), 2, 10000);
+        QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("1234.5")) + positionCommands(QStringLiteral("712")));
+        QCOMPARE(r->ListBox2.currentRow(), 5);
+        QCOMPARE(r->messages.errors, QStringList());
+    }
+
+    void cancelRepeatsTheLastFolderAndAFailedImportChangesNothing()
+    {
+        auto r = importedRig();
+        const QString firstId = r->state.CurrentOrderId;
+        r->dialogChoice.clear();
+        r->handle([&r] { r->jobs.SpeedProjectClick(); });
+        QCOMPARE(r->messages.errors, QStringList());
+        // Imported again: the orders have new ids.
+        QVERIFY(r->state.CurrentOrderId != firstId);
+        QCOMPARE(r->ListBox1.count(), 4);
+        QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("2600")));
+
+        QStringList entries;
+        for (int row = 0; row < r->ListBox1.count(); ++row)
+            entries << r->ListBox1.item(row)->text();
+        const QString orderId = r->state.CurrentOrderId;
+        r->link.clear();
+        r->dialogChoice = QDir(m_badJob.path()).filePath(QStringLiteral("BAD.txt"));
+        r->handle([&r] { r->jobs.SpeedProjectClick(); });
+        QCOMPARE(r->messages.errors.size(), 1);
+        QVERIFY(r->link.texts().isEmpty());
+        QCOMPARE(r->state.JobFilePath, jobFile(QStringLiteral("123456")));
+        QCOMPARE(r->state.CurrentOrderId, orderId);
+        QCOMPARE(r->ListBox1.count(), 4);
+        for (int row = 0; row < r->ListBox1.count(); ++row)
+            QCOMPARE(r->ListBox1.item(row)->text(), entries.at(row));
+        QCOMPARE(r->ListBox2.count(), 10);
+        QCOMPARE(readOrderList(m_database).size(), 4);
+    }
+};
+
+QTEST_MAIN(OrderSequencerTest)
+#include "tst_order_sequencer.moc"
