@@ -47,6 +47,17 @@ struct SequencingRig
     // the error box.
     template <typename Handler> void handle(Handler handler) { runGuarded(messages, handler); }
 
+    // Notes what Label1 shows when the next target goes out.
+    void watchTargetLabel()
+    {
+        labelAtFirstTarget = QString();
+        link.onWrite = [this](const QString &text) {
+            if (text.startsWith(QStringLiteral("setPos")) && labelAtFirstTarget.isNull())
+                labelAtFirstTarget = Label1.text();
+        };
+    }
+    QString labelAtFirstTarget;
+
     StationSettings settings;
     StationState state;
     RecordingLink link;

@@ -174,11 +174,7 @@ private slots:
     {
         auto r = rig();
         r->dialogChoice = jobFile(QStringLiteral("123456"));
-        QString labelAtFirstTarget;
-        r->link.onWrite = [&](const QString &text) {
-            if (text.startsWith(QStringLiteral("setPos")) && labelAtFirstTarget.isNull())
-                labelAtFirstTarget = r->Label1.text();
-        };
+        r->watchTargetLabel();
         r->handle([&r] { r->jobs.SpeedProjectClick(); });
         QCOMPARE(r->messages.errors, QStringList());
 
@@ -204,7 +200,7 @@ private slots:
                                                QStringLiteral("setAccel20000"), QStringLiteral("setjitter2")}) +
                                       positionCommands(QStringLiteral("2600")));
         // After a load the target is shown once it has been sent.
-        QCOMPARE(labelAtFirstTarget, QStringLiteral("0000.0"));
+        QCOMPARE(r->labelAtFirstTarget, QStringLiteral("0000.0"));
         QCOMPARE(r->Label1.text(), QStringLiteral("2600"));
         QCOMPARE(r->Label4.text(), QStringLiteral("Лист: 6000X3210  4M1"));
         QCOMPARE(r->Image1.picture().width(), 101);
@@ -216,25 +212,21 @@ private slots:
     void nextAndClickShowTheTargetFirst()
     {
         auto r = importedRig();
-        QString labelAtFirstTarget;
-        r->link.onWrite = [&](const QString &text) {
-            if (text.startsWith(QStringLiteral("setPos")) && labelAtFirstTarget.isNull())
-                labelAtFirstTarget = r->Label1.text();
-        };
+        r->watchTargetLabel();
         r->handle([&r] { r->sequencer.SpeedNextClick(); });
         QCOMPARE(r->messages.errors, QStringList());
         QCOMPARE(r->ListBox2.currentRow(), 1);
         QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("1234.5")));
-        QCOMPARE(labelAtFirstTarget, QStringLiteral("1234,5"));
+        QCOMPARE(r->labelAtFirstTarget, QStringLiteral("1234,5"));
         QCOMPARE(r->Label4.text(), QStringLiteral("Лист: 6000X3210 4M1"));
         QCOMPARE(r->Image1.picture().width(), 102);
 
         r->link.clear();
-        labelAtFirstTarget.clear();
+        r->watchTargetLabel();
         clickPosition(*r, 6);
         QCOMPARE(r->messages.errors, QStringList());
         QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("1000")));
-        QCOMPARE(labelAtFirstTarget, QStringLiteral("1000"));
+        QCOMPARE(r->labelAtFirstTarget, QStringLiteral("1000"));
         QCOMPARE(r->state.CurrentPositionNum, QStringLiteral("7"));
         QCOMPARE(r->Image1.picture().width(), 107);
         QCOMPARE(r->Label4.text(), QStringLiteral("Лист: 6000X3210 4M1"));
