@@ -2,6 +2,8 @@
 
 #include "handler_guard.h"
 
+#include <utility>
+
 PositionGate::PositionGate(OperatorMessages &messages, QObject *parent) : QObject(parent), m_messages(messages) {}
 
 void PositionGate::runOrDefer(std::function<void()> request)
