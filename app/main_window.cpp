@@ -2,6 +2,7 @@
 
 #include "click_filter.h"
 #include "handler_guard.h"
+#include "job_file_dialog.h"
 #include "ini_file.h"
 #include "kill_process.h"
 #include "maker_links.h"
@@ -51,6 +52,15 @@ void TForm1::connectHandlers()
                    [](const QString &reason) { throw StationError(reason); });
     connect(&ComDataPacket1, &StatusReports::emergencyNoticeChanged, Label6, &QLabel::setText);
     connect(&ComDataPacket1, &StatusReports::stageReceived, Label7, &QLabel::setText);
+
+    m_workflow = std::make_unique<Workflow>(
+        WorkflowServices{m_station.state, m_station.settings, IBDatabase1, Channel, m_station.trace, m_messages,
+                         frxReport1, Timer1},
+        WorkflowControls{ListBox1, ListBox2, Label1, Label4, Label_Info, Label_CurrPoz, Label8, Image1, Memo1,
+                         SpeedNext, SpeedProject, SpeedZeros, SpeedButton1, SpeedButton2, SpeedButton6, SpeedButton8,
+                         SpeedButton12, SpeedButton14},
+        makeJobFileDialog(this));
+    m_workflow->connectControls(this);
 
     const auto showSideWindow = [](QWidget *window) {
         if (!window)
@@ -124,6 +134,11 @@ void TForm1::BitCloseClick()
     QApplication::quit();
     close();
     Channel.SendPositioning(QStringLiteral("UPOR0"), ComPort.isOpen());
+}
+
+Workflow &TForm1::workflow()
+{
+    return *m_workflow;
 }
 
 std::function<void(QWidget *)> TForm1::stickerDesigner()

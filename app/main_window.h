@@ -6,10 +6,12 @@
 #include "station_timer.h"
 #include "status_reports.h"
 #include "sticker_report.h"
+#include "workflow.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class OperatorMessages;
 class PictureBox;
@@ -78,6 +80,9 @@ public:
 
     void BitCloseClick();
 
+    // The cutting workflow behind the lists, Next and the machine buttons.
+    Workflow &workflow();
+
     // Opens the sticker designer on this window's report, modal over parent.
     std::function<void(QWidget *)> stickerDesigner();
 
@@ -92,6 +97,7 @@ private:
 
     StationContext &m_station;
     OperatorMessages &m_messages;
+    std::unique_ptr<Workflow> m_workflow;
     QWidget *m_klaviatura = nullptr;
     QWidget *m_configureMachine = nullptr;
 };

@@ -14,7 +14,7 @@ bash scripts/build.sh
 build=$repo/build
 demo=${VARMET_DEMO_DIR:-$repo/demo}
 varmet=$build/app/Varmet
-simulator=$build/tools/axis_simulator/axis-simulator
+simulator=$build/tools/axis-simulator
 mkdir -p "$demo"
 demo=$(cd "$demo" && pwd)
 

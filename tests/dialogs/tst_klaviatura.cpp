@@ -1,3 +1,4 @@
+#include "axis_fixture.h"
 #include "command_channel.h"
 #include "klaviatura.h"
 #include "recording_link.h"
@@ -23,16 +24,13 @@ struct KeypadStation
 {
     KeypadStation()
     {
-        settings.QTY_IMPULS = 4000;
-        settings.QTY_TEETH = 20;
-        settings.MODUL = 2;
         settings.MIN_SIZE = QStringLiteral("150");
         settings.MAX_L = QStringLiteral("6000");
         // The working download went out already: a send is the command twice.
         state.ParamsSentFlag = 1;
     }
 
-    StationSettings settings;
+    StationSettings settings = exampleAxis();
     StationState state;
     TraceLog trace;
     RecordingMessages messages;

@@ -1,24 +1,9 @@
+#include "axis_fixture.h"
 #include "machine_settings_values.h"
 #include "station_error.h"
 #include "station_settings.h"
 
 #include <QTest>
-
-namespace {
-
-// The rack and pinion of the worked example: 4000 pulses per turn of a
-// 20-tooth pinion of module 2, about 31.83 pulses per millimetre, so the
-// controller's 32-bit counter ends near 67 465 815 mm.
-StationSettings exampleAxis()
-{
-    StationSettings settings;
-    settings.QTY_IMPULS = 4000;
-    settings.QTY_TEETH = 20;
-    settings.MODUL = 2;
-    return settings;
-}
-
-} // namespace
 
 class TestMachineSettingsValues : public QObject
 {
