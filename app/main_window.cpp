@@ -22,7 +22,7 @@
 #include <QScreen>
 #include <QToolButton>
 
-TForm1::TForm1(StationContext &station, OperatorMessages &messages, QWidget *parent)
+TForm1::TForm1(StationContext &station, OperatorMessages &messages, JobFileDialog jobFileDialog, QWidget *parent)
     : QWidget(parent)
     , ComDataPacket1(station.state, station.settings, station.trace)
     , Channel(ComPort, station.settings, station.state, Timer1, station.trace, messages)
@@ -31,7 +31,7 @@ TForm1::TForm1(StationContext &station, OperatorMessages &messages, QWidget *par
     , m_messages(messages)
 {
     buildLayout();
-    connectHandlers();
+    connectHandlers(jobFileDialog ? std::move(jobFileDialog) : makeJobFileDialog(this));
     FormCreate();
 }
 
@@ -43,7 +43,7 @@ void TForm1::setSideWindows(QWidget *klaviatura, QWidget *configureMachine)
     m_configureMachine = configureMachine;
 }
 
-void TForm1::connectHandlers()
+void TForm1::connectHandlers(JobFileDialog jobFileDialog)
 {
     connect(&m_station.trace, &TraceLog::lineAppended, Memo1, &QPlainTextEdit::appendPlainText);
     connectGuarded(&ComPort, &AxisLink::packetReceived, this, m_messages,
@@ -59,7 +59,7 @@ void TForm1::connectHandlers()
         WorkflowControls{ListBox1, ListBox2, Label1, Label4, Label_Info, Label_CurrPoz, Label8, Image1, Memo1,
                          SpeedNext, SpeedProject, SpeedZeros, SpeedButton1, SpeedButton2, SpeedButton6, SpeedButton8,
                          SpeedButton12, SpeedButton14},
-        makeJobFileDialog(this));
+        std::move(jobFileDialog));
     m_workflow->connectControls(this);
 
     const auto showSideWindow = [](QWidget *window) {

@@ -28,7 +28,10 @@ class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
-    TForm1(StationContext &station, OperatorMessages &messages, QWidget *parent = nullptr);
+    // jobFileDialog stands in for the job button's file dialog (scripted
+    // runs and tests); by default the operator picks a file.
+    TForm1(StationContext &station, OperatorMessages &messages, JobFileDialog jobFileDialog = {},
+           QWidget *parent = nullptr);
     ~TForm1() override;
 
     // Top strip.
@@ -93,7 +96,7 @@ private:
     void buildLayout();
     void FormCreate();
     void FormShow();
-    void connectHandlers();
+    void connectHandlers(JobFileDialog jobFileDialog);
 
     StationContext &m_station;
     OperatorMessages &m_messages;

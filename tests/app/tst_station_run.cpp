@@ -1,0 +1,125 @@
+#include "main_window.h"
+#include "recording_messages.h"
+#include "simulator_process.h"
+#include "station_context.h"
+#include "temp_station.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+// The real main window in a start folder made by the init command, talking to
+// the axis simulator over a pseudo-terminal.
+class TestStationRun : public QObject
+{
+    Q_OBJECT
+
+    struct Station
+    {
+        TempStation folder;
+        SimulatorProcess simulator;
+        StationContext context;
+        RecordingMessages messages;
+        std::unique_ptr<TForm1> form;
+
+        explicit Station(const QString &extraSql = {})
+        {
+            if (!folder.isValid() || !simulator.error().isEmpty())
+                return;
+            folder.isql(QStringLiteral("update variables set var_str = '%1' where kods = 'COMPORT';\n%2\ncommit;")
+                            .arg(simulator.device(), extraSql));
+        }
+
+        QString problem() const { return folder.isValid() ? simulator.error() : folder.error(); }
+
+        void start()
+        {
+            const QString previous = QDir::currentPath();
+            QDir::setCurrent(folder.dir());
+            const QString job = QDir(qEnvironmentVariable("VARMET_BINARY_DIR"))
+                                    .filePath(QStringLiteral("sample-job/240117.txt"));
+            form = std::make_unique<TForm1>(context, messages, [job](const QString &) { return job; });
+            QDir::setCurrent(previous);
+        }
+    };
+
+private slots:
+    void normalStartTalksToTheController()
+    {
+        Station station;
+        QVERIFY2(station.problem().isEmpty(), qPrintable(station.problem()));
+        station.start();
+        TForm1 &form = *station.form;
+        QCOMPARE(station.messages.total(), 0);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Станок 1 Varmet"));
+        QVERIFY(form.ComPort.isOpen());
+        QVERIFY(!form.Timer1.isEnabled());
+        QVERIFY(form.frxReport1.stickerTemplate().has_value());
+        const QStringList expected = {
+            QStringLiteral("setZERO0"),     QStringLiteral("setSpeed3000"), QStringLiteral("setAccel5000"),
+            QStringLiteral("setjitter2"),   QStringLiteral("EncDis0"),      QStringLiteral("EndstT1"),
+            QStringLiteral("ACC_BAL0"),     QStringLiteral("Pila_t1500"),   QStringLiteral("UPOR0"),
+            QStringLiteral("GET_ALL")};
+        QTRY_COMPARE_WITH_TIMEOUT(station.simulator.loggedTexts(), expected, 5000);
+        // Nothing polls until an action starts the timer.
+        QTest::qWait(400);
+        QCOMPARE(form.Label_Info->text(), QStringLiteral("Label_Info"));
+        QCOMPARE(form.Label_CurrPoz->text(), QStringLiteral("0000.0"));
+    }
+
+    void missingIniLeavesTheDefaultCaptionAndNoTemplate()
+    {
+        Station station;
+        QVERIFY2(station.problem().isEmpty(), qPrintable(station.problem()));
+        QVERIFY(QFile::remove(station.folder.path(QStringLiteral("Korvel.INI"))));
+        station.start();
+        QCOMPARE(station.form->windowTitle(), QStringLiteral("Ошибка в названии параметров : MAIN = arm Varmet"));
+        QCOMPARE(station.messages.errors.size(), 1);
+        QVERIFY(station.messages.errors.first().contains(QStringLiteral("smeschenie")));
+        QVERIFY(!station.form->frxReport1.stickerTemplate().has_value());
+    }
+
+    void zeroIntervalNeverPolls()
+    {
+        Station station(QStringLiteral("update variables set var_str = '0' where kods = 'INTERVAL';"));
+        QVERIFY2(station.problem().isEmpty(), qPrintable(station.problem()));
+        station.start();
+        station.form->SpeedButton6->click();
+        QTRY_VERIFY_WITH_TIMEOUT(station.simulator.loggedTexts().count(QStringLiteral("UPOR1")) == 4, 5000);
+        QVERIFY(station.form->Timer1.isEnabled());
+        QTest::qWait(500);
+        QCOMPARE(station.form->Label_Info->text(), QStringLiteral("Label_Info"));
+        QCOMPARE(station.simulator.loggedTexts().count(QStringLiteral("GET_ALL")), 1);
+    }
+
+    // The job button imports the sample job and the first position goes out;
+    // then the poll shows what the controller reports.
+    void jobButtonLoadsTheFirstPosition()
+    {
+        Station station(QStringLiteral("update variables set var_str = '0' where kods = 'PRNE';"));
+        QVERIFY2(station.problem().isEmpty(), qPrintable(station.problem()));
+        station.start();
+        TForm1 &form = *station.form;
+        form.SpeedProject->click();
+        QCOMPARE(station.messages.total(), 0);
+        QCOMPARE(form.ListBox1->count(), 4);
+        QVERIFY(form.ListBox1->item(0)->text().startsWith(QStringLiteral("240117                         ")));
+        QVERIFY(form.ListBox2->count() >= 20);
+        QCOMPARE(form.ListBox2->currentRow(), 0);
+        QVERIFY(form.Label4->text().startsWith(QStringLiteral("Лист: ")));
+        QVERIFY(station.simulator.loggedTexts().contains(QStringLiteral("UPOR1")));
+        QTRY_VERIFY_WITH_TIMEOUT(form.Label_Info->text().startsWith(QStringLiteral("DIN = ")), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.Label_CurrPoz->text().replace(u'.', u','), form.Label1->text().contains(u',')
+                                      ? form.Label1->text()
+                                      : form.Label1->text() + QStringLiteral(",0"),
+                                  20000);
+    }
+};
+
+QTEST_MAIN(TestStationRun)
+#include "tst_station_run.moc"
