@@ -3,7 +3,7 @@
 # the same rows on its own (isql-fb, one script, one COMMIT).
 #
 # usage: scripts/bench-import.sh [BUILD_DIR] [FILES] [POSITIONS] [RUNS]
-#   BUILD_DIR  build tree with Varmet (and tools/job_tools/job_import); default ./build
+#   BUILD_DIR  build tree with Varmet; default ./build
 #   FILES      job files in the folder (default 100)
 #   POSITIONS  positions per file, each with two labels (default 99)
 #   RUNS       runs of each side; the best time counts (default 3)
@@ -54,14 +54,7 @@ with open(script, "w", encoding="utf-8") as out:
     out.write("\n".join(sql) + "\n")
 PY
 
-# Varmet --import once the main program has it, else the import tool.
-# (The usage text lists the commands the program knows.)
-usage=$("$varmet" --usage 2>&1 || true)
-if grep -q -- '--import' <<<"$usage"; then
-    import_cmd=("$varmet" --import "$work/job" --dir)
-else
-    import_cmd=("$build/tools/job_tools/job_import" "$work/job")
-fi
+import_cmd=("$varmet" --import "$work/job" --dir)
 
 fresh_station() {
     rm -rf "$work/station"
