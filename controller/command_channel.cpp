@@ -2,6 +2,7 @@
 
 #include "axis_link.h"
 #include "axis_units.h"
+#include "blank_trim.h"
 #include "number_format.h"
 #include "operator_messages.h"
 #include "pause.h"
@@ -96,7 +97,7 @@ bool CommandChannel::targetInRange(const QString &command) const
         return true;
     // The check works on the length the controller will reach, at tenth of a
     // millimetre resolution, not on the length the caller had in mind.
-    const int pulses = NumberFormat::parseInt(ReportItems::trimmed(command.mid(6, 10)));
+    const int pulses = NumberFormat::parseInt(trimBlanksAndControls(command.mid(6, 10)));
     const long double mm = PulsesToMm(m_settings, pulses);
     const int minSize = NumberFormat::parseInt(m_settings.MIN_SIZE);
     const int maxLength = NumberFormat::parseInt(m_settings.MAX_L);

@@ -1,17 +1,6 @@
 #include "report_items.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace ReportItems {
-
-QString trimmed(const QString &text)
-{
-    const auto isBlank = [](QChar c) { return c.unicode() <= 32; };
-    const auto first = std::find_if_not(text.cbegin(), text.cend(), isBlank);
-    const auto last = std::find_if_not(text.crbegin(), std::make_reverse_iterator(first), isBlank).base();
-    return QString(first, last - first);
-}
 
 QStringList split(const QString &packet)
 {

@@ -1,6 +1,7 @@
 #include "status_reports.h"
 
 #include "axis_units.h"
+#include "blank_trim.h"
 #include "number_format.h"
 #include "report_items.h"
 #include "station_error.h"
@@ -17,7 +18,7 @@ namespace {
 // count of them, trimmed.
 QString valueText(const QString &item, qsizetype firstIndex, qsizetype count)
 {
-    return ReportItems::trimmed(item.mid(firstIndex, count));
+    return trimBlanksAndControls(item.mid(firstIndex, count));
 }
 
 // A value that is no decimal integer ends the report at its item, silently.
@@ -38,7 +39,7 @@ StatusReports::StatusReports(StationState &state, const StationSettings &setting
 
 void StatusReports::ComDataPacket1Packet(const QString &packet)
 {
-    const QString text = ReportItems::trimmed(packet);
+    const QString text = trimBlanksAndControls(packet);
     if (text.startsWith(QStringLiteral("STAGE"))) {
         emit stageReceived(packet);
         m_trace.appendLine(QStringLiteral("STAGE = ") + packet);
@@ -51,7 +52,7 @@ void StatusReports::ComDataPacket1Packet(const QString &packet)
     const QStringList items = ReportItems::split(packet);
     // Right to left: when a name repeats, the leftmost value is the one kept.
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
-        if (!readItem(ReportItems::trimmed(items.at(i))))
+        if (!readItem(trimBlanksAndControls(items.at(i))))
             return;
     }
 }

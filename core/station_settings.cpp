@@ -1,5 +1,6 @@
 #include "station_settings.h"
 
+#include "blank_trim.h"
 #include "number_format.h"
 
 #include <variant>
@@ -85,13 +86,7 @@ QStringList settingKeys()
 
 QString normalisedSettingKey(const QString &kods)
 {
-    qsizetype begin = 0;
-    qsizetype end = kods.size();
-    while (begin < end && kods.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && kods.at(end - 1).unicode() <= 32)
-        --end;
-    return kods.mid(begin, end - begin).toUpper();
+    return trimBlanksAndControls(kods).toUpper();
 }
 
 void applySettingRow(StationSettings &settings, const QString &kods, const QVariant &varStr)

@@ -1,5 +1,6 @@
 #include "job_file.h"
 
+#include "blank_trim.h"
 #include "station_error.h"
 
 #include <QFile>
@@ -21,25 +22,12 @@ constexpr qsizetype stickerMarkWidth = 4;
 constexpr int positionFieldCount = 6;
 constexpr int remainderFieldCount = 4;
 
-// The optimiser pads with blanks and may leave control characters at the
-// ends; everything up to the space is cut, but not the no-break space of the
-// Cyrillic code page, which is text.
-QString trimmedPart(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= u' ')
-        --end;
-    return text.sliced(begin, end - begin);
-}
 
 QString labelValue(const QString &field)
 {
     // The sticker template writes field values into its own texts, where a
     // quote would end them: the labels have always shown "*" instead.
-    QString value = trimmedPart(field.left(labelFieldWidth));
+    QString value = trimBlanksAndControls(field.left(labelFieldWidth));
     value.replace(u'\'', u'*');
     return value;
 }
@@ -90,17 +78,17 @@ void LineParser::parse(int lineNumber, const QString &line)
     QString labelPart2;
     if (hash >= 0) {
         if (first != u'*')
-            positionPart = trimmedPart(line.left(hash));
+            positionPart = trimBlanksAndControls(line.left(hash));
         // The first label does not stop at a second "#": that "#" and the
         // text up to the next ";" stay in the field it falls into, and the
         // text after it is a second label.
         const QString afterHash = line.mid(hash + 1, labelPartLimit);
-        labelPart1 = trimmedPart(afterHash);
+        labelPart1 = trimBlanksAndControls(afterHash);
         const qsizetype secondHash = labelPart1.indexOf(u'#');
         if (secondHash >= 0)
-            labelPart2 = trimmedPart(labelPart1.mid(secondHash + 1, labelPartLimit));
+            labelPart2 = trimBlanksAndControls(labelPart1.mid(secondHash + 1, labelPartLimit));
     } else if (first != u'$') {
-        positionPart = trimmedPart(line.left(positionLineLimit));
+        positionPart = trimBlanksAndControls(line.left(positionLineLimit));
     }
 
     if (positionPart.size() > shortLimit)
@@ -133,20 +121,20 @@ void LineParser::addPosition(const QString &part)
     const QStringList list = fields(part, positionFieldCount, QStringLiteral("A position"));
     JobPosition position;
     position.lineNumber = m_lineNumber;
-    position.kText[0] = trimmedPart(list.at(0).left(numberWidth));
-    position.axis = trimmedPart(list.at(1).left(1));
-    position.kText[1] = trimmedPart(list.at(1).mid(1, numberWidth));
+    position.kText[0] = trimBlanksAndControls(list.at(0).left(numberWidth));
+    position.axis = trimBlanksAndControls(list.at(1).left(1));
+    position.kText[1] = trimBlanksAndControls(list.at(1).mid(1, numberWidth));
     for (int i = 2; i < positionFieldCount; ++i)
-        position.kText[i] = trimmedPart(list.at(i).left(numberWidth));
+        position.kText[i] = trimBlanksAndControls(list.at(i).left(numberWidth));
 
     // The sticker mark rides on the sixth field: 12*A1 is K5 12 with mark A1;
     // the "*" and exactly four characters after it leave K5 (3*AB125 -> 35).
     QString &k5 = position.kText[5];
     const qsizetype star = k5.indexOf(u'*');
     if (star >= 0) {
-        position.stickerMark = trimmedPart(k5.mid(star + 1, stickerMarkWidth));
+        position.stickerMark = trimBlanksAndControls(k5.mid(star + 1, stickerMarkWidth));
         k5.remove(star, 1 + stickerMarkWidth);
-        k5 = trimmedPart(k5);
+        k5 = trimBlanksAndControls(k5);
     }
     for (int i = 0; i < positionFieldCount; ++i)
         position.k[i] = number(position.kText[i], i);
