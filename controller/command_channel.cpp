@@ -6,7 +6,6 @@
 #include "number_format.h"
 #include "operator_messages.h"
 #include "pause.h"
-#include "report_items.h"
 #include "station_settings.h"
 #include "station_state.h"
 #include "station_timer.h"
