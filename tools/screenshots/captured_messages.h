@@ -1,0 +1,33 @@
+#pragma once
+
+#include "message_boxes.h"
+
+#include <QStringList>
+
+// The operator messages of a scripted run. A message the script asked for is
+// shown as the station's real message box, grabbed into a picture and
+// closed; any other message is written to standard error and kept, so the
+// run can fail instead of taking pictures of a station in an error state.
+class CapturedMessages : public OperatorMessages
+{
+public:
+    void setParentWindow(QWidget *parent) { m_boxes.setParentWindow(parent); }
+
+    // The next message shows as a real box and is saved as a PNG at path.
+    void captureNextBox(const QString &path) { m_capturePath = path; }
+    // Whether the box asked for has been saved.
+    bool captured() const { return m_capturePath.isEmpty(); }
+
+    QStringList unexpected() const { return m_unexpected; }
+
+    void showError(const QString &text) override;
+    void showErrorChoice(const QString &text) override;
+    void showMessage(const QString &text) override;
+
+private:
+    void route(const QString &text, void (MessageBoxes::*show)(const QString &));
+
+    MessageBoxes m_boxes;
+    QString m_capturePath;
+    QStringList m_unexpected;
+};
