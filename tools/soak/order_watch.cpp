@@ -1,0 +1,50 @@
+#include "order_watch.h"
+
+#include "station_state.h"
+
+#include <QEventLoop>
+#include <QListWidget>
+
+OrderWatch::OrderWatch(const StationState &state, const QListWidget *positions) : m_state(state), m_positions(positions)
+{
+    m_clock.start();
+    m_timer.setInterval(5);
+    connect(&m_timer, &QTimer::timeout, this, &OrderWatch::look);
+    m_timer.start();
+}
+
+void OrderWatch::look()
+{
+    const int row = m_positions->currentRow();
+    const int flag = m_state.TransitionFlag;
+    if (row != m_lastRow || flag != m_lastFlag) {
+        m_lastRow = row;
+        m_lastFlag = flag;
+        m_lastChangeMs = m_clock.elapsed();
+    }
+    const bool atLast = m_positions->count() > 0 && row == m_positions->count() - 1;
+    if (atLast && flag == 1)
+        m_loweredAtLast = true;
+    if (m_loweredAtLast && flag == 0)
+        m_done = true;
+}
+
+void OrderWatch::beginOrder()
+{
+    m_loweredAtLast = false;
+    m_done = false;
+    m_lastChangeMs = m_clock.elapsed();
+}
+
+OrderWatch::Outcome OrderWatch::waitForOrder(int stallMs)
+{
+    QEventLoop loop;
+    QTimer check;
+    connect(&check, &QTimer::timeout, &loop, [&] {
+        if (m_done || m_clock.elapsed() - m_lastChangeMs > stallMs)
+            loop.quit();
+    });
+    check.start(20);
+    loop.exec();
+    return m_done ? Outcome::Done : Outcome::Stalled;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "counting_messages.h"
+#include "soak_job.h"
+#include "station_context.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TForm1;
+
+// Where the rig finds the programs it runs: the station itself (for its init
+// command), the axis simulator and the picture generator for the job.
+struct SoakPrograms
+{
+    QString varmet;
+    QString simulator;
+    QString jobPictures;
+};
+
+struct SoakRigOptions
+{
+    QString workDir;                // start folder, job and logs go below it
+    QStringList simulatorArguments; // timing and --auto
+    int orders = 8;
+    int positionsPerOrder = 50;
+    bool stickerFolder = false; // print into <workDir>/stickers as PDF files
+};
+
+// A whole station for unattended runs: the axis simulator on a
+// pseudo-terminal with its command log, a start folder made by the station's
+// init command and pointed at that device, a generated job folder with its
+// pictures, and the real main window created in the start folder with a job
+// dialog that always picks the job's first file.
+class SoakRig
+{
+public:
+    // Throws StationError when a step of the set-up fails.
+    SoakRig(const SoakPrograms &programs, const SoakRigOptions &options);
+    ~SoakRig();
+
+    // Creates the main window (the station's start-up runs here) and shows it.
+    void startStation();
+
+    TForm1 &form() { return *m_form; }
+    StationContext &context() { return m_context; }
+    CountingMessages &messages() { return m_messages; }
+    const SoakJob &job() const { return m_job; }
+
+    QString commandLogPath() const;
+    QString databasePath() const;
+    QString stickerFolder() const;
+
+    // SIGTERM to the simulator and wait, so its log is complete.
+    void stopSimulator();
+
+private:
+    void startSimulator(const QString &program, const QStringList &arguments);
+    void runOrThrow(const QString &program, const QStringList &arguments);
+
+    SoakRigOptions m_options;
+    QProcess m_simulator;
+    QString m_device;
+    SoakJob m_job;
+    StationContext m_context;
+    CountingMessages m_messages;
+    std::unique_ptr<TForm1> m_form;
+};

@@ -1,0 +1,297 @@
+// Unattended runs of the real main window against the axis simulator: the
+// long soak (orders imported again and again, every command checked against
+// the job afterwards) and the idle poll (one position waiting for its piece,
+// the status poll running).
+
+#include "axis_units.h"
+#include "command_log_audit.h"
+#include "handler_guard.h"
+#include "main_window.h"
+#include "order_watch.h"
+#include "process_figures.h"
+#include "soak_rig.h"
+#include "station_database.h"
+#include "station_error.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+// Writes and pauses of one position (setPos twice through the guarded send,
+// which writes it twice) and of one lowering of the stop (UPOR0 the same).
+constexpr int WritesPerPosition = 4;
+constexpr int LowerWritesPerLowering = 4;
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+void runEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double megabytes(qint64 bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+qint64 fileSize(const QString &path)
+{
+    return QFileInfo(path).size();
+}
+
+int stickerFileCount(const QString &folder)
+{
+    return int(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
+}
+
+void removeStickerFiles(const QString &folder)
+{
+    QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral("*.pdf")}, QDir::Files))
+        dir.remove(name);
+}
+
+QStringList expectedSetPos(const SoakJob &job, const StationSettings &settings, int imports)
+{
+    QStringList oneImport;
+    for (const QList<long double> &order : job.targetsMm) {
+        for (long double mm : order)
+            oneImport << QStringLiteral("setPos") + MmToPulses(settings, mm);
+    }
+    QStringList all;
+    for (int i = 0; i < imports; ++i)
+        all += oneImport;
+    return all;
+}
+
+struct SoakFigures
+{
+    int importsDone = 0;
+    int ordersDone = 0;
+    bool stalled = false;
+    QString stallNote;
+    qint64 rssAfterFirstOrder = 0;
+    qint64 rssAtEnd = 0;
+    QList<qint64> databaseSizes; // after each import
+    int stickersExpected = 0;
+    int stickersWritten = 0;
+    double wallSeconds = 0;
+};
+
+// Chooses order row as the operator does: select it and click it.
+void chooseOrder(TForm1 &form, int row)
+{
+    form.ListBox1->setCurrentRow(row);
+    emit form.ListBox1->itemClicked(form.ListBox1->item(row));
+}
+
+SoakFigures runSoak(SoakRig &rig, int imports, int printEvery, int stallMs)
+{
+    SoakFigures figures;
+    TForm1 &form = rig.form();
+    OrderWatch watch(rig.context().state, form.ListBox2);
+    QElapsedTimer wall;
+    wall.start();
+    for (int import = 1; import <= imports && !figures.stalled; ++import) {
+        const bool printing = printEvery > 0 && (import - 1) % printEvery == 0;
+        // The settings are read at every position; flipping the print switch
+        // in memory keeps the sticker folder small over thousands of positions.
+        rig.context().settings.PRNE = printing ? QStringLiteral("1") : QStringLiteral("0");
+        watch.beginOrder();
+        form.SpeedProject->click();
+        figures.databaseSizes.append(fileSize(rig.databasePath()));
+        for (int row = 0; row < form.ListBox1->count(); ++row) {
+            if (row > 0) {
+                watch.beginOrder();
+                chooseOrder(form, row);
+            }
+            if (watch.waitForOrder(stallMs) == OrderWatch::Outcome::Stalled) {
+                figures.stalled = true;
+                figures.stallNote = QStringLiteral("import %1, order %2, position row %3: nothing moved for %4 ms")
+                                        .arg(import)
+                                        .arg(row + 1)
+                                        .arg(form.ListBox2->currentRow() + 1)
+                                        .arg(stallMs);
+                break;
+            }
+            ++figures.ordersDone;
+            // The last lowering's second send and the advance's pause end first,
+            // as they would before an operator reaches the order list.
+            runEventsFor(800);
+            if (figures.ordersDone == 1)
+                figures.rssAfterFirstOrder = residentBytes();
+        }
+        if (printing && !figures.stalled) {
+            figures.stickersExpected += rig.job().positionCount();
+            figures.stickersWritten += stickerFileCount(rig.stickerFolder());
+            removeStickerFiles(rig.stickerFolder());
+        }
+        if (!figures.stalled)
+            figures.importsDone = import;
+        out() << "import " << import << " done: orders " << figures.ordersDone << ", rss "
+              << QString::number(megabytes(residentBytes()), 'f', 1) << " MB, database " << figures.databaseSizes.last()
+              << " bytes, boxes " << rig.messages().count() << ", " << QString::number(wall.elapsed() / 1000.0, 'f', 0)
+              << " s" << Qt::endl;
+    }
+    figures.rssAtEnd = residentBytes();
+    figures.wallSeconds = wall.elapsed() / 1000.0;
+    return figures;
+}
+
+int reportSoak(SoakRig &rig, const SoakFigures &figures, int imports)
+{
+    const StationSettings settings = rig.context().settings;
+    const qsizetype traceLines = rig.context().trace.lines().size();
+    rig.stopSimulator();
+    // Only the imports run to their end are held against the log; a stall
+    // shows as the positions it left out.
+    const int checkedImports = figures.stalled ? figures.importsDone + 1 : imports;
+    const PositionAudit audit =
+        auditPositions(readLoggedCommands(rig.commandLogPath()), expectedSetPos(rig.job(), settings, checkedImports),
+                       WritesPerPosition, LowerWritesPerLowering);
+    const qint64 dbFirst = figures.databaseSizes.value(0);
+    const qint64 dbLast = figures.databaseSizes.isEmpty() ? 0 : figures.databaseSizes.last();
+    const qint64 dbMax = figures.databaseSizes.isEmpty()
+                             ? 0
+                             : *std::max_element(figures.databaseSizes.begin(), figures.databaseSizes.end());
+    QStringList sizes;
+    for (qint64 size : figures.databaseSizes)
+        sizes << QString::number(size);
+
+    out() << "imports=" << figures.importsDone << Qt::endl
+          << "orders=" << figures.ordersDone << Qt::endl
+          << "positions_expected=" << checkedImports * rig.job().positionCount() << Qt::endl
+          << "positions_sent=" << audit.positionsSent << Qt::endl
+          << "skipped=" << audit.skipped << Qt::endl
+          << "repeated=" << audit.repeated << Qt::endl
+          << "unexpected=" << audit.unexpected << Qt::endl
+          << "short_bursts=" << audit.wrongBurstSize << Qt::endl
+          << "wrong_lowerings=" << audit.wrongLowerings << Qt::endl
+          << "first_problem=" << audit.firstProblem << Qt::endl
+          << "stalled=" << (figures.stalled ? figures.stallNote : QStringLiteral("no")) << Qt::endl
+          << "boxes=" << rig.messages().count() << Qt::endl
+          << "stickers_expected=" << figures.stickersExpected << Qt::endl
+          << "stickers_written=" << figures.stickersWritten << Qt::endl
+          << "rss_after_first_order_mb=" << QString::number(megabytes(figures.rssAfterFirstOrder), 'f', 1) << Qt::endl
+          << "rss_end_mb=" << QString::number(megabytes(figures.rssAtEnd), 'f', 1) << Qt::endl
+          << "trace_lines=" << traceLines << Qt::endl
+          << "db_bytes_first=" << dbFirst << Qt::endl
+          << "db_bytes_last=" << dbLast << Qt::endl
+          << "db_bytes_max=" << dbMax << Qt::endl
+          << "db_bytes_per_import=" << sizes.join(u' ') << Qt::endl
+          << "wall_s=" << QString::number(figures.wallSeconds, 'f', 0) << Qt::endl;
+
+    const bool clean = !figures.stalled && audit.clean() && rig.messages().count() == 0 &&
+                       audit.positionsSent == checkedImports * rig.job().positionCount() &&
+                       figures.stickersWritten == figures.stickersExpected;
+    out() << "result=" << (clean ? "pass" : "FAIL") << Qt::endl;
+    return clean ? 0 : 1;
+}
+
+// One position sent and waiting for a piece that never comes: the status poll
+// runs on its own. Measures this process's processor time over the window.
+int runIdle(SoakRig &rig, int seconds)
+{
+    TForm1 &form = rig.form();
+    form.SpeedProject->click();
+    runEventsFor(2000);
+    const int getAllBefore = int(readLoggedCommands(rig.commandLogPath()).count(QStringLiteral("GET_ALL")));
+    const double cpuBefore = processorSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    runEventsFor(seconds * 1000);
+    const double cpu = processorSeconds() - cpuBefore;
+    const double wallSeconds = wall.elapsed() / 1000.0;
+    const int getAll = int(readLoggedCommands(rig.commandLogPath()).count(QStringLiteral("GET_ALL"))) - getAllBefore;
+    out() << "idle_wall_s=" << QString::number(wallSeconds, 'f', 2) << Qt::endl
+          << "idle_cpu_s=" << QString::number(cpu, 'f', 3) << Qt::endl
+          << "idle_cpu_percent_of_one_core=" << QString::number(100.0 * cpu / wallSeconds, 'f', 2) << Qt::endl
+          << "idle_get_all=" << getAll << Qt::endl
+          << "idle_polls_per_s=" << QString::number(getAll / wallSeconds, 'f', 2) << Qt::endl
+          << "boxes=" << rig.messages().count() << Qt::endl;
+    return rig.messages().count() == 0 && getAll > 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    StationDatabase::prepareEmbeddedEngine();
+    QApplication application(argc, argv);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Runs the station unattended against the axis simulator."));
+    parser.addHelpOption();
+    const QCommandLineOption positions(QStringLiteral("positions"), QStringLiteral("positions to run at least"),
+                                       QStringLiteral("n"), QStringLiteral("200"));
+    const QCommandLineOption orders(QStringLiteral("orders"), QStringLiteral("job files per import"),
+                                    QStringLiteral("n"), QStringLiteral("8"));
+    const QCommandLineOption perOrder(QStringLiteral("per-order"), QStringLiteral("positions per job file (1-99)"),
+                                      QStringLiteral("n"), QStringLiteral("50"));
+    const QCommandLineOption printEvery(QStringLiteral("print-every"),
+                                        QStringLiteral("print stickers (PDF) during every n-th import, 0 never"),
+                                        QStringLiteral("n"), QStringLiteral("5"));
+    const QCommandLineOption stall(QStringLiteral("stall-ms"), QStringLiteral("give up when nothing moves this long"),
+                                   QStringLiteral("ms"), QStringLiteral("30000"));
+    const QCommandLineOption idle(QStringLiteral("idle-seconds"),
+                                  QStringLiteral("instead of the soak: one position waiting, measure idle CPU"),
+                                  QStringLiteral("s"));
+    const QCommandLineOption work(QStringLiteral("work"), QStringLiteral("keep the run in this folder"),
+                                  QStringLiteral("dir"));
+    const QCommandLineOption simulator(QStringLiteral("simulator-args"),
+                                       QStringLiteral("timing options for the axis simulator"), QStringLiteral("args"),
+                                       QStringLiteral("--motion-scale 50 --material-delay 300 --cut-delay 600 "
+                                                      "--saw-out 300"));
+    parser.addOptions({positions, orders, perOrder, printEvery, stall, idle, work, simulator});
+    parser.process(application);
+
+    QTemporaryDir temporary;
+    const QString workDir = parser.isSet(work) ? QDir(parser.value(work)).absolutePath() : temporary.path();
+    const bool idleRun = parser.isSet(idle);
+    SoakRigOptions options;
+    options.workDir = workDir;
+    options.orders = parser.value(orders).toInt();
+    options.positionsPerOrder = parser.value(perOrder).toInt();
+    options.stickerFolder = !idleRun && parser.value(printEvery).toInt() > 0;
+    options.simulatorArguments = parser.value(simulator).split(u' ', Qt::SkipEmptyParts);
+    if (!idleRun)
+        options.simulatorArguments.prepend(QStringLiteral("--auto"));
+
+    const SoakPrograms programs{QString::fromUtf8(VARMET_EXECUTABLE), QString::fromUtf8(SIMULATOR_EXECUTABLE),
+                                QString::fromUtf8(JOB_PICTURES_EXECUTABLE)};
+    try {
+        SoakRig rig(programs, options);
+        rig.startStation();
+        out() << "work folder " << workDir << Qt::endl;
+        if (idleRun)
+            return runIdle(rig, parser.value(idle).toInt());
+        const int perImport = rig.job().positionCount();
+        const int imports = std::max(1, (parser.value(positions).toInt() + perImport - 1) / perImport);
+        const SoakFigures figures =
+            runSoak(rig, imports, parser.value(printEvery).toInt(), parser.value(stall).toInt());
+        return reportSoak(rig, figures, imports);
+    } catch (const StationError &error) {
+        QTextStream(stderr) << error.message() << Qt::endl;
+        return 2;
+    }
+}
