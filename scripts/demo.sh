@@ -45,7 +45,7 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=$display
   sleep 1
   (
-    while sleep 5; do import -window root "$demo/screenshot.png.tmp" 2>/dev/null &&
+    while sleep 5; do import -window root "png:$demo/screenshot.png.tmp" 2>/dev/null &&
       mv "$demo/screenshot.png.tmp" "$demo/screenshot.png"; done
   ) &
   pids+=($!)
