@@ -120,6 +120,8 @@ void TForm1::buildLayout()
     ListBox2->setFont(designFont(QStringLiteral("Courier New"), 16, true));
     for (QListWidget *list : {ListBox1, ListBox2}) {
         list->setUniformItemSizes(true);
+        // Only the start of an entry shows, as the operators know the lists.
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setStyleSheet(QStringLiteral("QListWidget::item { height: 20px; }"));
     }
     Image1 = client->place(new PictureBox, QStringLiteral("Image1"), QRect(114, 3, 782, 505),

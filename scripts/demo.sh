@@ -56,5 +56,19 @@ fi
 echo "Station start folder: $demo (job folder $demo/jobs, stickers as PDF in $demo/stickers)"
 cd "$demo"
 "$varmet" &
-pids+=($!)
-wait "${pids[-1]}"
+station=$!
+pids+=($station)
+
+if [ -n "${display:-}" ]; then
+  # Nobody can press the job button on a virtual display: do it as an
+  # operator would (the folder button, then the first job file), so the
+  # screenshots show the order running by itself.
+  sleep 4
+  first_job=$(ls "$demo"/jobs/*.txt | head -n 1)
+  xdotool mousemove 264 $((1080 - 76 + 38)) click 1
+  sleep 2
+  xdotool type --delay 20 "$first_job"
+  xdotool key Return
+  echo "Picked the job $first_job on the virtual display."
+fi
+wait "$station"
