@@ -1,4 +1,3 @@
-#include "station_database.h"
 #include "station_error.h"
 #include "station_scenario.h"
 
@@ -9,7 +8,6 @@
 // windows (run it headless with QT_QPA_PLATFORM=offscreen).
 int main(int argc, char *argv[])
 {
-    StationDatabase::prepareEmbeddedEngine();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varmet"));
     QTextStream err(stderr);

@@ -13,6 +13,7 @@
 #include "station_error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -192,6 +193,11 @@ void takeStationScreenshots(const ScenarioPaths &paths)
     QTemporaryDir work;
     if (!work.isValid())
         throw StationError(work.errorString());
+    // A lock folder of its own: the scratch database shares nothing with a
+    // station that may be running on this machine.
+    const QString lockDir = work.filePath(QStringLiteral("lock"));
+    QDir().mkpath(lockDir);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
     const QString startDir = work.filePath(QStringLiteral("station"));
     const QString link = work.filePath(QStringLiteral("ttyAXIS"));
     SimulatorChild simulator(paths.simulatorProgram, link, {});
