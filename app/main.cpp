@@ -6,6 +6,7 @@
 #include "message_boxes.h"
 #include "station_context.h"
 #include "station_database.h"
+#include "termination_signals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,8 +67,17 @@ int main(int argc, char *argv[])
         return runTool(arguments);
     }
 
+    TerminationSignals::blockInEveryThread();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varmet"));
+    // Made before the start-up, whose error boxes must not make the station
+    // deaf to a request to end.
+    TerminationSignals termination;
+    bool endRequested = false;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &application, [&endRequested] {
+        endRequested = true;
+        QApplication::quit();
+    });
     StationContext station;
     MessageBoxes messages;
     TForm1 form1(station, messages);
@@ -76,6 +86,8 @@ int main(int argc, char *argv[])
     TConfigureMachine configureMachine(station.settings, station.state, form1.Channel, form1.IBDatabase1,
                                        station.trace, form1.Timer2, messages, form1.stickerDesigner(), &form1);
     form1.setSideWindows(&klaviatura, &configureMachine);
+    if (endRequested)
+        return 0;
     form1.show();
     return QApplication::exec();
 }
