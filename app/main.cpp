@@ -75,8 +75,10 @@ int main(int argc, char *argv[])
     TerminationSignals termination;
     bool endRequested = false;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &application, [&endRequested] {
+        // exit() and not quit(): it also ends a message box that the start-up
+        // has open, before the main loop runs.
         endRequested = true;
-        QApplication::quit();
+        QApplication::exit(0);
     });
     StationContext station;
     MessageBoxes messages;
