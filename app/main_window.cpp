@@ -2,8 +2,8 @@
 
 #include "click_filter.h"
 #include "handler_guard.h"
-#include "job_file_dialog.h"
 #include "ini_file.h"
+#include "job_file_dialog.h"
 #include "kill_process.h"
 #include "maker_links.h"
 #include "number_format.h"
