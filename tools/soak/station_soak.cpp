@@ -43,7 +43,7 @@ QTextStream &out()
 void runEventsFor(int ms)
 {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -156,7 +156,19 @@ SoakFigures runSoak(SoakRig &rig, int imports, int printEvery, int stallMs)
     return figures;
 }
 
-int reportSoak(SoakRig &rig, const SoakFigures &figures, int imports)
+// A database that kept each import's rows would grow by one import's worth
+// (hundreds of kilobytes here) every time; a few pages is the engine's own slack.
+constexpr qint64 DatabaseSlackBytes = 64 * 1024;
+
+// The first import fills a fresh file and the second still finds the first
+// one's deleted rows in it; from then on the file keeps its size. Unknown
+// (true) with fewer than three imports.
+bool databaseSteady(const QList<qint64> &sizes)
+{
+    return sizes.size() < 3 || sizes.last() - sizes.at(1) <= DatabaseSlackBytes;
+}
+
+int reportSoak(SoakRig &rig, const SoakFigures &figures, int imports, double maxRssGrowthMb)
 {
     const StationSettings settings = rig.context().settings;
     const qsizetype traceLines = rig.context().trace.lines().size();
@@ -197,11 +209,14 @@ int reportSoak(SoakRig &rig, const SoakFigures &figures, int imports)
           << "db_bytes_last=" << dbLast << Qt::endl
           << "db_bytes_max=" << dbMax << Qt::endl
           << "db_bytes_per_import=" << sizes.join(u' ') << Qt::endl
+          << "db_steady=" << (databaseSteady(figures.databaseSizes) ? "yes" : "no") << Qt::endl
           << "wall_s=" << QString::number(figures.wallSeconds, 'f', 0) << Qt::endl;
 
     const bool clean = !figures.stalled && audit.clean() && rig.messages().count() == 0 &&
                        audit.positionsSent == checkedImports * rig.job().positionCount() &&
-                       figures.stickersWritten == figures.stickersExpected;
+                       figures.stickersWritten == figures.stickersExpected &&
+                       megabytes(figures.rssAtEnd - figures.rssAfterFirstOrder) <= maxRssGrowthMb &&
+                       databaseSteady(figures.databaseSizes);
     out() << "result=" << (clean ? "pass" : "FAIL") << Qt::endl;
     return clean ? 0 : 1;
 }
@@ -262,7 +277,10 @@ int main(int argc, char *argv[])
                                        QStringLiteral("timing options for the axis simulator"), QStringLiteral("args"),
                                        QStringLiteral("--motion-scale 50 --material-delay 300 --cut-delay 600 "
                                                       "--saw-out 300"));
-    parser.addOptions({positions, orders, perOrder, printEvery, stall, idle, work, simulator});
+    const QCommandLineOption rssGrowth(QStringLiteral("max-rss-growth-mb"),
+                                       QStringLiteral("resident memory the run may gain after the first order"),
+                                       QStringLiteral("mb"), QStringLiteral("8"));
+    parser.addOptions({positions, orders, perOrder, printEvery, stall, idle, work, simulator, rssGrowth});
     parser.process(application);
 
     QTemporaryDir temporary;
@@ -272,7 +290,7 @@ int main(int argc, char *argv[])
     options.workDir = workDir;
     options.orders = parser.value(orders).toInt();
     options.positionsPerOrder = parser.value(perOrder).toInt();
-    options.stickerFolder = !idleRun && parser.value(printEvery).toInt() > 0;
+    options.stickerFolder = idleRun || parser.value(printEvery).toInt() > 0;
     options.simulatorArguments = parser.value(simulator).split(u' ', Qt::SkipEmptyParts);
     if (!idleRun)
         options.simulatorArguments.prepend(QStringLiteral("--auto"));
@@ -289,7 +307,7 @@ int main(int argc, char *argv[])
         const int imports = std::max(1, (parser.value(positions).toInt() + perImport - 1) / perImport);
         const SoakFigures figures =
             runSoak(rig, imports, parser.value(printEvery).toInt(), parser.value(stall).toInt());
-        return reportSoak(rig, figures, imports);
+        return reportSoak(rig, figures, imports, parser.value(rssGrowth).toDouble());
     } catch (const StationError &error) {
         QTextStream(stderr) << error.message() << Qt::endl;
         return 2;

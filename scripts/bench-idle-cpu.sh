@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Processor time of the station while it stands idle but polls: the main
+# window (offscreen) against the axis simulator without its machine cycle, a
+# job imported and its first position sent, so Timer1 sends "GET_ALL" every
+# INTERVAL (100 ms) and handles each answer while the piece never comes. The
+# station's process reads its own utime + stime (/proc/self/stat) over the
+# window (clock ticks of 10 ms: hence a minute by default); the simulator's
+# log counts the polls sent meanwhile.
+#   scripts/bench-idle-cpu.sh [build-dir] [seconds]
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+seconds=${2:-60}
+
+if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
+  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+fi
+cmake --build "$build" --target station-soak -j2 >/dev/null
+
+status=0
+results=$(QT_QPA_PLATFORM=offscreen "$build/tools/soak/station-soak" --idle-seconds "$seconds" --orders 2 \
+          --per-order 10) || status=$?
+echo "$results" | grep '='
+value() { echo "$results" | sed -n "s/^$1=//p"; }
+echo
+echo "idle CPU $(value idle_cpu_percent_of_one_core) % of one core over $(value idle_wall_s) s" \
+     "($(value idle_polls_per_s) polls/s, $(value idle_cpu_s) s CPU)"
+echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n1), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+exit "$status"
