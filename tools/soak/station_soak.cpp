@@ -5,7 +5,6 @@
 
 #include "axis_units.h"
 #include "command_log_audit.h"
-#include "handler_guard.h"
 #include "main_window.h"
 #include "order_watch.h"
 #include "process_figures.h"
@@ -29,8 +28,8 @@
 
 namespace {
 
-// Writes and pauses of one position (setPos twice through the guarded send,
-// which writes it twice) and of one lowering of the stop (UPOR0 the same).
+// Writes of one position (setPos twice through the guarded send, which
+// writes it twice) and of one lowering of the stop (UPOR0 the same).
 constexpr int WritesPerPosition = 4;
 constexpr int LowerWritesPerLowering = 4;
 
@@ -139,13 +138,14 @@ SoakFigures runSoak(SoakRig &rig, int imports, int printEvery, int stallMs)
             if (figures.ordersDone == 1)
                 figures.rssAfterFirstOrder = residentBytes();
         }
-        if (printing && !figures.stalled) {
-            figures.stickersExpected += rig.job().positionCount();
+        // Every position has a label row: one sticker each while printing is
+        // on, none while it is off.
+        if (!figures.stalled) {
+            figures.stickersExpected += printing ? rig.job().positionCount() : 0;
             figures.stickersWritten += stickerFileCount(rig.stickerFolder());
             removeStickerFiles(rig.stickerFolder());
-        }
-        if (!figures.stalled)
             figures.importsDone = import;
+        }
         out() << "import " << import << " done: orders " << figures.ordersDone << ", rss "
               << QString::number(megabytes(residentBytes()), 'f', 1) << " MB, database " << figures.databaseSizes.last()
               << " bytes, boxes " << rig.messages().count() << ", " << QString::number(wall.elapsed() / 1000.0, 'f', 0)
