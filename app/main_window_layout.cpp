@@ -2,6 +2,7 @@
 #include "main_window.h"
 #include "maker_links.h"
 #include "picture_box.h"
+#include "trace_log.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -161,6 +162,7 @@ void TForm1::buildLayout()
     Memo1 = right->place(new QPlainTextEdit, QStringLiteral("Memo1"), QRect(6, 135, 211, 69));
     Memo1->setFont(designFont(QStringLiteral("Consolas"), 11));
     Memo1->setReadOnly(true);
+    Memo1->setMaximumBlockCount(TraceLog::MaxLines);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
