@@ -13,7 +13,7 @@ class TraceLog : public QObject
 public:
     using QObject::QObject;
 
-    static constexpr int MaxLines = 5000;
+    static constexpr int MaxLines = 2000;
 
     void appendLine(const QString &line)
     {
