@@ -1,5 +1,6 @@
 #include "sticker_report.h"
 
+#include "default_template.h"
 #include "ini_file.h"
 #include "operator_messages.h"
 #include "station_database.h"
@@ -14,7 +15,8 @@
 
 StickerReport::StickerReport(StationState &state, StationDatabase &database, const QString &databasePassword,
                              OperatorMessages &messages, QObject *parent)
-    : QObject(parent), m_state(state), m_database(database), m_databasePassword(databasePassword), m_messages(messages)
+    : QObject(parent), m_state(state), m_database(database), m_databasePassword(databasePassword), m_messages(messages),
+      m_template(defaultStickerTemplate())
 {}
 
 void StickerReport::loadTemplate()
@@ -22,14 +24,16 @@ void StickerReport::loadTemplate()
     m_template.reset();
     m_templatePath.clear();
     const QString path = stickerTemplatePath(m_state.StartDir);
-    if (QFileInfo::exists(path)) {
-        m_templatePath = path;
-        try {
-            m_template = loadStickerTemplateFile(path);
-        } catch (const StationError &error) {
-            m_messages.showError(QStringLiteral("Шаблон этикетки ") + QDir::toNativeSeparators(path) +
-                                 QStringLiteral(" не загружен: ") + error.message());
-        }
+    if (!QFileInfo::exists(path))
+        return;
+    m_templatePath = path;
+    try {
+        m_template = loadStickerTemplateFile(path);
+    } catch (const StationError &error) {
+        m_template = defaultStickerTemplate();
+        m_messages.showError(QStringLiteral("Шаблон этикетки ") + QDir::toNativeSeparators(path) +
+                             QStringLiteral(" не загружен, этикетки печатаются по встроенному шаблону: ") +
+                             error.message());
     }
 }
 

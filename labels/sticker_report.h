@@ -25,10 +25,14 @@ public:
     StickerReport(StationState &state, StationDatabase &database, const QString &databasePassword,
                   OperatorMessages &messages, QObject *parent = nullptr);
 
+    // The report holds the built-in template from construction, so stickers
+    // print even when the start-up stops before it reaches the template file.
+    //
     // Start-up: drops the template held and loads StartDir/Reports/sticker.fr3.
-    // A missing file is not an error (no template then); a file that is not a
-    // valid template is reported with its name and the problem, and leaves
-    // the report without a template so that nothing wrong is printed.
+    // A missing file is not an error and leaves no template (an installation
+    // without a file prints nothing); a file that is not a valid template is
+    // reported once with its name and the problem, and the built-in template
+    // is used in its place.
     void loadTemplate();
 
     // The answer to a report variable: My_Variable (any letter case) is

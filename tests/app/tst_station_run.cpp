@@ -1,7 +1,9 @@
+#include "default_template.h"
 #include "main_window.h"
 #include "recording_messages.h"
 #include "simulator_process.h"
 #include "station_context.h"
+#include "sticker_template_file.h"
 #include "temp_station.h"
 
 #include <QDir>
@@ -72,16 +74,21 @@ private slots:
         QCOMPARE(form.Label_CurrPoz->text(), QStringLiteral("0000.0"));
     }
 
-    void missingIniLeavesTheDefaultCaptionAndNoTemplate()
+    // The start-up stops at smeschenie and never reaches the template file;
+    // the report keeps the built-in template, so stickers still print.
+    void missingIniLeavesTheDefaultCaptionAndTheBuiltInTemplate()
     {
         Station station;
         QVERIFY2(station.problem().isEmpty(), qPrintable(station.problem()));
         QVERIFY(QFile::remove(station.folder.path(QStringLiteral("Korvel.INI"))));
+        StickerTemplate changed = defaultStickerTemplate();
+        changed.object(QStringLiteral("Memo2"))->text = QStringLiteral("Стеклопакет изменён");
+        saveStickerTemplateFile(stickerTemplatePath(station.folder.dir()), changed);
         station.start();
         QCOMPARE(station.form->windowTitle(), QStringLiteral("Ошибка в названии параметров : MAIN = arm Varmet"));
         QCOMPARE(station.messages.errors.size(), 1);
         QVERIFY(station.messages.errors.first().contains(QStringLiteral("smeschenie")));
-        QVERIFY(!station.form->frxReport1.stickerTemplate().has_value());
+        QCOMPARE(station.form->frxReport1.stickerTemplate(), std::optional(defaultStickerTemplate()));
     }
 
     void zeroIntervalNeverPolls()

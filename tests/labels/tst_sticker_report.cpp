@@ -102,6 +102,58 @@ private slots:
         QVERIFY(pdfPageText(second, 1).contains(u"1500x700"_qs));
     }
 
+    // The report holds the built-in template until a valid file replaces it:
+    // a start-up that stops before the template step, or a damaged file,
+    // still prints stickers.
+    void printsWithTheBuiltInTemplateUnlessAValidFileIsLoaded_data()
+    {
+        QTest::addColumn<QString>("replace");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<bool>("load");
+        QTest::addColumn<QString>("printedText");
+        QTest::addColumn<QString>("loadMessage");
+
+        const QString standard = u"Стеклопакет ГОСТ 24866-2014"_qs;
+        const QString changed = u"Стеклопакет изменён"_qs;
+        QTest::newRow("start-up stopped before the template") << standard << changed << false << standard << QString();
+        QTest::newRow("valid file replaces the built-in") << standard << changed << true << changed << QString();
+        QTest::newRow("invalid file") << u"\"widthMm\": 57"_qs << u"\"widthMm\": 0"_qs << true << standard
+                                      << u"Memo2"_qs;
+    }
+
+    void printsWithTheBuiltInTemplateUnlessAValidFileIsLoaded()
+    {
+        QFETCH(QString, replace);
+        QFETCH(QString, with);
+        QFETCH(bool, load);
+        QFETCH(QString, printedText);
+        QFETCH(QString, loadMessage);
+
+        writeTemplate(replace, with);
+        StickerReport report(m_state, m_database, QString(), m_messages);
+        if (load)
+            report.loadTemplate();
+        if (loadMessage.isEmpty()) {
+            QCOMPARE(m_messages.total(), 0);
+        } else {
+            QCOMPARE(m_messages.total(), 1);
+            const QString message = m_messages.errors.value(0);
+            QVERIFY2(message.startsWith(u"Шаблон этикетки "_qs + QDir::toNativeSeparators(report.templatePath()) +
+                                        u" не загружен, этикетки печатаются по встроенному шаблону: "_qs),
+                     qPrintable(message));
+            QVERIFY2(message.contains(loadMessage), qPrintable(message));
+            m_messages.clear();
+        }
+
+        m_state.StickerCoordId = u"5"_qs;
+        report.PrintSticker();
+        QVERIFY2(m_messages.total() == 0, qPrintable(m_messages.errors.join(u'\n')));
+        const QStringList files = printedFiles();
+        QCOMPARE(files.size(), 1);
+        const QString text = pdfPageText(QDir(outFolder()).filePath(files.first()), 1);
+        QVERIFY2(text.contains(printedText) && text.contains(u"123456"_qs), qPrintable(text));
+    }
+
     void answersMyVariableInAnyLetterCase()
     {
         StickerReport report(m_state, m_database, QString(), m_messages);
@@ -117,24 +169,20 @@ private slots:
         QTest::addColumn<QString>("with");
         QTest::addColumn<QString>("printer");
         QTest::addColumn<QString>("coordinatesId");
-        QTest::addColumn<QString>("loadMessage");
         QTest::addColumn<QString>("printMessage");
 
         const QString folder = u"<folder>"_qs;
         QTest::newRow("no template file")
-            << u"<delete>"_qs << QString() << folder << u"5"_qs << QString() << u"шаблон этикетки не загружен"_qs;
-        QTest::newRow("invalid template") << u"\"widthMm\": 57"_qs << u"\"widthMm\": 0"_qs << folder << u"5"_qs
-                                          << u"Memo2"_qs << u"шаблон этикетки не загружен"_qs;
+            << u"<delete>"_qs << QString() << folder << u"5"_qs << u"шаблон этикетки не загружен"_qs;
         QTest::newRow("query error") << u"from stickers s"_qs << u"from no_such_table s"_qs << folder << u"5"_qs
-                                     << QString() << u"NO_SUCH_TABLE"_qs;
-        QTest::newRow("no label row") << QString() << QString() << folder << u"999"_qs << QString()
-                                      << u"COORDINATESID = 999"_qs;
+                                     << u"NO_SUCH_TABLE"_qs;
+        QTest::newRow("no label row") << QString() << QString() << folder << u"999"_qs << u"COORDINATESID = 999"_qs;
         QTest::newRow("value bound, not spliced")
-            << QString() << QString() << folder << u"5 or 1=1"_qs << QString() << u"нет строк этикетки"_qs;
-        QTest::newRow("unknown printer") << QString() << QString() << u"NoSuchPrinter"_qs << u"5"_qs << QString()
+            << QString() << QString() << folder << u"5 or 1=1"_qs << u"нет строк этикетки"_qs;
+        QTest::newRow("unknown printer") << QString() << QString() << u"NoSuchPrinter"_qs << u"5"_qs
                                          << u"NoSuchPrinter"_qs;
         QTest::newRow("no default printer")
-            << QString() << QString() << QString() << u"5"_qs << QString() << u"принтера по умолчанию"_qs;
+            << QString() << QString() << QString() << u"5"_qs << u"принтера по умолчанию"_qs;
     }
 
     void failureIsOneMessageAndNothingPrinted()
@@ -143,7 +191,6 @@ private slots:
         QFETCH(QString, with);
         QFETCH(QString, printer);
         QFETCH(QString, coordinatesId);
-        QFETCH(QString, loadMessage);
         QFETCH(QString, printMessage);
         if (printer.isEmpty() && !QPrinterInfo::defaultPrinter().isNull())
             QSKIP("this machine has a default printer; the case needs one without");
@@ -155,14 +202,7 @@ private slots:
         setPrinter(printer == u"<folder>" ? outFolder() : printer);
         StickerReport report(m_state, m_database, QString(), m_messages);
         report.loadTemplate();
-        if (loadMessage.isEmpty()) {
-            QCOMPARE(m_messages.total(), 0);
-        } else {
-            QCOMPARE(m_messages.errors.size(), 1);
-            QVERIFY2(m_messages.errors.first().contains(loadMessage), qPrintable(m_messages.errors.first()));
-            QVERIFY(m_messages.errors.first().contains(QDir::toNativeSeparators(report.templatePath())));
-            m_messages.clear();
-        }
+        QCOMPARE(m_messages.total(), 0);
 
         m_state.StickerCoordId = coordinatesId;
         report.PrintSticker();
