@@ -2,7 +2,9 @@
 
 #include "station_error.h"
 #include "sticker_renderer.h"
+#include "whole_file.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -35,11 +37,20 @@ void paintStickers(QPagedPaintDevice &device, const StickerTemplate &stickerTemp
 
 void writeStickerPdf(const QString &path, const StickerTemplate &stickerTemplate, const QList<StickerRow> &rows)
 {
-    QPdfWriter writer(path);
-    writer.setCreator(QStringLiteral("Varmet"));
-    writer.setTitle(QStringLiteral("Этикетка"));
-    writer.setPageLayout(stickerPageLayout(stickerTemplate.page));
-    paintStickers(writer, stickerTemplate, rows);
+    // The PDF writer ignores write errors (a full disk leaves an empty or
+    // cut-short file), so the document is made in memory and then written
+    // whole or not at all.
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&document);
+        writer.setCreator(QStringLiteral("Varmet"));
+        writer.setTitle(QStringLiteral("Этикетка"));
+        writer.setPageLayout(stickerPageLayout(stickerTemplate.page));
+        paintStickers(writer, stickerTemplate, rows);
+    }
+    writeWholeFile(path, document.data(),
+                   QStringLiteral("файл ") + QDir::toNativeSeparators(path) + QStringLiteral(" не записан: "));
 }
 
 QString nextStickerPdfPath(const QString &folder)
@@ -110,8 +121,5 @@ void StickerPrintTarget::printToFolder(const StickerTemplate &stickerTemplate, c
                            QStringLiteral(" не создаётся"));
     if (!QFileInfo(m_folder).isWritable())
         throw StationError(QStringLiteral("нет права записи в папку ") + QDir::toNativeSeparators(m_folder));
-    const QString path = nextStickerPdfPath(m_folder);
-    writeStickerPdf(path, stickerTemplate, rows);
-    if (!QFileInfo(path).isFile())
-        throw StationError(QStringLiteral("файл ") + QDir::toNativeSeparators(path) + QStringLiteral(" не записан"));
+    writeStickerPdf(nextStickerPdfPath(m_folder), stickerTemplate, rows);
 }

@@ -17,7 +17,8 @@ QPageLayout stickerPageLayout(const StickerPage &page);
 // already set. Throws StationError when the device refuses to paint.
 void paintStickers(QPagedPaintDevice &device, const StickerTemplate &stickerTemplate, const QList<StickerRow> &rows);
 
-// Writes the stickers to a PDF file, one page per row.
+// Writes the stickers to a PDF file, one page per row. The file appears whole
+// or not at all; a failed write throws StationError with the system's reason.
 void writeStickerPdf(const QString &path, const StickerTemplate &stickerTemplate, const QList<StickerRow> &rows);
 
 // Where a print goes, from the INI key printer of section MAIN: empty means

@@ -1,13 +1,13 @@
 #include "sticker_template_file.h"
 
 #include "station_error.h"
+#include "whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -473,10 +473,9 @@ void saveStickerTemplateFile(const QString &path, const StickerTemplate &sticker
 void writeStickerTemplateBytes(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit())
-        throw StationError(QStringLiteral("Шаблон этикетки ") + QDir::toNativeSeparators(path) +
-                           QStringLiteral(" не записан: ") + file.errorString());
+    writeWholeFile(path, bytes,
+                   QStringLiteral("Шаблон этикетки ") + QDir::toNativeSeparators(path) +
+                       QStringLiteral(" не записан: "));
 }
 
 QString stickerTemplatePath(const QString &startDir)

@@ -1,5 +1,6 @@
 #include "default_template.h"
 #include "recording_messages.h"
+#include "small_disk.h"
 #include "station_database.h"
 #include "station_state.h"
 #include "sticker_checks.h"
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QPrinterInfo>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 // The report against a real station folder made by the init command: label
 // rows in KV.GDB, the template under Reports, the printer key in Korvel.INI.
@@ -152,6 +156,45 @@ private slots:
         QCOMPARE(files.size(), 1);
         const QString text = pdfPageText(QDir(outFolder()).filePath(files.first()), 1);
         QVERIFY2(text.contains(printedText) && text.contains(u"123456"_qs), qPrintable(text));
+    }
+
+    // A sticker file is whole or absent: on a disk that fills up in the middle
+    // of a sticker nothing is left behind and the operator is told why.
+    void fullDiskLeavesNoStickerFileAndSaysWhy()
+    {
+        const SmallDisk disk(m_station->path(u"small-disk"_qs), 1024 * 1024);
+        if (!disk.problem().isEmpty())
+            QSKIP(qPrintable(disk.problem()));
+        setPrinter(disk.folder());
+        StickerReport report(m_state, m_database, QString(), m_messages);
+        report.loadTemplate();
+        m_state.StickerCoordId = u"5"_qs;
+        QDir folder(disk.folder());
+        const auto entries = [&folder] { return folder.entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+
+        report.PrintSticker();
+        QCOMPARE(m_messages.total(), 0);
+        const QStringList before = entries();
+        QCOMPARE(before.size(), 1);
+        const qint64 stickerSize = QFileInfo(folder.filePath(before.first())).size();
+
+        QVERIFY(disk.fillLeaving(stickerSize / 2));
+        report.PrintSticker();
+        QCOMPARE(m_messages.total(), 1);
+        const QString message = m_messages.errors.value(0);
+        QVERIFY2(message.startsWith(u"Этикетка не напечатана: файл "_qs), qPrintable(message));
+        QVERIFY2(message.endsWith(u" не записан: "_qs + QString::fromLocal8Bit(std::strerror(ENOSPC))),
+                 qPrintable(message));
+        QCOMPARE(entries(), QStringList{u"filler"_qs} + before);
+
+        // Once there is room again the next sticker is written whole.
+        QVERIFY(folder.remove(u"filler"_qs));
+        m_messages.clear();
+        report.PrintSticker();
+        QCOMPARE(m_messages.total(), 0);
+        const QStringList after = entries();
+        QCOMPARE(after.size(), 2);
+        QCOMPARE(pdfPageCount(folder.filePath(after.last())), 2);
     }
 
     void answersMyVariableInAnyLetterCase()

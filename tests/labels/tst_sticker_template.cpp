@@ -1,4 +1,5 @@
 #include "default_template.h"
+#include "small_disk.h"
 #include "station_error.h"
 #include "sticker_template_file.h"
 
@@ -6,16 +7,21 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 class StickerTemplateTest : public QObject
 {
     Q_OBJECT
 
 private:
-    static QByteArray shippedTemplate()
+    static QByteArray fileBytes(const QString &path)
     {
-        QFile file(u":/labels/sticker.fr3"_qs);
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+
+    static QByteArray shippedTemplate() { return fileBytes(u":/labels/sticker.fr3"_qs); }
 
 private slots:
     void writtenTemplateReadsBackUnchanged()
@@ -42,6 +48,32 @@ private slots:
         const StickerQuery &query = defaultStickerTemplate().query;
         QCOMPARE(queryPlaceholders(query.sql()), QStringList{u"coordinatesid"_qs});
         QCOMPARE(query.parameters.first().variable, u"My_Variable"_qs);
+    }
+
+    // A save that runs out of space part-way leaves the old file as it was.
+    void saveOnAFullDiskKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const SmallDisk disk(dir.filePath(u"disk"_qs), 256 * 1024);
+        if (!disk.problem().isEmpty())
+            QSKIP(qPrintable(disk.problem()));
+        writeDefaultStickerTemplate(disk.folder());
+        const QString path = stickerTemplatePath(disk.folder());
+        const QByteArray old = fileBytes(path);
+        StickerTemplate changed = defaultStickerTemplate();
+        changed.object(u"Memo2"_qs)->text = u"Стеклопакет изменён"_qs;
+
+        QVERIFY(disk.fillLeaving(old.size() / 2));
+        try {
+            saveStickerTemplateFile(path, changed);
+            QFAIL("the template was saved on a full disk");
+        } catch (const StationError &error) {
+            QCOMPARE(error.message(), u"Шаблон этикетки "_qs + QDir::toNativeSeparators(path) + u" не записан: "_qs +
+                                          QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        }
+        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"sticker.fr3"_qs});
     }
 
     void placeholdersSkipQuotedText()
