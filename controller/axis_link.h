@@ -23,7 +23,8 @@ signals:
     void packetReceived(const QString &packet);
 
     // The device went away while open (adapter pulled, peer closed). The link
-    // has closed itself; this comes once per loss with the port's error text.
+    // has closed itself; this comes once per loss with the operator's message:
+    // what failed, then the port's error text.
     void linkLost(const QString &reason);
 };
 

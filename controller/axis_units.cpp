@@ -42,6 +42,12 @@ QString MmToPulses(const StationSettings &settings, long double mm)
     return QString::number(static_cast<qint64>(pulses));
 }
 
+bool FitsAxisCounter(const StationSettings &settings, long double mm)
+{
+    const long double pulses = std::trunc(mm * pulseRatio(settings));
+    return pulses >= std::numeric_limits<qint32>::min() && pulses <= std::numeric_limits<qint32>::max();
+}
+
 long double PulsesToMm(const StationSettings &settings, int pulses)
 {
     const long double ratio = pulseRatio(settings);

@@ -12,6 +12,11 @@ struct StationSettings;
 // Pulse count for a length, truncated toward zero, as decimal text.
 QString MmToPulses(const StationSettings &settings, long double mm);
 
+// Whether the controller's signed 32-bit position counter holds the pulse
+// count of a length, MmToPulses's count: a length beyond it is beyond the
+// axis. Settings that give no pulse ratio throw as in MmToPulses.
+bool FitsAxisCounter(const StationSettings &settings, long double mm);
+
 // Length for a pulse count, rounded half-to-even to a tenth of a millimetre.
 long double PulsesToMm(const StationSettings &settings, int pulses);
 

@@ -103,7 +103,13 @@ bool CommandChannel::targetInRange(const QString &command) const
     return mm >= minSize && mm <= maxLength;
 }
 
-void CommandChannel::SendPositioning(const QString &command, bool portOpen)
+void CommandChannel::showRangeRefusal()
+{
+    m_messages.showErrorChoice(QStringLiteral("Размер не соответ заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от ") +
+                               m_settings.MIN_SIZE + QStringLiteral(" до ") + m_settings.MAX_L + QStringLiteral(" мм"));
+}
+
+bool CommandChannel::SendPositioning(const QString &command, bool portOpen)
 {
     m_trace.appendLine(QStringLiteral("My Send Positioning = ") + QString::number(m_homedFlag) +
                        QStringLiteral("  k = ") + command);
@@ -112,10 +118,9 @@ void CommandChannel::SendPositioning(const QString &command, bool portOpen)
         sendWorkingDownload();
     m_trace.appendLine(QStringLiteral("My Send 2 Positioning = ") + QString::number(m_homedFlag));
 
-    if (!targetInRange(command)) {
-        m_messages.showErrorChoice(QStringLiteral("Размер не соответ заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от ") +
-                                   m_settings.MIN_SIZE + QStringLiteral(" до ") + m_settings.MAX_L +
-                                   QStringLiteral(" мм"));
+    const bool inRange = targetInRange(command);
+    if (!inRange) {
+        showRangeRefusal();
     } else if (portOpen) {
         // Sent twice: the line has no acknowledgement.
         writeThenPause(command, 150);
@@ -124,4 +129,5 @@ void CommandChannel::SendPositioning(const QString &command, bool portOpen)
         m_messages.showMessage(QStringLiteral("Порт закрыт!!!"));
     }
     m_timer1.setEnabled(true);
+    return inRange && portOpen;
 }

@@ -23,8 +23,13 @@ public:
 
     // The guarded send through which every motion, stop and saw command goes:
     // working download when due, range check of "setPos", then the command
-    // twice 150 ms apart; Timer1 off meanwhile and on at the end.
-    void SendPositioning(const QString &command, bool portOpen);
+    // twice 150 ms apart; Timer1 off meanwhile and on at the end. False when
+    // the command was refused (range message, or "Порт закрыт!!!").
+    bool SendPositioning(const QString &command, bool portOpen);
+
+    // The refusal of a "setPos" outside MIN_SIZE to MAX_L: the range message
+    // with both limits as stored. Nothing is sent.
+    void showRangeRefusal();
 
     // End of start-up: the start-up parameter download, "UPOR0", and
     // "GET_ALL" when the port is open.

@@ -1,8 +1,21 @@
 #include "serial_port_link.h"
 
+#include "serial_device.h"
 #include "station_error.h"
 
+#include <QDeadlineTimer>
 #include <QScopedValueRollback>
+
+namespace {
+
+// A message that passes the system's text on says first, in the operator's
+// language, what failed.
+QString failure(const QString &whatFailed, const QString &systemText)
+{
+    return whatFailed + QStringLiteral(": ") + systemText;
+}
+
+} // namespace
 
 SerialPortLink::SerialPortLink(QObject *parent) : AxisLink(parent)
 {
@@ -26,7 +39,8 @@ void SerialPortLink::open()
     m_lost = false;
     m_splitter = PacketSplitter();
     if (!m_port.open(QIODevice::ReadWrite)) {
-        throw StationError(QStringLiteral("Cannot open port \"%1\": %2").arg(m_portName, m_port.errorString()));
+        throw StationError(
+            failure(QStringLiteral("Не удалось открыть порт \"%1\"").arg(m_portName), m_port.errorString()));
     }
     // A pseudo-terminal has no modem lines; the port works all the same.
     m_port.setDataTerminalReady(false);
@@ -54,16 +68,27 @@ void SerialPortLink::write(const QString &text)
         bytes.append(char(c.unicode() & 0xFF));
 
     if (m_port.write(bytes) != bytes.size())
-        throw StationError(m_port.errorString());
+        throw StationError(writeFailure());
     // Synchronous like the station always wrote: the call returns once the
     // system has taken every byte, within 1000 ms plus 100 ms per character.
-    const int timeoutMs = 1000 + 100 * int(bytes.size());
+    // The wait also takes in what arrives meanwhile, so a read that found
+    // nothing ends it early now and then: it waits on unless the device has
+    // gone.
+    const QDeadlineTimer deadline(1000 + 100 * bytes.size());
     while (m_port.bytesToWrite() > 0) {
-        if (!m_port.waitForBytesWritten(timeoutMs)) {
-            throw StationError(m_port.error() == QSerialPort::NoError ? QStringLiteral("Write timeout")
-                                                                      : m_port.errorString());
+        if (m_port.waitForBytesWritten(int(deadline.remainingTime())))
+            continue;
+        if (m_lost)
+            throw StationError(m_lossReason);
+        if (deadline.hasExpired()) {
+            throw StationError(QStringLiteral("Порт \"%1\" не принял команду за отведённое время").arg(m_portName));
         }
     }
+}
+
+QString SerialPortLink::writeFailure() const
+{
+    return failure(QStringLiteral("Не удалось передать команду в порт \"%1\"").arg(m_portName), m_port.errorString());
 }
 
 void SerialPortLink::onReadyRead()
@@ -91,12 +116,21 @@ void SerialPortLink::onError(QSerialPort::SerialPortError error)
         return; // write failures raise at the write; no modem lines is no fault
     if (m_lost)
         return; // a vanished device keeps reporting read errors without end
+    const std::optional<QString> loss = serialDeviceLoss(m_port);
+    if (!loss) {
+        // No data ready after all, or an interrupted call: no loss. The port
+        // stops watching the line after such a read; setting its read buffer
+        // size watches it again.
+        m_port.setReadBufferSize(m_port.readBufferSize());
+        return;
+    }
     m_lost = true;
-    const QString reason = m_port.errorString();
+    m_lossReason =
+        failure(QStringLiteral("Связь с контроллером оси потеряна, порт \"%1\" закрыт").arg(m_portName), *loss);
     // Closed outside the port's own notification, which is still running.
     QMetaObject::invokeMethod(
         this,
-        [this, reason] {
+        [this, reason = m_lossReason] {
             m_port.close();
             emit linkLost(reason);
         },

@@ -18,7 +18,7 @@ public:
     void setPortName(const QString &name);
     QString portName() const { return m_portName; }
 
-    // Opens the port; throws StationError with the port's error text.
+    // Opens the port; throws StationError saying so, with the port's error text.
     void open();
     void close();
 
@@ -27,11 +27,15 @@ public:
 
 private:
     void onReadyRead();
+    // Read errors come with noise on the line as well as with a lost device:
+    // only a device that is really gone closes the link.
     void onError(QSerialPort::SerialPortError error);
+    QString writeFailure() const;
 
     QString m_portName; // as set: QSerialPort shortens "/dev/ttyUSB0" to "ttyUSB0"
     QSerialPort m_port;
     PacketSplitter m_splitter;
     bool m_delivering = false;
     bool m_lost = false;
+    QString m_lossReason; // what the operator is told of the loss
 };

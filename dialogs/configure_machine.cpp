@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSlider>
 #include <QToolButton>
 
@@ -144,7 +145,10 @@ void TConfigureMachine::connectHandlers()
 void TConfigureMachine::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    runGuarded(m_messages, [this] { FormShow(); });
+    // Only a show by the station refills the window: the window system
+    // restoring it from minimised is no new show and keeps what was typed.
+    if (!event->spontaneous())
+        runGuarded(m_messages, [this] { FormShow(); });
 }
 
 void TConfigureMachine::closeEvent(QCloseEvent *event)
@@ -153,7 +157,7 @@ void TConfigureMachine::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-// Refills the controls from the settings every time the window is shown.
+// Refills the controls from the settings every time the station shows the window.
 void TConfigureMachine::FormShow()
 {
     setFocus();
@@ -203,7 +207,7 @@ void TConfigureMachine::SpeedSetMaxLengthClick()
     QString entry = Edit2->text();
     entry.replace(u',', u'.');
     Edit2->setText(entry);
-    const QString maxLength = maxLengthFromEntry(m_settings, entry);
+    const QString maxLength = maxLengthFromEntry(entry);
     storeSetting(m_database, QStringLiteral("MAX_L"), maxLength);
     m_settings.MAX_L = maxLength;
 }

@@ -5,7 +5,6 @@
 #include "command_channel.h"
 #include "number_format.h"
 #include "pause.h"
-#include "station_error.h"
 #include "station_timer.h"
 
 std::optional<long double> keypadLengthMm(const QString &entry)
@@ -22,32 +21,43 @@ KeypadSender::KeypadSender(CommandChannel &channel, AxisLink &link, const Statio
     : m_channel(channel), m_link(link), m_settings(settings), m_timer1(timer1)
 {}
 
-void KeypadSender::SendKeypadPosition(const QString &entry)
+bool KeypadSender::SendKeypadPosition(const QString &entry)
 {
-    sendLength(keypadLengthMm(entry));
+    return sendLength(keypadLengthMm(entry));
 }
 
 void KeypadSender::sendAndClose(const QString &entry, const std::function<void()> &closeWindow)
 {
     m_timer1.setEnabled(false);
     PauseMs(100);
-    std::optional<long double> mm;
-    try {
-        mm = keypadLengthMm(entry);
-    } catch (const StationError &) {
-        m_timer1.setEnabled(true);
-        throw;
-    }
-    sendLength(mm);
-    closeWindow();
+    if (restartPollOnFailure([&] { return SendKeypadPosition(entry); }))
+        closeWindow();
     PauseMs(100);
     m_timer1.setEnabled(true);
 }
 
-void KeypadSender::sendLength(std::optional<long double> mm)
+bool KeypadSender::sendLength(std::optional<long double> mm)
 {
     if (!mm)
-        return;
+        return true;
     PauseMs(150);
-    m_channel.SendPositioning(QStringLiteral("setPos") + MmToPulses(m_settings, *mm), m_link.isOpen());
+    if (!FitsAxisCounter(m_settings, *mm)) {
+        m_channel.showRangeRefusal();
+        return false;
+    }
+    // The guarded send switches the poll off first and on at its end, but
+    // not when it fails on the way.
+    return restartPollOnFailure([&] {
+        return m_channel.SendPositioning(QStringLiteral("setPos") + MmToPulses(m_settings, *mm), m_link.isOpen());
+    });
+}
+
+bool KeypadSender::restartPollOnFailure(const std::function<bool()> &step)
+{
+    try {
+        return step();
+    } catch (...) {
+        m_timer1.setEnabled(true);
+        throw;
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <QToolButton>
@@ -115,6 +116,16 @@ bool TKlaviatura::event(QEvent *event)
     return QWidget::event(event);
 }
 
+void TKlaviatura::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the keypad as a dialog's does, sending nothing.
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TKlaviatura::SpeedButton12Click()
 {
     m_sender.sendAndClose(Edit1->text(), [this] { hide(); });
@@ -129,7 +140,8 @@ void TKlaviatura::SpeedButton13Click()
 
 void TKlaviatura::Edit1Enter()
 {
-    m_sender.SendKeypadPosition(Edit1->text());
-    Edit1->clear();
+    // A refused length stays for the operator to correct.
+    if (m_sender.SendKeypadPosition(Edit1->text()))
+        Edit1->clear();
     Edit1->setFocus();
 }

@@ -24,20 +24,17 @@ long double zeroEntryMm(const QString &entry)
     return NumberFormat::parseReal(regional);
 }
 
-QString maxLengthFromEntry(const StationSettings &settings, const QString &entry)
+QString maxLengthFromEntry(const QString &entry)
 {
     const long double wholeMm = std::trunc(NumberFormat::parseReal(entry));
     if (wholeMm < std::numeric_limits<int>::min() || wholeMm > std::numeric_limits<int>::max())
         throw outsideAxisRange(entry);
-    requireAxisLength(settings, wholeMm, entry);
     return QString::number(static_cast<int>(wholeMm));
 }
 
 void requireAxisLength(const StationSettings &settings, long double mm, const QString &entry)
 {
-    bool fits = false;
-    MmToPulses(settings, mm).toInt(&fits);
-    if (!fits)
+    if (!FitsAxisCounter(settings, mm))
         throw outsideAxisRange(entry);
 }
 

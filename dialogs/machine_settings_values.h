@@ -21,8 +21,10 @@ long double zeroEntryMm(const QString &entry);
 // The maximum length typed in its box, cut to whole millimetres, as the text
 // stored in MAX_L. The box is read with the station's number format, so a
 // fractional part written with "." does not convert; this throws then, and
-// for anything else that is not a number.
-QString maxLengthFromEntry(const StationSettings &settings, const QString &entry);
+// for anything else that is not a number. MAX_L is read back as a 32-bit
+// integer, so a length beyond that range is refused too; the axis units play
+// no part, the limit being in millimetres.
+QString maxLengthFromEntry(const QString &entry);
 
 // Throws unless the controller can take the length: its pulse count must fit
 // the controller's signed 32-bit position counter.

@@ -1,4 +1,5 @@
 #include "channel_rig.h"
+#include "handler_guard.h"
 #include "pause.h"
 #include "serial_port_link.h"
 #include "simulator_process.h"
@@ -134,7 +135,11 @@ private slots:
 
         QVERIFY(simulator.terminate());
         QVERIFY(lost.wait(5000));
-        QVERIFY(!lost.first().at(0).toString().isEmpty());
+        // What failed, in the operator's language, then the system's text.
+        const QString saying =
+            QStringLiteral("Связь с контроллером оси потеряна, порт \"%1\" закрыт: ").arg(simulator.device());
+        const QString reason = lost.first().at(0).toString();
+        QVERIFY2(reason.startsWith(saying) && reason.size() > saying.size(), qPrintable(reason));
         QVERIFY(!station.link.isOpen());
         QTest::qWait(200);
         QCOMPARE(lost.count(), 1);
@@ -143,6 +148,45 @@ private slots:
         station.state.ParamsSentFlag = 1;
         station.channel.SendPositioning(QStringLiteral("UPOR1"), station.link.isOpen());
         QCOMPARE(station.messages.messages, QStringList{QStringLiteral("Порт закрыт!!!")});
+    }
+
+    void noiseNeverClosesTheLink_data()
+    {
+        QTest::addColumn<QByteArray>("bytesPerSecond");
+        QTest::newRow("10 kB/s") << QByteArray("10000");
+        QTest::newRow("100 kB/s") << QByteArray("100000");
+    }
+
+    // Stray bytes and malformed packets are no lost device: the link stays
+    // open through them while the station polls, and the controller's
+    // answers come through once the line is quiet again.
+    void noiseNeverClosesTheLink()
+    {
+        QFETCH(QByteArray, bytesPerSecond);
+        SimulatorProcess simulator;
+        QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
+        WiredStation station(simulator.device());
+        QSignalSpy lost(&station.link, &AxisLink::linkLost);
+        QSignalSpy packets(&station.link, &AxisLink::packetReceived);
+        // The poll as the station runs it: each tick of Timer1, a queued
+        // event, sends "GET_ALL" and waits until the port has taken it.
+        station.timer1.setInterval(20);
+        QObject::connect(&station.timer1, &StationTimer::timeout, [&station] {
+            runGuarded(station.messages, [&station] { station.channel.write(QStringLiteral("GET_ALL")); });
+        });
+
+        simulator.input("noise " + bytesPerSecond);
+        station.timer1.setEnabled(true);
+        QTest::qWait(2500);
+        station.timer1.setEnabled(false);
+        simulator.input("noise 0");
+
+        QVERIFY2(lost.isEmpty(), lost.isEmpty() ? "" : qPrintable(lost.first().at(0).toString()));
+        QVERIFY(station.link.isOpen());
+        QCOMPARE(station.messages.errors, QStringList());
+        QVERIFY2(packets.count() > 100, qPrintable(QString::number(packets.count())));
+        simulator.input("material 1");
+        QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.state.DinByte == 1 + 128), 5000);
     }
 
     // A packet handler that pauses does not see the next packet nested in
@@ -182,7 +226,9 @@ private slots:
             link.open();
             QFAIL("opening a missing device succeeded");
         } catch (const StationError &error) {
-            QVERIFY2(error.message().contains(QStringLiteral("/dev/no-such-axis-port")), qPrintable(error.message()));
+            const QString saying = QStringLiteral("Не удалось открыть порт \"/dev/no-such-axis-port\": ");
+            QVERIFY2(error.message().startsWith(saying) && error.message().size() > saying.size(),
+                     qPrintable(error.message()));
         }
         QVERIFY(!link.isOpen());
         QVERIFY_THROWS_EXCEPTION(StationError, link.write(QStringLiteral("UPOR0")));

@@ -33,6 +33,26 @@ private slots:
         QCOMPARE(MmToPulses(exampleAxis(), mm), pulses);
     }
 
+    // The controller counts positions in a signed 32-bit counter: about
+    // 67465188.49 mm on the example axis either way. Beyond any 64-bit count
+    // the length is still only "beyond", never an error.
+    void axisCounter_data()
+    {
+        QTest::addColumn<long double>("mm");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("top of the counter") << 67465188.4L << true;
+        QTest::newRow("past the top") << 67465188.6L << false;
+        QTest::newRow("bottom of the counter") << -67465188.5L << true;
+        QTest::newRow("past the bottom") << -67465188.6L << false;
+        QTest::newRow("beyond any 64-bit count") << 1e23L << false;
+    }
+    void axisCounter()
+    {
+        QFETCH(long double, mm);
+        QFETCH(bool, fits);
+        QCOMPARE(FitsAxisCounter(exampleAxis(), mm), fits);
+    }
+
     void pulsesToMm_data()
     {
         QTest::addColumn<int>("pulses");
@@ -116,6 +136,7 @@ private slots:
         settings.MODUL = module;
         QVERIFY_THROWS_EXCEPTION(StationError, MmToPulses(settings, 1000));
         QVERIFY_THROWS_EXCEPTION(StationError, PulsesToMm(settings, 31830));
+        QVERIFY_THROWS_EXCEPTION(StationError, FitsAxisCounter(settings, 1000));
 
         // Through the guard the operation ends with the error box.
         RecordingMessages messages;

@@ -145,7 +145,7 @@ private slots:
         s.settings.MIN_SIZE = minSize;
         s.state.ParamsSentFlag = 1;
         s.timer1.setEnabled(false);
-        s.channel.SendPositioning(command, true);
+        QCOMPARE(s.channel.SendPositioning(command, true), sent);
         if (sent) {
             comparePacing(s.link, commandTwice(command));
             QCOMPARE(s.messages.total(), 0);
@@ -176,7 +176,7 @@ private slots:
         s.state.ParamsSentFlag = 1;
         s.timer1.setEnabled(false);
         s.link.setOpen(false);
-        s.channel.SendPositioning(QStringLiteral("UPOR1"), s.link.isOpen());
+        QVERIFY(!s.channel.SendPositioning(QStringLiteral("UPOR1"), s.link.isOpen()));
         QVERIFY(s.link.writes.isEmpty());
         QCOMPARE(s.messages.messages, QStringList{PortClosed});
         QCOMPARE(s.messages.total(), 1);

@@ -99,6 +99,8 @@ private slots:
     void zeroSentButDatabaseDown();
     void maxLength_data();
     void maxLength();
+    void maxLengthNeedsNoAxisUnits();
+    void restoringFromMinimisedKeepsWhatWasTyped();
     void speedShownAndStoredOnClose_data();
     void speedShownAndStoredOnClose();
     void speedNotAnIntegerStopsTheShow();
@@ -308,6 +310,41 @@ void TestConfigureMachine::maxLength()
     QCOMPARE(s.settings.MAX_L, expected);
     QCOMPARE(s.rows(QStringLiteral("MAX_L")), QStringList{expected});
     QVERIFY(s.link.texts().isEmpty());
+}
+
+// The maximum length is in millimetres: storing it needs no pulse ratio.
+void TestConfigureMachine::maxLengthNeedsNoAxisUnits()
+{
+    SettingsStation &s = *m_station;
+    s.settings.QTY_TEETH = 0;
+    s.window.show();
+    s.window.Edit2->setText(QStringLiteral("1500"));
+    QTest::mouseClick(s.window.SpeedSetMaxLength, Qt::LeftButton);
+
+    QCOMPARE(s.messages.total(), 0);
+    QCOMPARE(s.settings.MAX_L, QStringLiteral("1500"));
+    QCOMPARE(s.rows(QStringLiteral("MAX_L")), QStringList{QStringLiteral("1500")});
+}
+
+// Minimising and restoring is no new show: what the operator typed stays.
+// A show by the station refills the boxes from the settings.
+void TestConfigureMachine::restoringFromMinimisedKeepsWhatWasTyped()
+{
+    SettingsStation &s = *m_station;
+    s.window.show();
+    s.window.Edit1->setText(QStringLiteral("250.5"));
+    s.window.Edit2->setText(QStringLiteral("4500"));
+
+    s.window.setWindowState(Qt::WindowMinimized);
+    s.window.setWindowState(Qt::WindowNoState);
+    QCOMPARE(s.window.Edit1->text(), QStringLiteral("250.5"));
+    QCOMPARE(s.window.Edit2->text(), QStringLiteral("4500"));
+
+    s.window.hide();
+    s.window.show();
+    QCOMPARE(s.window.Edit1->text(), QStringLiteral("0"));
+    QCOMPARE(s.window.Edit2->text(), QStringLiteral("6000"));
+    QCOMPARE(s.messages.total(), 0);
 }
 
 void TestConfigureMachine::speedShownAndStoredOnClose_data()

@@ -76,8 +76,9 @@ private slots:
     void emptyEntrySendsNothing();
     void badEntry_data();
     void badEntry();
-    void guardedSendRefuses_data();
-    void guardedSendRefuses();
+    void failedSend_data();
+    void failedSend();
+    void escapeClosesWithoutSending();
 
 private:
     void typeOnKeypad(const QString &keys);
@@ -245,37 +246,87 @@ void TestKlaviatura::badEntry()
     QCOMPARE(s.timer1.isEnabled(), !enterKey);
 }
 
-void TestKlaviatura::guardedSendRefuses_data()
+void TestKlaviatura::failedSend_data()
 {
     QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("enterKey");
+    QTest::addColumn<QString>("minSize");
     QTest::addColumn<bool>("portOpen");
+    QTest::addColumn<bool>("downloadDue"); // the working download goes first
     QTest::addColumn<QStringList>("errorChoices");
     QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("errors");
 
-    const QString range =
-        QStringLiteral("Размер не соответ заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от 150 до 6000 мм");
-    QTest::newRow("above the maximum") << QStringLiteral("6001") << true << QStringList{range} << QStringList();
-    QTest::newRow("below the minimum") << QStringLiteral("149") << true << QStringList{range} << QStringList();
-    QTest::newRow("port closed") << QStringLiteral("1000") << false << QStringList()
-                                 << QStringList{QStringLiteral("Порт закрыт!!!")};
+    const QString min = QStringLiteral("150");
+    const QStringList range{
+        QStringLiteral("Размер не соответ заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от 150 до 6000 мм")};
+    const QStringList none;
+    for (const bool enterKey : {false, true}) {
+        const char *how = enterKey ? "enter" : "send button";
+        QTest::addRow("above the maximum, %s", how)
+            << QStringLiteral("6001") << enterKey << min << true << false << range << none << none;
+        QTest::addRow("below the minimum, %s", how)
+            << QStringLiteral("149") << enterKey << min << true << false << range << none << none;
+        // 3183098830 pulses: more than the controller's counter holds.
+        QTest::addRow("beyond the axis counter, %s", how)
+            << QStringLiteral("99999999") << enterKey << min << true << false << range << none << none;
+        QTest::addRow("beyond any pulse count, %s", how)
+            << QStringLiteral("99999999999999999999999") << enterKey << min << true << false << range << none << none;
+        QTest::addRow("port closed, %s", how) << QStringLiteral("1000") << enterKey << min << false << false << none
+                                              << QStringList{QStringLiteral("Порт закрыт!!!")} << none;
+        QTest::addRow("port closed in the working download, %s", how)
+            << QStringLiteral("1000") << enterKey << min << false << true << none << none
+            << QStringList{portNotOpenText()};
+        QTest::addRow("minimum not a whole number, %s", how)
+            << QStringLiteral("1000") << enterKey << QStringLiteral("150.5") << true << false << none << none
+            << QStringList{QStringLiteral("'150.5' is not a valid integer value")};
+    }
 }
 
-void TestKlaviatura::guardedSendRefuses()
+// Whatever stops a send, nothing reaches the line, the poll that ran while
+// the operator typed runs again, and the keypad stays open with the entry
+// for the operator to correct.
+void TestKlaviatura::failedSend()
 {
     QFETCH(QString, entry);
+    QFETCH(bool, enterKey);
+    QFETCH(QString, minSize);
     QFETCH(bool, portOpen);
+    QFETCH(bool, downloadDue);
     QFETCH(QStringList, errorChoices);
     QFETCH(QStringList, messages);
+    QFETCH(QStringList, errors);
     KeypadStation &s = *m_station;
+    s.settings.MIN_SIZE = minSize;
     s.link.setOpen(portOpen);
+    if (downloadDue)
+        s.state.ParamsSentFlag = 0;
+    s.timer1.setEnabled(true);
     typeOnKeypad(entry);
-    QTest::mouseClick(s.window.SpeedButton12, Qt::LeftButton);
+    if (enterKey)
+        QTest::keyClick(s.window.Edit1, Qt::Key_Return);
+    else
+        QTest::mouseClick(s.window.SpeedButton12, Qt::LeftButton);
 
     QVERIFY(s.link.texts().isEmpty());
     QCOMPARE(s.messages.errorChoices, errorChoices);
     QCOMPARE(s.messages.messages, messages);
-    QVERIFY(s.messages.errors.isEmpty());
+    QCOMPARE(s.messages.errors, errors);
     QVERIFY(s.timer1.isEnabled());
+    QVERIFY(s.window.isVisible());
+    QCOMPARE(s.window.Edit1->text(), entry);
+}
+
+void TestKlaviatura::escapeClosesWithoutSending()
+{
+    KeypadStation &s = *m_station;
+    typeOnKeypad(QStringLiteral("1000"));
+    QTest::keyClick(s.window.Edit1, Qt::Key_Escape);
+
+    QVERIFY(!s.window.isVisible());
+    QVERIFY(s.link.texts().isEmpty());
+    QVERIFY(!s.timer1.isEnabled());
+    QCOMPARE(s.messages.total(), 0);
 }
 
 QTEST_MAIN(TestKlaviatura)

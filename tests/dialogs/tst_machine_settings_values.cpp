@@ -58,14 +58,14 @@ void TestMachineSettingsValues::maxLength_data()
 
     QTest::newRow("whole") << QStringLiteral("1500") << QStringLiteral("1500");
     QTest::newRow("blank before") << QStringLiteral(" 1500") << QStringLiteral("1500");
-    QTest::newRow("within the counter") << QStringLiteral("67000000") << QStringLiteral("67000000");
+    // Millimetres, whatever the axis: only MAX_L's own 32-bit reading limits it.
+    QTest::newRow("beyond the axis counter") << QStringLiteral("68000000") << QStringLiteral("68000000");
+    QTest::newRow("negative") << QStringLiteral("-68000000") << QStringLiteral("-68000000");
     // The box is read with "," as decimal separator, and the window has
     // turned a typed "," into "." already.
     QTest::newRow("fraction") << QStringLiteral("1500.5") << QString();
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("letters") << QStringLiteral("abc") << QString();
-    QTest::newRow("beyond the counter") << QStringLiteral("68000000") << QString();
-    QTest::newRow("below the counter") << QStringLiteral("-68000000") << QString();
     QTest::newRow("beyond a 32-bit setting") << QStringLiteral("99999999999") << QString();
 }
 
@@ -74,10 +74,10 @@ void TestMachineSettingsValues::maxLength()
     QFETCH(QString, entry);
     QFETCH(QString, stored);
     if (stored.isEmpty()) {
-        QVERIFY_THROWS_EXCEPTION(StationError, maxLengthFromEntry(exampleAxis(), entry));
+        QVERIFY_THROWS_EXCEPTION(StationError, maxLengthFromEntry(entry));
         return;
     }
-    QCOMPARE(maxLengthFromEntry(exampleAxis(), entry), stored);
+    QCOMPARE(maxLengthFromEntry(entry), stored);
 }
 
 void TestMachineSettingsValues::speedSlider_data()

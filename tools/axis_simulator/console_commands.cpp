@@ -40,6 +40,8 @@ void ConsoleCommands::apply(const QByteArray &line)
         m_machine.setSawOut(on);
     else if (name == "estop")
         m_machine.setEmergencyStop(on);
+    else if (name == "noise")
+        emit noiseRateRequested(words.value(1).toInt());
     else if (name == "quit")
         emit quitRequested();
     else if (name != "status" && !name.isEmpty())

@@ -6,7 +6,7 @@
 class AxisMachine;
 
 // Lines on standard input that set the machine's inputs by hand:
-//   material 0|1   sawout 0|1   estop 0|1   status   quit
+//   material 0|1   sawout 0|1   estop 0|1   noise BYTES_PER_S   status   quit
 class ConsoleCommands : public QObject
 {
     Q_OBJECT
@@ -15,6 +15,8 @@ public:
 
 signals:
     void quitRequested();
+    // 0 stops the noise.
+    void noiseRateRequested(int bytesPerSecond);
 
 private:
     void readLines();

@@ -5,6 +5,7 @@
 #include "command_log.h"
 #include "command_stream.h"
 #include "console_commands.h"
+#include "line_noise.h"
 #include "pseudo_terminal.h"
 #include "termination_signals.h"
 
@@ -30,6 +31,7 @@ struct Options
     bool automatic = false;
     bool verbose = false;
     int quietMs = 20;
+    int noiseRate = 0;
     AxisMachine::Timing timing;
 };
 
@@ -58,6 +60,7 @@ Options parseOptions(const QCoreApplication &app)
     option("saw-out", "Automatic cycle: how long saw-out stays on after a cut (ms, 800).", "ms");
     option("motion-scale", "Multiply the axis speed and acceleration (1).", "factor");
     option("quiet-ms", "Quiet time that closes a command with an argument (ms, 20).", "ms");
+    option("noise", "Stray bytes and malformed packets on the line, bytes per second (0).", "rate");
     option("verbose", "Echo every command on standard error.");
     parser.process(app);
 
@@ -67,6 +70,7 @@ Options parseOptions(const QCoreApplication &app)
     options.automatic = parser.isSet(QStringLiteral("auto"));
     options.verbose = parser.isSet(QStringLiteral("verbose"));
     options.quietMs = intOption(parser, QStringLiteral("quiet-ms"), options.quietMs);
+    options.noiseRate = intOption(parser, QStringLiteral("noise"), options.noiseRate);
     AxisMachine::Timing &timing = options.timing;
     timing.materialDelayMs = intOption(parser, QStringLiteral("material-delay"), timing.materialDelayMs);
     timing.cutDelayMs = intOption(parser, QStringLiteral("cut-delay"), timing.cutDelayMs);
@@ -104,6 +108,10 @@ int main(int argc, char *argv[])
 
         QObject::connect(&machine, &AxisMachine::packetToSend,
                          [&terminal](const QByteArray &packet) { terminal.send(packet); });
+        LineNoise noise;
+        QObject::connect(&noise, &LineNoise::bytesToSend,
+                         [&terminal](const QByteArray &bytes) { terminal.send(bytes); });
+        noise.setRate(options.noiseRate);
         const auto handle = [&](const QList<CommandStream::Command> &commands) {
             for (const CommandStream::Command &command : commands) {
                 const QString text =
@@ -135,6 +143,7 @@ int main(int argc, char *argv[])
         QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &QCoreApplication::quit);
         ConsoleCommands console(machine);
         QObject::connect(&console, &ConsoleCommands::quitRequested, &app, &QCoreApplication::quit);
+        QObject::connect(&console, &ConsoleCommands::noiseRateRequested, &noise, &LineNoise::setRate);
 
         makeLink(options.linkPath, terminal.devicePath());
         std::printf("%s\n", terminal.devicePath().toLocal8Bit().constData());
