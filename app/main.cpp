@@ -6,6 +6,7 @@
 #include "message_boxes.h"
 #include "station_context.h"
 #include "station_database.h"
+#include "station_lock.h"
 #include "termination_signals.h"
 
 #include <QApplication>
@@ -80,8 +81,16 @@ int main(int argc, char *argv[])
         endRequested = true;
         QApplication::exit(0);
     });
-    StationContext station;
     MessageBoxes messages;
+    // Before the database, the port or a window: a second station in this
+    // folder must not touch what the first one has open.
+    StationLock lock(QDir::currentPath());
+    if (const QString refusal = lock.take(); !refusal.isEmpty()) {
+        QTextStream(stderr) << refusal << Qt::endl;
+        messages.showError(refusal);
+        return 1;
+    }
+    StationContext station;
     TForm1 form1(station, messages);
     messages.setParentWindow(&form1);
     TKlaviatura klaviatura(form1.Channel, form1.ComPort, station.settings, form1.Timer1, messages, &form1);
