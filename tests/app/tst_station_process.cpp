@@ -4,8 +4,8 @@
 #include <QProcess>
 #include <QTest>
 
-// The Varmet program as the operator's desktop starts it: the one station a
-// start folder may have. The stations start in folders
+// The Varmet program as the operator's desktop starts it: its command line
+// and the one station a start folder may have. The stations start in folders
 // made by the init command with no serial port, so each one waits in its
 // start-up error box until it is asked to end.
 class TestStationProcess : public QObject
@@ -42,6 +42,43 @@ class TestStationProcess : public QObject
     }
 
 private slots:
+    void helpAndVersionPrintAndEnd_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("help") << QStringLiteral("--help") << QStringLiteral("usage: Varmet");
+        QTest::newRow("version") << QStringLiteral("--version") << QStringLiteral("Varmet 1.9.9");
+    }
+    void helpAndVersionPrintAndEnd()
+    {
+        QFETCH(QString, flag);
+        QFETCH(QString, printed);
+        QProcess process;
+        process.start(varmet(), {flag});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).startsWith(printed));
+    }
+
+    // Qt's own options are Qt's; an unknown argument is named in one warning
+    // line, and the station starts all the same.
+    void unknownArgumentsStillStartTheStation()
+    {
+        TempStation folder;
+        QVERIFY2(folder.isValid(), qPrintable(folder.error()));
+        QProcess station;
+        startStation(station, folder,
+                     {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-style"),
+                      QStringLiteral("Fusion"), QStringLiteral("--fullscreen")});
+        QVERIFY(station.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(lockOwner(folder), station.processId(), 30000);
+        QCOMPARE(endStation(station), 0);
+        const QStringList warnings =
+            QString::fromUtf8(station.readAllStandardError()).split(u'\n').filter(QStringLiteral("ignored"));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().endsWith(QStringLiteral(": --fullscreen")), qPrintable(warnings.first()));
+    }
+
     // A second station in the folder refuses before it opens anything and
     // leaves the first one running; the lock of a station that crashed does
     // not keep the next one out.
