@@ -3,6 +3,7 @@
 #include "klaviatura.h"
 #include "main_window.h"
 #include "message_boxes.h"
+#include "qt_russian_texts.h"
 #include "station_context.h"
 #include "station_database.h"
 #include "station_lock.h"
@@ -33,6 +34,8 @@ int main(int argc, char *argv[])
     const QString ignored = ignoredArgumentsWarning(QCoreApplication::arguments().mid(1));
     if (!ignored.isEmpty())
         err << ignored << Qt::endl;
+    if (!installQtRussianTexts(application))
+        err << "Varmet: Qt's Russian texts (qtbase_ru.qm, package qt6-translations-l10n) are not installed" << Qt::endl;
     // Made before the start-up, whose error boxes must not make the station
     // deaf to a request to end.
     TerminationSignals termination;

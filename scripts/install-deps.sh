@@ -10,6 +10,7 @@ packages=(
   libqrcodegencpp-dev
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core
   xvfb xauth x11-apps imagemagick xdotool
+  qt6-translations-l10n
   zbar-tools poppler-utils
   clang libclang-rt-14-dev
   socat python3 procps
