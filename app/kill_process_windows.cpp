@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <string>
+
 namespace {
 
 // The security identifier of the user a process runs as; empty when it
