@@ -4,10 +4,21 @@
 #include <QProcess>
 #include <QTest>
 
+// A start folder made by the init command whose serial port does not exist.
+struct PortlessFolder : TempStation
+{
+    PortlessFolder()
+    {
+        if (isValid())
+            isql(QStringLiteral("update variables set var_str = '/dev/varmet-no-such-port' where kods = 'COMPORT';\n"
+                                "commit;"));
+    }
+};
+
 // The Varmet program as the operator's desktop starts it: its command line
 // and the one station a start folder may have. The stations start in folders
-// made by the init command with no serial port, so each one waits in its
-// start-up error box until it is asked to end.
+// without a serial port, so each one waits in its start-up error box until it
+// is asked to end.
 class TestStationProcess : public QObject
 {
     Q_OBJECT
@@ -64,7 +75,7 @@ private slots:
     // line, and the station starts all the same.
     void unknownArgumentsStillStartTheStation()
     {
-        TempStation folder;
+        PortlessFolder folder;
         QVERIFY2(folder.isValid(), qPrintable(folder.error()));
         QProcess station;
         startStation(station, folder,
@@ -84,7 +95,7 @@ private slots:
     // not keep the next one out.
     void oneStationPerStartFolder()
     {
-        TempStation folder;
+        PortlessFolder folder;
         QVERIFY2(folder.isValid(), qPrintable(folder.error()));
         QProcess first;
         startStation(first, folder);
