@@ -1,10 +1,29 @@
 #include "kill_process.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <csignal>
 #include <unistd.h>
+
+namespace {
+
+// The arguments of a process from /proc: NUL-separated, the program first.
+QStringList argumentsOf(const QString &pidText)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pidText));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList arguments;
+    const QList<QByteArray> parts = file.readAll().split('\0');
+    // The program name first, and an empty part after the last NUL.
+    for (qsizetype i = 1; i + 1 < parts.size(); ++i)
+        arguments << QString::fromLocal8Bit(parts.at(i));
+    return arguments;
+}
+
+} // namespace
 
 QString stationImageName()
 {
@@ -20,10 +39,14 @@ bool KillProcessByName(const QString &imageName)
         const pid_t pid = entry.toInt(&isPid);
         if (!isPid)
             continue;
-        const QString image = QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).symLinkTarget();
-        if (image.isEmpty())
+        RunningProcess process;
+        process.image = QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).symLinkTarget();
+        if (process.image.isEmpty() || !imageNameMatches(process.image, imageName))
             continue;
-        if (!imageNameMatches(image, imageName))
+        // The folder of a process belongs to the user it runs as.
+        process.sameUser = QFileInfo(QStringLiteral("/proc/") + entry).ownerId() == geteuid();
+        process.arguments = argumentsOf(entry);
+        if (!isStationProcess(process, imageName))
             continue;
         if (pid == getpid())
             _exit(0);

@@ -1,3 +1,4 @@
+#include "command_line.h"
 #include "kill_process.h"
 
 #include <QFileInfo>
@@ -21,4 +22,10 @@ bool imageNameMatches(const QString &image, const QString &imageName)
 {
     const QString wanted = asciiUpper(imageName);
     return asciiUpper(QFileInfo(image).fileName()) == wanted || asciiUpper(image) == wanted;
+}
+
+bool isStationProcess(const RunningProcess &process, const QString &imageName)
+{
+    return process.sameUser && imageNameMatches(process.image, imageName) &&
+           startModeOf(process.arguments) == StartMode::Station;
 }

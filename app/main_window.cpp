@@ -13,6 +13,7 @@
 #include "station_error.h"
 #include "station_password.h"
 #include "sticker_designer.h"
+#include "whole_window_placement.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -89,7 +90,7 @@ void TForm1::FormCreate()
         Label6->clear();
 
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        setGeometry(0, 0, screen.width(), screen.height() - 20);
+        placeWholeWindow(this, QRect(0, 0, screen.width(), screen.height() - 20));
 
         state.ProjectTitle = noProjectTitle();
         state.StartDir = QDir::currentPath();

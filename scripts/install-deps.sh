@@ -9,7 +9,8 @@ packages=(
   firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils
   libqrcodegencpp-dev
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core
-  xvfb xauth x11-apps imagemagick xdotool
+  xvfb xauth x11-apps imagemagick xdotool openbox
+  qt6-translations-l10n
   zbar-tools poppler-utils
   clang libclang-rt-14-dev
   socat python3 procps

@@ -23,6 +23,6 @@ void saveTraceLog(const QStringList &lines, const QString &path)
     // Written whole or not at all: a failed save leaves an earlier file as it was.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw StationError(QStringLiteral("Cannot create file \"") + QDir::toNativeSeparators(path) +
+        throw StationError(QStringLiteral("Не удалось сохранить журнал в файл \"") + QDir::toNativeSeparators(path) +
                            QStringLiteral("\". ") + file.errorString());
 }

@@ -1,14 +1,35 @@
 #include "kill_process.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 class TestKillProcess : public QObject
 {
     Q_OBJECT
+
+    // A process under the given image that waits a minute, with the
+    // arguments after its script: the image is a copy of the shell, which
+    // keeps running whatever the arguments. With a user id it runs as that
+    // user.
+    static void startNamed(QProcess &process, const QString &image, const QStringList &arguments, const QString &userId)
+    {
+        const QStringList shellArguments =
+            QStringList{QStringLiteral("-c"), QStringLiteral("read -t 60"), QStringLiteral("waiter")} + arguments;
+        if (userId.isEmpty())
+            process.start(image, shellArguments);
+        else
+            process.start(QStringLiteral("setpriv"),
+                          QStringList{QStringLiteral("--reuid=") + userId, QStringLiteral("--regid=") + userId,
+                                      QStringLiteral("--clear-groups"), image} +
+                              shellArguments);
+    }
+
 private slots:
     void namesMatchWithoutCaseOfLatinLetters_data()
     {
@@ -18,8 +39,8 @@ private slots:
         QTest::newRow("file name part") << QStringLiteral("/opt/varmet/Varmet") << QStringLiteral("VARMET") << true;
         QTest::newRow("whole name") << QStringLiteral("Varmet.exe") << QStringLiteral("varmet.EXE") << true;
         QTest::newRow("other program") << QStringLiteral("/usr/bin/varmetd") << QStringLiteral("Varmet") << false;
-        QTest::newRow("cyrillic letters keep their case") << QStringLiteral("станок") << QStringLiteral("СТАНОК")
-                                                          << false;
+        QTest::newRow("cyrillic letters keep their case")
+            << QStringLiteral("станок") << QStringLiteral("СТАНОК") << false;
     }
     void namesMatchWithoutCaseOfLatinLetters()
     {
@@ -29,25 +50,51 @@ private slots:
         QCOMPARE(imageNameMatches(image, wanted), matches);
     }
 
-    // A program under a name of its own is ended; no match reports false.
-    void terminatesEveryProcessOfTheName()
+    // Stations of the name are ended, with or without Qt's own options; the
+    // headless tools under the same name and another user's station keep
+    // running.
+    void endsTheUsersStationsOnly_data()
     {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("station") << QStringList() << QString() << true;
+        QTest::newRow("station with Qt options")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")} << QString() << true;
+        QTest::newRow("headless import") << QStringList{QStringLiteral("--import"), QStringLiteral("jobs")} << QString()
+                                         << false;
+        QTest::newRow("database init") << QStringList{QStringLiteral("--init-db"), QStringLiteral("station")}
+                                       << QString() << false;
+        QTest::newRow("another user's station") << QStringList() << QStringLiteral("65534") << false;
+    }
+    void endsTheUsersStationsOnly()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, user);
+        QFETCH(bool, ended);
+        if (!user.isEmpty() && geteuid() != 0)
+            QSKIP("starting another user's process needs root: run the test as root");
         QTemporaryDir dir;
+        // Another user must reach the program.
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
         const QString name = QStringLiteral("varmet-kill-test-%1").arg(QCoreApplication::applicationPid());
-        const QString copy = dir.filePath(name);
-        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), copy));
-        QFile::setPermissions(copy, QFile::ExeOwner | QFile::ReadOwner);
-        QProcess first;
-        QProcess second;
-        first.start(copy, {QStringLiteral("60")});
-        second.start(copy, {QStringLiteral("60")});
-        QVERIFY(first.waitForStarted());
-        QVERIFY(second.waitForStarted());
+        const QString image = dir.filePath(name);
+        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("bash")), image));
+        QFile::setPermissions(image, QFile::ExeOwner | QFile::ReadOwner | QFile::ExeOther);
+        QProcess process;
+        startNamed(process, image, arguments, user);
+        QVERIFY(process.waitForStarted());
+        // setpriv becomes the program only when it has changed the user.
+        QTRY_COMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(process.processId())).symLinkTarget(), image);
 
-        QVERIFY(KillProcessByName(name.toUpper()));
-        QVERIFY(first.waitForFinished(5000));
-        QVERIFY(second.waitForFinished(5000));
+        QCOMPARE(KillProcessByName(name.toUpper()), ended);
+        if (ended)
+            QVERIFY(process.waitForFinished(5000));
+        else
+            QCOMPARE(process.state(), QProcess::Running);
         QVERIFY(!KillProcessByName(name));
+        process.kill();
+        process.waitForFinished(5000);
     }
 };
 

@@ -149,7 +149,10 @@ private slots:
             saveTraceLog({QStringLiteral("line")}, path);
             QFAIL("saving into a missing folder succeeded");
         } catch (const StationError &error) {
-            QVERIFY2(error.message().contains(path), qPrintable(error.message()));
+            // What failed, in the operator's language, then the system's reason.
+            const QString sentence = QStringLiteral("Не удалось сохранить журнал в файл \"%1\". ").arg(path);
+            QVERIFY2(error.message().startsWith(sentence), qPrintable(error.message()));
+            QVERIFY2(error.message().size() > sentence.size(), qPrintable(error.message()));
         }
         QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
     }

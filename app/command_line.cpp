@@ -1,0 +1,35 @@
+#include "command_line.h"
+
+StartMode startModeOf(const QStringList &arguments)
+{
+    // Help and version first: they only print, whatever else was typed.
+    if (arguments.contains(QStringLiteral("--help")))
+        return StartMode::Help;
+    if (arguments.contains(QStringLiteral("--version")))
+        return StartMode::Version;
+    if (arguments.contains(QStringLiteral("--init-db")))
+        return StartMode::InitDatabase;
+    if (arguments.contains(QStringLiteral("--import")))
+        return StartMode::Import;
+    return StartMode::Station;
+}
+
+QString usageText()
+{
+    return QStringLiteral("usage: Varmet              the station, started in its start folder\n"
+                          "       Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR]\n"
+                          "       Varmet --import JOBFOLDER [--dir STARTDIR]\n"
+                          "       Varmet --help | --version");
+}
+
+QString versionText()
+{
+    return QStringLiteral("Varmet " VARMET_VERSION);
+}
+
+QString ignoredArgumentsWarning(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        return {};
+    return QStringLiteral("Varmet: the station takes no arguments, ignored: ") + arguments.join(u' ');
+}

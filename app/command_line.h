@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What one start of the program does. The station itself takes no
+// arguments; the tool modes run without a window and end.
+enum class StartMode
+{
+    Station,
+    InitDatabase,
+    Import,
+    Help,
+    Version,
+};
+
+// The mode the arguments (without the program name) ask for: a tool flag
+// anywhere among them picks that tool, anything else is the station.
+StartMode startModeOf(const QStringList &arguments);
+
+// The usage text of --help.
+QString usageText();
+
+// The program name and version of --version.
+QString versionText();
+
+// One warning line naming the arguments a station ignores (Qt's own options
+// are already taken out by then); empty when there are none.
+QString ignoredArgumentsWarning(const QStringList &arguments);

@@ -1,0 +1,131 @@
+#include "temp_station.h"
+
+#include <QLockFile>
+#include <QProcess>
+#include <QTest>
+
+// A start folder made by the init command whose serial port does not exist.
+struct PortlessFolder : TempStation
+{
+    PortlessFolder()
+    {
+        if (isValid())
+            isql(QStringLiteral("update variables set var_str = '/dev/varmet-no-such-port' where kods = 'COMPORT';\n"
+                                "commit;"));
+    }
+};
+
+// The Varmet program as the operator's desktop starts it: its command line
+// and the one station a start folder may have. The stations start in folders
+// without a serial port, so each one waits in its start-up error box until it
+// is asked to end.
+class TestStationProcess : public QObject
+{
+    Q_OBJECT
+
+    static QString varmet() { return builtExecutable(QStringLiteral("Varmet")); }
+
+    static void startStation(QProcess &process, const TempStation &folder, const QStringList &arguments = {})
+    {
+        process.setWorkingDirectory(folder.dir());
+        process.start(varmet(), arguments);
+    }
+
+    // The process that holds the start folder's lock, 0 when none does.
+    static qint64 lockOwner(const TempStation &folder)
+    {
+        qint64 pid = 0;
+        QString hostname;
+        QString appname;
+        QLockFile(folder.path(QStringLiteral("Varmet.lock"))).getLockInfo(&pid, &hostname, &appname);
+        return pid;
+    }
+
+    // Ends a station as a service manager does; it closes its box and exits.
+    static int endStation(QProcess &process)
+    {
+        process.terminate();
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+private slots:
+    void helpAndVersionPrintAndEnd_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("help") << QStringLiteral("--help") << QStringLiteral("usage: Varmet");
+        QTest::newRow("version") << QStringLiteral("--version") << QStringLiteral("Varmet 1.9.9");
+    }
+    void helpAndVersionPrintAndEnd()
+    {
+        QFETCH(QString, flag);
+        QFETCH(QString, printed);
+        QProcess process;
+        process.start(varmet(), {flag});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).startsWith(printed));
+    }
+
+    // Qt's own options are Qt's; an unknown argument is named in one warning
+    // line, and the station starts all the same.
+    void unknownArgumentsStillStartTheStation()
+    {
+        PortlessFolder folder;
+        QVERIFY2(folder.isValid(), qPrintable(folder.error()));
+        QProcess station;
+        startStation(station, folder,
+                     {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-style"),
+                      QStringLiteral("Fusion"), QStringLiteral("--fullscreen")});
+        QVERIFY(station.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(lockOwner(folder), station.processId(), 30000);
+        QCOMPARE(endStation(station), 0);
+        const QStringList warnings =
+            QString::fromUtf8(station.readAllStandardError()).split(u'\n').filter(QStringLiteral("ignored"));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().endsWith(QStringLiteral(": --fullscreen")), qPrintable(warnings.first()));
+    }
+
+    // A second station in the folder refuses before it opens anything and
+    // leaves the first one running; the lock of a station that crashed does
+    // not keep the next one out.
+    void oneStationPerStartFolder()
+    {
+        PortlessFolder folder;
+        QVERIFY2(folder.isValid(), qPrintable(folder.error()));
+        QProcess first;
+        startStation(first, folder);
+        QVERIFY(first.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(lockOwner(folder), first.processId(), 30000);
+
+        QProcess second;
+        startStation(second, folder);
+        QVERIFY(second.waitForStarted());
+        // The refusal goes to stderr as well as into the box it waits in.
+        QString refusal;
+        QTRY_VERIFY_WITH_TIMEOUT((refusal += QString::fromUtf8(second.readAllStandardError()))
+                                     .contains(QStringLiteral("уже работает станция")),
+                                 30000);
+        QVERIFY2(refusal.contains(QStringLiteral("(процесс %1)").arg(first.processId())), qPrintable(refusal));
+        QCOMPARE(endStation(second), 1);
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(lockOwner(folder), first.processId());
+
+        const qint64 crashed = first.processId();
+        first.kill();
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(lockOwner(folder), crashed);
+        QProcess next;
+        startStation(next, folder);
+        QVERIFY(next.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(lockOwner(folder), next.processId(), 30000);
+        QCOMPARE(endStation(next), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStationProcess)
+#include "tst_station_process.moc"
