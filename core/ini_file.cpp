@@ -1,6 +1,7 @@
 #include "ini_file.h"
 
-#include <QDir>
+#include "file_lookup.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -70,16 +71,7 @@ QString IniFile::value(const QString &section, const QString &key, const QString
 
 QString stationIniPath(const QString &startDir)
 {
-    const QDir dir(startDir);
-    const QString exact = dir.filePath(QStringLiteral("Korvel.INI"));
-    if (QFile::exists(exact))
-        return exact;
-    const QStringList candidates = dir.entryList(QDir::Files);
-    for (const QString &name : candidates) {
-        if (name.compare(QStringLiteral("Korvel.INI"), Qt::CaseInsensitive) == 0)
-            return dir.filePath(name);
-    }
-    return exact;
+    return findIgnoringCase(startDir, QStringLiteral("Korvel.INI"));
 }
 
 QString ReadIniParam(const QString &startDir, const QString &section, const QString &key)
