@@ -20,10 +20,10 @@ void JobSelection::SpeedProjectClick()
     m_sequencer.gate().runOrDefer([this] {
         const QString chosen =
             m_dialog(ReadIniParam(m_state.StartDir, QStringLiteral("MAIN"), QStringLiteral("patch")));
-        const QString jobFilePath = chosen.isEmpty() ? m_state.JobFilePath : chosen;
-        if (jobFilePath.isEmpty())
+        // A cancel leaves the stored job and the operator's place in it alone.
+        if (chosen.isEmpty())
             return;
-        importFolderOf(jobFilePath);
+        importFolderOf(chosen);
     });
 }
 

@@ -23,8 +23,8 @@ public:
     JobSelection(StationState &state, StationDatabase &database, TraceLog &trace, OrderSequencer &sequencer,
                  QListWidget *orderList, JobFileDialog dialog);
 
-    // A cancel re-imports the folder chosen last, if any. A failed import
-    // leaves the stored job, the lists and the chosen folder as they were.
+    // A cancel does nothing. A failed import leaves the stored job, the lists
+    // and the chosen folder as they were.
     void SpeedProjectClick();
 
 private:

@@ -389,34 +389,53 @@ private slots:
         QCOMPARE(r->messages.errors, QStringList());
     }
 
-    void cancelRepeatsTheLastFolderAndAFailedImportChangesNothing()
+    // Neither a cancel nor a failed import touches the stored job, the lists
+    // or the operator's place in the job; nothing is sent or printed.
+    void jobButtonWithoutANewJobChangesNothing_data()
     {
-        auto r = importedRig();
-        const QString firstId = r->state.CurrentOrderId;
-        r->dialogChoice.clear();
-        r->handle([&r] { r->jobs.SpeedProjectClick(); });
-        QCOMPARE(r->messages.errors, QStringList());
-        // Imported again: the orders have new ids.
-        QVERIFY(r->state.CurrentOrderId != firstId);
-        QCOMPARE(r->ListBox1.count(), 4);
-        QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("2600")));
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("cancel") << QString() << QString();
+        QTest::newRow("a file that does not parse")
+            << QDir(m_badJob.path()).filePath(QStringLiteral("BAD.txt")) << QStringLiteral("Job file BAD.txt, line 2");
+    }
 
+    void jobButtonWithoutANewJobChangesNothing()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, error);
+        auto r = importedRig();
+        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        r->link.clear();
+        r->printer.printed.clear();
         QStringList entries;
         for (int row = 0; row < r->ListBox1.count(); ++row)
             entries << r->ListBox1.item(row)->text();
         const QString orderId = r->state.CurrentOrderId;
-        r->link.clear();
-        r->dialogChoice = QDir(m_badJob.path()).filePath(QStringLiteral("BAD.txt"));
+        const QList<StoredOrder> stored = readOrderList(m_database);
+
+        r->dialogChoice = choice;
         r->handle([&r] { r->jobs.SpeedProjectClick(); });
-        QCOMPARE(r->messages.errors.size(), 1);
+        if (error.isEmpty()) {
+            QCOMPARE(r->messages.errors, QStringList());
+        } else {
+            QCOMPARE(r->messages.errors.size(), 1);
+            QVERIFY2(r->messages.errors.first().contains(error), qPrintable(r->messages.errors.first()));
+        }
         QVERIFY(r->link.texts().isEmpty());
+        QVERIFY(r->printer.printed.isEmpty());
         QCOMPARE(r->state.JobFilePath, jobFile(QStringLiteral("123456")));
         QCOMPARE(r->state.CurrentOrderId, orderId);
-        QCOMPARE(r->ListBox1.count(), 4);
+        QCOMPARE(r->ListBox1.count(), entries.size());
         for (int row = 0; row < r->ListBox1.count(); ++row)
             QCOMPARE(r->ListBox1.item(row)->text(), entries.at(row));
         QCOMPARE(r->ListBox2.count(), 10);
-        QCOMPARE(readOrderList(m_database).size(), 4);
+        QCOMPARE(r->ListBox2.currentRow(), 1);
+        QCOMPARE(r->state.CurrentPositionNum, QStringLiteral("2"));
+        const QList<StoredOrder> after = readOrderList(m_database);
+        QCOMPARE(after.size(), stored.size());
+        for (qsizetype i = 0; i < after.size(); ++i)
+            QCOMPARE(after.at(i).id, stored.at(i).id);
     }
 };
 
