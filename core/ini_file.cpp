@@ -1,24 +1,12 @@
 #include "ini_file.h"
 
 #include "file_lookup.h"
+#include "text_decoding.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace {
-
-QString decode(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1251("windows-1251");
-    return cp1251.decode(bytes);
-}
 
 QString unquoted(const QString &value)
 {
@@ -40,7 +28,7 @@ IniFile IniFile::load(const QString &path)
 IniFile IniFile::fromBytes(const QByteArray &bytes)
 {
     IniFile ini;
-    ini.m_text = decode(bytes);
+    ini.m_text = decodeUtf8OrWindows1251(bytes);
     return ini;
 }
 

@@ -1,6 +1,7 @@
 #include "job_import.h"
 
 #include "job_file.h"
+#include "job_folder.h"
 #include "station_database.h"
 #include "station_error.h"
 #include "trace_log.h"
@@ -131,20 +132,9 @@ void JobImporter::insertLabels(const JobFile &job, qsizetype &next, int position
     }
 }
 
-QStringList jobFilesInFolder(const QString &folder)
-{
-    const QDir dir(folder);
-    const QStringList names = dir.entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden | QDir::System,
-                                            QDir::Name | QDir::IgnoreCase);
-    QStringList paths;
-    for (const QString &name : names)
-        paths << dir.filePath(name);
-    return paths;
-}
-
 void ImportJobFile(StationDatabase &database, TraceLog &trace, const QString &path)
 {
-    const JobFile job = readJobFile(path);
+    const JobFile job = readJobFile({QFileInfo(path).fileName(), systemPath(path)});
     StationDatabase::Transaction transaction(database);
     JobImporter importer(database, trace);
     importer.importFile(job);
@@ -157,8 +147,12 @@ QList<StoredOrder> importJobFolder(StationDatabase &database, TraceLog &trace, c
         throw StationError(QStringLiteral("Job folder not found: ") + QDir::toNativeSeparators(folder));
     // Every file is read and checked before the stored job is touched.
     QList<JobFile> jobs;
-    for (const QString &path : jobFilesInFolder(folder))
-        jobs << readJobFile(path);
+    for (const JobFileEntry &entry : jobFilesInFolder(folder))
+        jobs << readJobFile(entry);
+    // Most likely the operator picked the wrong folder: the stored job stays.
+    if (jobs.isEmpty())
+        throw StationError(QStringLiteral("В папке %1 нет файлов заданий (*.txt). Сохранённое задание не изменено.")
+                               .arg(QDir::toNativeSeparators(folder)));
 
     {
         StationDatabase::Transaction transaction(database);

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 
@@ -42,17 +41,14 @@ private:
     std::unique_ptr<Statements> m_statements;
 };
 
-// Every "*.txt" of the folder, matched without regard to case as on the
-// station's Windows system, sorted by name; full paths.
-QStringList jobFilesInFolder(const QString &folder);
-
 // Imports one job file as one new order, in a transaction of its own.
 void ImportJobFile(StationDatabase &database, TraceLog &trace, const QString &path);
 
 // Replaces every stored order with the job files of the folder. The delete
-// and all files form one transaction: a file that cannot be read or parsed,
-// or an order or position the database refuses, throws StationError and
-// leaves the previous job in the database, whole. Returns the order list.
+// and all files form one transaction: a folder without job files, a file
+// that cannot be read or parsed, or an order or position the database
+// refuses, throws StationError and leaves the previous job in the database,
+// whole. Returns the order list.
 QList<StoredOrder> importJobFolder(StationDatabase &database, TraceLog &trace, const QString &folder);
 
 // The live orders by name: "select g.grordersid, g.name from GRORDERS g ...".

@@ -99,6 +99,7 @@ class OrderSequencerTest : public QObject
     TempStation m_station;
     QTemporaryDir m_jobs;
     QTemporaryDir m_badJob;
+    QTemporaryDir m_noJobs;
     StationDatabase m_database;
     StationSettings m_settings;
 
@@ -151,6 +152,7 @@ private slots:
         writeJobFolder(m_jobs.path());
         writeJobFile(m_badJob.path(), QStringLiteral("BAD"),
                      {QStringLiteral("BAD;6000;3210;1;4M1"), QStringLiteral("1;X1000;2;3")});
+        writePicture(m_noJobs.path(), QStringLiteral("123456_01.png"), 1);
         m_station.writeIni(QStringLiteral("[MAIN]\r\narm=1\r\nsmeschenie=0\r\npatch=") + m_jobs.path() +
                            QStringLiteral("\r\n"));
         m_database.connect(m_station.databasePath(), QStringLiteral("plumbfox7"));
@@ -398,6 +400,8 @@ private slots:
         QTest::newRow("cancel") << QString() << QString();
         QTest::newRow("a file that does not parse")
             << QDir(m_badJob.path()).filePath(QStringLiteral("BAD.txt")) << QStringLiteral("Job file BAD.txt, line 2");
+        QTest::newRow("a folder without job files")
+            << QDir(m_noJobs.path()).filePath(QStringLiteral("123456_01.png")) << QStringLiteral("нет файлов заданий");
     }
 
     void jobButtonWithoutANewJobChangesNothing()
