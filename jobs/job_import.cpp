@@ -56,11 +56,17 @@ QVariant storedText(const QString &text)
     return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
-// A refused order or position names its file and line like a parse error.
+// A row refused for its values names its file and line like a parse error. A
+// failure of the database itself ends the import whatever the row: carrying
+// on would store a job with rows silently missing.
 [[noreturn]] void failRow(const JobFile &job, int lineNumber, const StationError &error)
 {
-    throw StationError(
-        QStringLiteral("Job file %1, line %2: %3").arg(job.fileName, QString::number(lineNumber), error.message()));
+    const QString line = QString::number(lineNumber);
+    if (dynamic_cast<const StationDatabase::ValuesRefused *>(&error))
+        throw StationError(QStringLiteral("Job file %1, line %2: %3").arg(job.fileName, line, error.message()));
+    throw StationError(QStringLiteral("Задание не загружено: база данных не смогла записать строку %1 файла %2: %3. "
+                                      "Сохранённое задание не изменено.")
+                           .arg(line, job.fileName, error.message()));
 }
 
 } // namespace
@@ -124,10 +130,13 @@ void JobImporter::insertLabels(const JobFile &job, qsizetype &next, int position
             values << storedText(field);
         try {
             m_statements->label.run(values);
-        } catch (const StationError &) {
-            // A label the database refuses costs one sticker, not the job:
+        } catch (const StationDatabase::ValuesRefused &) {
+            // A label refused for its values costs one sticker, not the job:
             // the failed insert undid only itself, the transaction goes on.
             m_trace.appendLine(QStringLiteral("error--  ") + labelTraceText(label));
+            ++m_refusedLabels;
+        } catch (const StationError &error) {
+            failRow(job, label.lineNumber, error);
         }
     }
 }
@@ -141,7 +150,7 @@ void ImportJobFile(StationDatabase &database, TraceLog &trace, const QString &pa
     transaction.commit();
 }
 
-QList<StoredOrder> importJobFolder(StationDatabase &database, TraceLog &trace, const QString &folder)
+ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QString &folder)
 {
     if (!QFileInfo(folder).isDir())
         throw StationError(QStringLiteral("Job folder not found: ") + QDir::toNativeSeparators(folder));
@@ -154,15 +163,31 @@ QList<StoredOrder> importJobFolder(StationDatabase &database, TraceLog &trace, c
         throw StationError(QStringLiteral("В папке %1 нет файлов заданий (*.txt). Сохранённое задание не изменено.")
                                .arg(QDir::toNativeSeparators(folder)));
 
+    ImportedJob imported;
     {
         StationDatabase::Transaction transaction(database);
         database.RunStatement(QString::fromUtf16(deleteOrdersSql));
         JobImporter importer(database, trace);
         for (const JobFile &job : jobs)
             importer.importFile(job);
-        transaction.commit();
+        imported.refusedLabels = importer.refusedLabels();
+        try {
+            transaction.commit();
+        } catch (const StationError &error) {
+            throw StationError(
+                QStringLiteral(
+                    "Задание не загружено: база данных не сохранила его: %1. Сохранённое задание не изменено.")
+                    .arg(error.message()));
+        }
     }
-    return readOrderList(database);
+    imported.orders = readOrderList(database);
+    return imported;
+}
+
+QString refusedLabelsNotice(int refusedLabels)
+{
+    return QStringLiteral("Задание загружено, но база данных не приняла этикеток: %1; их строки «error--» в журнале.")
+        .arg(refusedLabels);
 }
 
 QList<StoredOrder> readOrderList(StationDatabase &database)

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlRecord>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -16,8 +18,10 @@
 #include <QTextStream>
 
 #include <atomic>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -137,6 +141,7 @@ private slots:
     void folderWithoutJobFilesKeepsTheStoredJob_data();
     void folderWithoutJobFilesKeepsTheStoredJob();
     void pipesAreNeverWaitedOn();
+    void storageFailureEndsTheImport();
 
 private:
     void connectDatabase();
@@ -184,7 +189,7 @@ QList<StoredOrder> TestJobImport::importPreviousJob()
     const QString folder = makeFolder(QStringLiteral("previous"));
     writeFile(folder, QStringLiteral("100001.txt"),
               cp1251(QStringLiteral("6000;3210;1;4M1\n1;A1500;0;0;0;1*A1#") + twelve + u'\n'));
-    return importJobFolder(*m_database, *m_trace, folder);
+    return importJobFolder(*m_database, *m_trace, folder).orders;
 }
 
 void TestJobImport::folderImportWritesAndLinksRows()
@@ -205,7 +210,7 @@ void TestJobImport::folderImportWritesAndLinksRows()
     writeFile(folder, QStringLiteral("240121.txt.bak"), QByteArray("1;A1;2;3;4;5\n1;A1;2;3;4;5"));
     QDir(folder).mkdir(QStringLiteral("folder.txt"));
 
-    const QList<StoredOrder> orders = importJobFolder(*m_database, *m_trace, folder);
+    const QList<StoredOrder> orders = importJobFolder(*m_database, *m_trace, folder).orders;
 
     QCOMPARE(orderListText(orders), QStringLiteral("1 240117, 2 240118, 3 240119, 4 240120"));
     QCOMPARE(rows(*m_database, QStringLiteral("select name, rcomment, datecreated is not null from grorders "
@@ -313,7 +318,7 @@ void TestJobImport::refusedLabelIsTracedAndSkipped()
     const QString folder = makeFolder(QStringLiteral("label"));
     writeFile(folder, QStringLiteral("1.txt"),
               QByteArray("6000;3210\n1;A800;0;0;0;1#bad \x98;b;c;d;e;f;g;h;i;j;k;l\n*#good;b;c;d;e;f;g;h;i;j;k;l\n"));
-    importJobFolder(*m_database, *m_trace, folder);
+    QCOMPARE(importJobFolder(*m_database, *m_trace, folder).refusedLabels, 1);
     QCOMPARE(rows(*m_database, QStringLiteral("select pole01 from stickers")), QStringList{QStringLiteral("good")});
     QCOMPARE(m_trace->lines().size(), 2);
     QVERIFY2(m_trace->lines().at(1).startsWith(QStringLiteral("error--  INSERT INTO STICKERS (COORDINATESID, POLE01, "
@@ -349,6 +354,21 @@ void TestJobImport::headlessImport()
 
     connectDatabase();
     QCOMPARE(readOrderList(*m_database).size(), 2);
+
+    // Stored without a label the database refused: listed, counted, and the
+    // run does not pass.
+    m_database->disconnect();
+    const QString refused = makeFolder(QStringLiteral("refused"));
+    writeFile(refused, QStringLiteral("240120.txt"),
+              QByteArray("6000;3210\n1;A800;0;0;0;1#bad \x98;b;c;d;e;f;g;h;i;j;k;l\n"));
+    output.clear();
+    errors.clear();
+    QCOMPARE(runHeadlessImport(refused, m_station->dir(), out, err), HeadlessImportLostLabels);
+    QVERIFY2(output.endsWith(QStringLiteral("\t240120\t1\n")), qPrintable(output));
+    QVERIFY2(errors.startsWith(QStringLiteral("error--  INSERT INTO STICKERS")), qPrintable(errors));
+    QVERIFY2(errors.endsWith(QStringLiteral("');\nЗадание загружено, но база данных не приняла этикеток: 1; "
+                                            "их строки «error--» в журнале.\n")),
+             qPrintable(errors));
 }
 
 void TestJobImport::filesGoInTheOrderOfAWindowsListing()
@@ -419,13 +439,50 @@ void TestJobImport::pipesAreNeverWaitedOn()
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
     PipeWatch importWatch(pipe);
-    const QList<StoredOrder> orders = importJobFolder(*m_database, *m_trace, folder);
+    const QList<StoredOrder> orders = importJobFolder(*m_database, *m_trace, folder).orders;
     QVERIFY2(!importWatch.stop(), "the import opened the pipe");
     QCOMPARE(orderListText(orders), QStringLiteral("1 1"));
 
     // Asked for it by name, the pipe is refused, not waited on.
     PipeWatch readWatch(pipe);
     QVERIFY_THROWS_EXCEPTION(StationError, readJobFile({QStringLiteral("pipe.txt"), systemPath(pipe)}));
+}
+
+void TestJobImport::storageFailureEndsTheImport()
+{
+    const QList<StoredOrder> before = importPreviousJob();
+    const QStringList labelsBefore = rows(*m_database, labelsSql);
+    m_database->disconnect();
+    // One position and thousands of labels: the file must grow for them.
+    const QString folder = makeFolder(QStringLiteral("big"));
+    QByteArray job("sheet\n1;A100;0;0;0;1\n");
+    for (int n = 1; n <= 3000; ++n)
+        job += labelLine(n);
+    writeFile(folder, QStringLiteral("200001.txt"), job);
+
+    // The import runs with the database file unable to grow: its writes past
+    // the present end fail like writes to a full disk.
+    const rlim_t size = rlim_t(QFileInfo(m_station->databasePath()).size());
+    QProcess import;
+    import.setChildProcessModifier([size] {
+        std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{size, size};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+});
+import.start(builtExecutable(QStringLiteral("Varmet")),
+             {QStringLiteral("--import"), folder, QStringLiteral("--dir"), m_station->dir()});
+QVERIFY(import.waitForFinished(120000));
+const QString errors = QString::fromUtf8(import.readAllStandardError());
+QCOMPARE(import.readAllStandardOutput(), QByteArray());
+QVERIFY2(errors.startsWith(QStringLiteral("Задание не загружено: база данных не смогла записать строку ")),
+         qPrintable(errors));
+QVERIFY2(errors.contains(QStringLiteral(" файла 200001.txt: I/O error")), qPrintable(errors));
+QVERIFY2(errors.endsWith(QStringLiteral("Сохранённое задание не изменено.\n")), qPrintable(errors));
+QCOMPARE(import.exitCode(), 1);
+
+connectDatabase();
+QCOMPARE(orderListText(readOrderList(*m_database)), orderListText(before));
+QCOMPARE(rows(*m_database, labelsSql), labelsBefore);
 }
 
 QTEST_GUILESS_MAIN(TestJobImport)

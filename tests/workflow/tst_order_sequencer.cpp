@@ -100,6 +100,7 @@ class OrderSequencerTest : public QObject
     QTemporaryDir m_jobs;
     QTemporaryDir m_badJob;
     QTemporaryDir m_noJobs;
+    QTemporaryDir m_refusedLabel;
     StationDatabase m_database;
     StationSettings m_settings;
 
@@ -153,6 +154,16 @@ private slots:
         writeJobFile(m_badJob.path(), QStringLiteral("BAD"),
                      {QStringLiteral("BAD;6000;3210;1;4M1"), QStringLiteral("1;X1000;2;3")});
         writePicture(m_noJobs.path(), QStringLiteral("123456_01.png"), 1);
+        // 0x98 is no character of the code page: the database refuses the
+        // second label of the position.
+        writeJobFile(
+            m_refusedLabel.path(), QStringLiteral("R1"),
+            {QStringLiteral("R1;6000;3210;1;4M1"), positionLine(QStringLiteral("R1"), 1, QStringLiteral("900"))});
+        QFile refused(QDir(m_refusedLabel.path()).filePath(QStringLiteral("R1.txt")));
+        QVERIFY(refused.open(QIODevice::Append));
+        refused.write("\r\n*#\x98;b;c;d;e;f;g;h;i;j;k;l");
+        refused.close();
+        writePicture(m_refusedLabel.path(), QStringLiteral("R1_01.png"), 1);
         m_station.writeIni(QStringLiteral("[MAIN]\r\narm=1\r\nsmeschenie=0\r\npatch=") + m_jobs.path() +
                            QStringLiteral("\r\n"));
         m_database.connect(m_station.databasePath(), QStringLiteral("plumbfox7"));
@@ -440,6 +451,24 @@ private slots:
         QCOMPARE(after.size(), stored.size());
         for (qsizetype i = 0; i < after.size(); ++i)
             QCOMPARE(after.at(i).id, stored.at(i).id);
+    }
+
+    void refusedLabelsAreToldBeforeTheFirstPositionMoves()
+    {
+        auto r = rig();
+        qsizetype messagesAtFirstTarget = -1;
+        r->link.onWrite = [&r, &messagesAtFirstTarget](const QString &text) {
+            if (text.startsWith(QStringLiteral("setPos")) && messagesAtFirstTarget < 0)
+                messagesAtFirstTarget = r->messages.messages.size();
+        };
+        r->dialogChoice = QDir(m_refusedLabel.path()).filePath(QStringLiteral("R1.txt"));
+        r->handle([&r] { r->jobs.SpeedProjectClick(); });
+        QCOMPARE(r->messages.errors, QStringList());
+        QCOMPARE(r->messages.messages, QStringList{QStringLiteral("Задание загружено, но база данных не приняла "
+                                                                  "этикеток: 1; их строки «error--» в журнале.")});
+        QCOMPARE(messagesAtFirstTarget, 1);
+        QCOMPARE(r->ListBox2.count(), 1);
+        QCOMPARE(r->printer.printed.size(), 1);
     }
 };
 
