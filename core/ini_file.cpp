@@ -1,23 +1,12 @@
 #include "ini_file.h"
 
-#include <QDir>
+#include "file_lookup.h"
+#include "text_decoding.h"
+
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace {
-
-QString decode(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1251("windows-1251");
-    return cp1251.decode(bytes);
-}
 
 QString unquoted(const QString &value)
 {
@@ -39,7 +28,7 @@ IniFile IniFile::load(const QString &path)
 IniFile IniFile::fromBytes(const QByteArray &bytes)
 {
     IniFile ini;
-    ini.m_text = decode(bytes);
+    ini.m_text = decodeUtf8OrWindows1251(bytes);
     return ini;
 }
 
@@ -70,16 +59,7 @@ QString IniFile::value(const QString &section, const QString &key, const QString
 
 QString stationIniPath(const QString &startDir)
 {
-    const QDir dir(startDir);
-    const QString exact = dir.filePath(QStringLiteral("Korvel.INI"));
-    if (QFile::exists(exact))
-        return exact;
-    const QStringList candidates = dir.entryList(QDir::Files);
-    for (const QString &name : candidates) {
-        if (name.compare(QStringLiteral("Korvel.INI"), Qt::CaseInsensitive) == 0)
-            return dir.filePath(name);
-    }
-    return exact;
+    return findIgnoringCase(startDir, QStringLiteral("Korvel.INI"));
 }
 
 QString ReadIniParam(const QString &startDir, const QString &section, const QString &key)

@@ -37,9 +37,13 @@ int runHeadlessImport(const QString &jobFolder, const QString &startDir, QTextSt
         const QString password =
             readOptionalIniValue(startDir, QStringLiteral("password"), QStringLiteral("plumbfox7"));
         database.connect(QDir(startDir).absoluteFilePath(QStringLiteral("KV.GDB")), password);
-        const QList<StoredOrder> orders = importJobFolder(database, trace, folder);
-        for (const StoredOrder &order : orders)
+        const ImportedJob imported = importJobFolder(database, trace, folder);
+        for (const StoredOrder &order : imported.orders)
             out << order.id << '\t' << order.name << '\t' << positionCount(database, order.id) << Qt::endl;
+        if (imported.refusedLabels > 0) {
+            err << refusedLabelsNotice(imported.refusedLabels) << Qt::endl;
+            return HeadlessImportLostLabels;
+        }
         return 0;
     } catch (const StationError &error) {
         err << error.message() << Qt::endl;

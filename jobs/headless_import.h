@@ -4,9 +4,14 @@
 
 class QTextStream;
 
+// The exit code of an import that stored the job without the labels the
+// database refused: a check of a job must not pass with stickers missing.
+constexpr int HeadlessImportLostLabels = 3;
+
 // Imports a job folder into the station database of startDir without a
 // window: the same folder import as the job button. jobFolder may also name
 // one file of the folder, as the job dialog does. Prints the order list (id,
-// name, number of positions) to out and refused labels to err; on failure
-// prints the error to err and returns non-zero, the stored job unchanged.
+// name, number of positions) to out. Refused labels go to err, each traced
+// line and then their number, and the result is HeadlessImportLostLabels.
+// On failure prints the error to err and returns 1, the stored job unchanged.
 int runHeadlessImport(const QString &jobFolder, const QString &startDir, QTextStream &out, QTextStream &err);

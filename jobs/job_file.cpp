@@ -3,8 +3,6 @@
 #include "blank_trim.h"
 #include "station_error.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
@@ -21,7 +19,6 @@ constexpr qsizetype labelFieldWidth = 32;
 constexpr qsizetype stickerMarkWidth = 4;
 constexpr int positionFieldCount = 6;
 constexpr int remainderFieldCount = 4;
-
 
 QString labelValue(const QString &field)
 {
@@ -213,16 +210,4 @@ JobFile parseJobFile(const QString &fileName, const QByteArray &bytes)
             parser.parse(lineNumber, line);
     }
     return job;
-}
-
-JobFile readJobFile(const QString &path)
-{
-    QFile file(path);
-    const QString fileName = QFileInfo(path).fileName();
-    if (!file.open(QIODevice::ReadOnly))
-        throw StationError(QStringLiteral("Job file %1 cannot be read: %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw StationError(QStringLiteral("Job file %1 cannot be read: %2").arg(fileName, file.errorString()));
-    return parseJobFile(fileName, bytes);
 }

@@ -55,6 +55,3 @@ QString orderNameFromFileName(const QString &fileName);
 // (too few fields, a number that is not a number) throws StationError naming
 // the file, the line and what is wrong.
 JobFile parseJobFile(const QString &fileName, const QByteArray &bytes);
-
-// Reads and parses the file at path; an unreadable file throws StationError.
-JobFile readJobFile(const QString &path);

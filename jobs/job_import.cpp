@@ -1,6 +1,7 @@
 #include "job_import.h"
 
 #include "job_file.h"
+#include "job_folder.h"
 #include "station_database.h"
 #include "station_error.h"
 #include "trace_log.h"
@@ -55,11 +56,17 @@ QVariant storedText(const QString &text)
     return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
-// A refused order or position names its file and line like a parse error.
+// A row refused for its values names its file and line like a parse error. A
+// failure of the database itself ends the import whatever the row: carrying
+// on would store a job with rows silently missing.
 [[noreturn]] void failRow(const JobFile &job, int lineNumber, const StationError &error)
 {
-    throw StationError(
-        QStringLiteral("Job file %1, line %2: %3").arg(job.fileName, QString::number(lineNumber), error.message()));
+    const QString line = QString::number(lineNumber);
+    if (dynamic_cast<const StationDatabase::ValuesRefused *>(&error))
+        throw StationError(QStringLiteral("Job file %1, line %2: %3").arg(job.fileName, line, error.message()));
+    throw StationError(QStringLiteral("Задание не загружено: база данных не смогла записать строку %1 файла %2: %3. "
+                                      "Сохранённое задание не изменено.")
+                           .arg(line, job.fileName, error.message()));
 }
 
 } // namespace
@@ -123,52 +130,64 @@ void JobImporter::insertLabels(const JobFile &job, qsizetype &next, int position
             values << storedText(field);
         try {
             m_statements->label.run(values);
-        } catch (const StationError &) {
-            // A label the database refuses costs one sticker, not the job:
+        } catch (const StationDatabase::ValuesRefused &) {
+            // A label refused for its values costs one sticker, not the job:
             // the failed insert undid only itself, the transaction goes on.
             m_trace.appendLine(QStringLiteral("error--  ") + labelTraceText(label));
+            ++m_refusedLabels;
+        } catch (const StationError &error) {
+            failRow(job, label.lineNumber, error);
         }
     }
 }
 
-QStringList jobFilesInFolder(const QString &folder)
-{
-    const QDir dir(folder);
-    const QStringList names = dir.entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden | QDir::System,
-                                            QDir::Name | QDir::IgnoreCase);
-    QStringList paths;
-    for (const QString &name : names)
-        paths << dir.filePath(name);
-    return paths;
-}
-
 void ImportJobFile(StationDatabase &database, TraceLog &trace, const QString &path)
 {
-    const JobFile job = readJobFile(path);
+    const JobFile job = readJobFile({QFileInfo(path).fileName(), systemPath(path)});
     StationDatabase::Transaction transaction(database);
     JobImporter importer(database, trace);
     importer.importFile(job);
     transaction.commit();
 }
 
-QList<StoredOrder> importJobFolder(StationDatabase &database, TraceLog &trace, const QString &folder)
+ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QString &folder)
 {
     if (!QFileInfo(folder).isDir())
         throw StationError(QStringLiteral("Job folder not found: ") + QDir::toNativeSeparators(folder));
     // Every file is read and checked before the stored job is touched.
     QList<JobFile> jobs;
-    for (const QString &path : jobFilesInFolder(folder))
-        jobs << readJobFile(path);
+    for (const JobFileEntry &entry : jobFilesInFolder(folder))
+        jobs << readJobFile(entry);
+    // Most likely the operator picked the wrong folder: the stored job stays.
+    if (jobs.isEmpty())
+        throw StationError(QStringLiteral("В папке %1 нет файлов заданий (*.txt). Сохранённое задание не изменено.")
+                               .arg(QDir::toNativeSeparators(folder)));
 
+    ImportedJob imported;
     {
         StationDatabase::Transaction transaction(database);
         database.RunStatement(QString::fromUtf16(deleteOrdersSql));
         JobImporter importer(database, trace);
         for (const JobFile &job : jobs)
             importer.importFile(job);
-        transaction.commit();
+        imported.refusedLabels = importer.refusedLabels();
+        try {
+            transaction.commit();
+        } catch (const StationError &error) {
+            throw StationError(
+                QStringLiteral(
+                    "Задание не загружено: база данных не сохранила его: %1. Сохранённое задание не изменено.")
+                    .arg(error.message()));
+        }
     }
-    return readOrderList(database);
+    imported.orders = readOrderList(database);
+    return imported;
+}
+
+QString refusedLabelsNotice(int refusedLabels)
+{
+    return QStringLiteral("Задание загружено, но база данных не приняла этикеток: %1; их строки «error--» в журнале.")
+        .arg(refusedLabels);
 }
 
 QList<StoredOrder> readOrderList(StationDatabase &database)

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 
@@ -31,8 +30,11 @@ public:
 
     // One new order with its comment, positions and labels. Each position
     // statement goes to the trace with its values written in; a label the
-    // database refuses is traced as "error--  " + statement and skipped.
+    // database refuses for its values is traced as "error--  " + statement
+    // and skipped. Any other failure throws StationError naming file and line.
     void importFile(const JobFile &job);
+    // Labels skipped so far because the database refused their values.
+    int refusedLabels() const { return m_refusedLabels; }
 
 private:
     struct Statements;
@@ -40,20 +42,30 @@ private:
 
     TraceLog &m_trace;
     std::unique_ptr<Statements> m_statements;
+    int m_refusedLabels = 0;
 };
-
-// Every "*.txt" of the folder, matched without regard to case as on the
-// station's Windows system, sorted by name; full paths.
-QStringList jobFilesInFolder(const QString &folder);
 
 // Imports one job file as one new order, in a transaction of its own.
 void ImportJobFile(StationDatabase &database, TraceLog &trace, const QString &path);
 
+// The outcome of a folder import: the new order list, and how many labels
+// the database refused for their values (traced, and the job stored without
+// them).
+struct ImportedJob
+{
+    QList<StoredOrder> orders;
+    int refusedLabels = 0;
+};
+
 // Replaces every stored order with the job files of the folder. The delete
-// and all files form one transaction: a file that cannot be read or parsed,
-// or an order or position the database refuses, throws StationError and
-// leaves the previous job in the database, whole. Returns the order list.
-QList<StoredOrder> importJobFolder(StationDatabase &database, TraceLog &trace, const QString &folder);
+// and all files form one transaction: a folder without job files, a file
+// that cannot be read or parsed, an order or position the database refuses,
+// and any failure of the database itself (a full disk, a lost connection)
+// throw StationError and leave the previous job in the database, whole.
+ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QString &folder);
+
+// What the operator is told when labels were refused: their number.
+QString refusedLabelsNotice(int refusedLabels);
 
 // The live orders by name: "select g.grordersid, g.name from GRORDERS g ...".
 QList<StoredOrder> readOrderList(StationDatabase &database);

@@ -21,6 +21,26 @@ QString errorText(const QSqlError &error)
     return text;
 }
 
+// The engine's SQLCODE (what the driver gives as the native error code) of a
+// statement refused for its values: -802 arithmetic, string truncation or
+// transliteration, -413 conversion, -803 unique key, -530 foreign key, -297
+// check constraint, -625 validation (not null). Everything else, -902 above
+// all (input/output errors, a full disk, a lost connection, a shutdown), is a
+// failure of the database itself.
+bool refusedForValues(const QSqlError &error)
+{
+    static const QStringList valueCodes = {QStringLiteral("-802"), QStringLiteral("-413"), QStringLiteral("-803"),
+                                           QStringLiteral("-530"), QStringLiteral("-297"), QStringLiteral("-625")};
+    return valueCodes.contains(error.nativeErrorCode());
+}
+
+[[noreturn]] void failStatement(const QSqlError &error)
+{
+    if (refusedForValues(error))
+        throw StationDatabase::ValuesRefused(errorText(error));
+    throw StationError(errorText(error));
+}
+
 QSqlQuery prepared(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(db);
@@ -36,8 +56,7 @@ QSqlQuery prepared(const QSqlDatabase &db, const QString &sql, const QVariantLis
 
 StationDatabase::StationDatabase()
     : m_connectionName(QStringLiteral("station-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-{
-}
+{}
 
 StationDatabase::~StationDatabase()
 {
@@ -59,8 +78,8 @@ void StationDatabase::createFile(const QString &filePath)
     prepareEmbeddedEngine();
     QString quoted = QFileInfo(filePath).absoluteFilePath();
     quoted.replace(u'\'', QStringLiteral("''"));
-    const QByteArray sql = QByteArrayLiteral("CREATE DATABASE '") + QFile::encodeName(quoted)
-        + QByteArrayLiteral("' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251");
+    const QByteArray sql = QByteArrayLiteral("CREATE DATABASE '") + QFile::encodeName(quoted) +
+                           QByteArrayLiteral("' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251");
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
@@ -83,8 +102,8 @@ void StationDatabase::connect(const QString &filePath, const QString &password)
     prepareEmbeddedEngine();
     disconnect();
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
-        ? QSqlDatabase::database(m_connectionName, false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
+                          ? QSqlDatabase::database(m_connectionName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
     if (!db.isValid())
         throw StationError(QStringLiteral("The Firebird driver QIBASE is not installed (package libqt6sql6-ibase)."));
     // No host name: the engine opens the file in-process. The embedded engine
@@ -157,10 +176,10 @@ void StationDatabase::RunStatement(const QString &sql, const QVariantList &value
     // Prepared after the transaction began, so it runs inside it.
     QSqlQuery query = prepared(handle(), sql, values);
     if (!query.exec()) {
-        const QString text = errorText(query.lastError());
+        const QSqlError error = query.lastError();
         if (ownTransaction)
             rollbackTransaction();
-        throw StationError(text);
+        failStatement(error);
     }
     if (ownTransaction)
         commitTransaction();
@@ -181,8 +200,7 @@ QList<QSqlRecord> StationDatabase::OpenQuery(const QString &sql, const QVariantL
     return rows;
 }
 
-StationDatabase::Transaction::Transaction(StationDatabase &database)
-    : m_database(database)
+StationDatabase::Transaction::Transaction(StationDatabase &database) : m_database(database)
 {
     m_database.beginTransaction();
 }
@@ -211,5 +229,5 @@ void StationDatabase::PreparedStatement::run(const QVariantList &values)
     for (qsizetype i = 0; i < values.size(); ++i)
         m_query.bindValue(int(i), values.at(i));
     if (!m_query.exec())
-        throw StationError(errorText(m_query.lastError()));
+        failStatement(m_query.lastError());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "station_error.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -24,9 +26,21 @@ public:
     void disconnect();
     bool isConnected() const;
 
+    // The database refused a statement for the values it carries: a text too
+    // long for its column or outside the code page, a number out of range, a
+    // constraint. The database itself is sound and the transaction goes on.
+    // Any other failure (the file cannot be written, the connection is lost)
+    // throws a plain StationError.
+    class ValuesRefused : public StationError
+    {
+    public:
+        using StationError::StationError;
+    };
+
     // Runs a statement that changes data. Outside a Transaction it runs in a
     // transaction of its own that is committed at once; inside one it joins it.
-    // A failed statement undoes only itself and throws StationError.
+    // A failed statement undoes only itself and throws StationError
+    // (ValuesRefused when the values were at fault).
     void RunStatement(const QString &sql, const QVariantList &values = {});
 
     // Runs a read and returns its rows in the order the database delivers them.
@@ -51,7 +65,8 @@ public:
     // One statement prepared once and run many times with new values, for
     // bulk writes inside an open Transaction (prepared outside one, its first
     // run would commit on its own). A failed run undoes only itself and
-    // throws StationError; the statement stays usable.
+    // throws StationError (ValuesRefused when the values were at fault); the
+    // statement stays usable.
     class PreparedStatement
     {
     public:

@@ -1,5 +1,6 @@
 #include "sticker_template_file.h"
 
+#include "file_lookup.h"
 #include "station_error.h"
 #include "whole_file.h"
 
@@ -480,5 +481,5 @@ void writeStickerTemplateBytes(const QString &path, const QByteArray &bytes)
 
 QString stickerTemplatePath(const QString &startDir)
 {
-    return QDir(startDir).filePath(QStringLiteral("Reports/sticker.fr3"));
+    return findIgnoringCase(startDir, QStringLiteral("Reports/sticker.fr3"));
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class OperatorMessages;
 class OrderSequencer;
 class QListWidget;
 class StationDatabase;
@@ -20,11 +21,12 @@ using JobFileDialog = std::function<QString(const QString &initialFolder)>;
 class JobSelection
 {
 public:
-    JobSelection(StationState &state, StationDatabase &database, TraceLog &trace, OrderSequencer &sequencer,
-                 QListWidget *orderList, JobFileDialog dialog);
+    JobSelection(StationState &state, StationDatabase &database, TraceLog &trace, OperatorMessages &messages,
+                 OrderSequencer &sequencer, QListWidget *orderList, JobFileDialog dialog);
 
-    // A cancel re-imports the folder chosen last, if any. A failed import
-    // leaves the stored job, the lists and the chosen folder as they were.
+    // A cancel does nothing. A failed import leaves the stored job, the lists
+    // and the chosen folder as they were; an import that lost labels to the
+    // database says how many before the first position is sent.
     void SpeedProjectClick();
 
 private:
@@ -33,6 +35,7 @@ private:
     StationState &m_state;
     StationDatabase &m_database;
     TraceLog &m_trace;
+    OperatorMessages &m_messages;
     OrderSequencer &m_sequencer;
     QListWidget *m_orderList;
     JobFileDialog m_dialog;

@@ -1,9 +1,9 @@
 #include "position_entries.h"
 
+#include "file_lookup.h"
 #include "number_format.h"
 #include "station_error.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QListWidgetItem>
 
@@ -92,8 +92,8 @@ QString pictureNumber(int num)
 
 QString picturePath(const QString &jobFilePath, const QString &orderTag, int num)
 {
-    const QString folder = QFileInfo(jobFilePath).absolutePath();
-    return QDir(folder).filePath(orderTag + u'_' + pictureNumber(num) + QStringLiteral(".png"));
+    return findIgnoringCase(QFileInfo(jobFilePath).absolutePath(),
+                            orderTag + u'_' + pictureNumber(num) + QStringLiteral(".png"));
 }
 
 QString sheetText(const QString &orderComment, const QString &separator)

@@ -29,7 +29,7 @@ long double positionTargetOf(const QListWidgetItem *item);
 // number from 100 on.
 QString pictureNumber(int num);
 // The picture of a position: the job file's folder, the order tag, "_",
-// the picture number and ".png".
+// the picture number and ".png", found whatever the case of the name.
 QString picturePath(const QString &jobFilePath, const QString &orderTag, int num);
 
 // The sheet line under the picture: "Лист: " + field 1 + "X" + field 2 +

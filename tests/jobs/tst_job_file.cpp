@@ -1,4 +1,5 @@
 #include "job_file.h"
+#include "job_folder.h"
 #include "station_error.h"
 
 #include <QStringEncoder>
@@ -205,7 +206,7 @@ void TestJobFile::longOrderNumbersPositions()
 void TestJobFile::unreadableFile()
 {
     try {
-        readJobFile(QStringLiteral("/nonexistent-folder/240117.txt"));
+        readJobFile({QStringLiteral("240117.txt"), "/nonexistent-folder/240117.txt"});
         QFAIL("no error");
     } catch (const StationError &error) {
         QVERIFY2(error.message().contains(QStringLiteral("240117.txt")), qPrintable(error.message()));

@@ -1,4 +1,6 @@
 #include "headless_import.h"
+#include "job_file.h"
+#include "job_folder.h"
 #include "job_import.h"
 #include "station_database.h"
 #include "station_error.h"
@@ -7,11 +9,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlRecord>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +74,52 @@ const QString labelsSql =
 
 const QString twelve = QStringLiteral("Иванов;Заказ 17;240117;3;5;6;4LAM4;17.01.24;9;10;11;12");
 
+const QString ordersByIdSql = QStringLiteral("select name from grorders order by grordersid");
+
+// Stands by a FIFO while the station works. Should the station open it for
+// reading, it would wait for a writer for ever: the watch then comes as that
+// writer and leaves at once, so the test fails instead of hanging.
+class PipeWatch
+{
+public:
+    explicit PipeWatch(const QString &pipe) : m_pipe(QFile::encodeName(pipe))
+    {
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                // Succeeds only while a reader has the pipe open.
+                const int fd = ::open(m_pipe.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    m_opened = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~PipeWatch() { stop(); }
+
+    // True when the station had the pipe open at some point.
+    bool stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_opened;
+    }
+
+private:
+    QByteArray m_pipe;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_opened{false};
+    std::thread m_thread;
+};
+
+// A 12-field label line for the position before it.
+QByteArray labelLine(int n)
+{
+    return "*#label " + QByteArray::number(n) + ";b;c;d;e;f;g;h;i;j;k;l\n";
+}
+
 } // namespace
 
 class TestJobImport : public QObject
@@ -77,6 +136,12 @@ private slots:
     void failedImportKeepsPreviousJob();
     void refusedLabelIsTracedAndSkipped();
     void headlessImport();
+    void filesGoInTheOrderOfAWindowsListing();
+    void namesWrittenInTheWindowsCodePage();
+    void folderWithoutJobFilesKeepsTheStoredJob_data();
+    void folderWithoutJobFilesKeepsTheStoredJob();
+    void pipesAreNeverWaitedOn();
+    void storageFailureEndsTheImport();
 
 private:
     void connectDatabase();
@@ -124,7 +189,7 @@ QList<StoredOrder> TestJobImport::importPreviousJob()
     const QString folder = makeFolder(QStringLiteral("previous"));
     writeFile(folder, QStringLiteral("100001.txt"),
               cp1251(QStringLiteral("6000;3210;1;4M1\n1;A1500;0;0;0;1*A1#") + twelve + u'\n'));
-    return importJobFolder(*m_database, *m_trace, folder);
+    return importJobFolder(*m_database, *m_trace, folder).orders;
 }
 
 void TestJobImport::folderImportWritesAndLinksRows()
@@ -145,7 +210,7 @@ void TestJobImport::folderImportWritesAndLinksRows()
     writeFile(folder, QStringLiteral("240121.txt.bak"), QByteArray("1;A1;2;3;4;5\n1;A1;2;3;4;5"));
     QDir(folder).mkdir(QStringLiteral("folder.txt"));
 
-    const QList<StoredOrder> orders = importJobFolder(*m_database, *m_trace, folder);
+    const QList<StoredOrder> orders = importJobFolder(*m_database, *m_trace, folder).orders;
 
     QCOMPARE(orderListText(orders), QStringLiteral("1 240117, 2 240118, 3 240119, 4 240120"));
     QCOMPARE(rows(*m_database, QStringLiteral("select name, rcomment, datecreated is not null from grorders "
@@ -253,7 +318,7 @@ void TestJobImport::refusedLabelIsTracedAndSkipped()
     const QString folder = makeFolder(QStringLiteral("label"));
     writeFile(folder, QStringLiteral("1.txt"),
               QByteArray("6000;3210\n1;A800;0;0;0;1#bad \x98;b;c;d;e;f;g;h;i;j;k;l\n*#good;b;c;d;e;f;g;h;i;j;k;l\n"));
-    importJobFolder(*m_database, *m_trace, folder);
+    QCOMPARE(importJobFolder(*m_database, *m_trace, folder).refusedLabels, 1);
     QCOMPARE(rows(*m_database, QStringLiteral("select pole01 from stickers")), QStringList{QStringLiteral("good")});
     QCOMPARE(m_trace->lines().size(), 2);
     QVERIFY2(m_trace->lines().at(1).startsWith(QStringLiteral("error--  INSERT INTO STICKERS (COORDINATESID, POLE01, "
@@ -289,6 +354,135 @@ void TestJobImport::headlessImport()
 
     connectDatabase();
     QCOMPARE(readOrderList(*m_database).size(), 2);
+
+    // Stored without a label the database refused: listed, counted, and the
+    // run does not pass.
+    m_database->disconnect();
+    const QString refused = makeFolder(QStringLiteral("refused"));
+    writeFile(refused, QStringLiteral("240120.txt"),
+              QByteArray("6000;3210\n1;A800;0;0;0;1#bad \x98;b;c;d;e;f;g;h;i;j;k;l\n"));
+    output.clear();
+    errors.clear();
+    QCOMPARE(runHeadlessImport(refused, m_station->dir(), out, err), HeadlessImportLostLabels);
+    QVERIFY2(output.endsWith(QStringLiteral("\t240120\t1\n")), qPrintable(output));
+    QVERIFY2(errors.startsWith(QStringLiteral("error--  INSERT INTO STICKERS")), qPrintable(errors));
+    QVERIFY2(errors.endsWith(QStringLiteral("');\nЗадание загружено, но база данных не приняла этикеток: 1; "
+                                            "их строки «error--» в журнале.\n")),
+             qPrintable(errors));
+}
+
+void TestJobImport::filesGoInTheOrderOfAWindowsListing()
+{
+    const QString folder = makeFolder(QStringLiteral("order"));
+    // Folded to upper case "_" comes after the letters; folded to lower case
+    // it would come before them. The label that opens 12_1.txt belongs to the
+    // position written last before that file.
+    writeFile(folder, QStringLiteral("12_1.txt"), "sheet\n" + labelLine(1) + "1;A300;0;0;0;1\n");
+    writeFile(folder, QStringLiteral("12b.TXT"), QByteArray("sheet\n1;A200;0;0;0;1\n"));
+    writeFile(folder, QStringLiteral("12A.txt"), QByteArray("sheet\n1;A100;0;0;0;1\n"));
+    importJobFolder(*m_database, *m_trace, folder);
+    QCOMPARE(rows(*m_database, ordersByIdSql),
+             QStringList({QStringLiteral("12A"), QStringLiteral("12b"), QStringLiteral("12_1")}));
+    QCOMPARE(rows(*m_database, labelsSql), QStringList{QStringLiteral("2|12b|1|label 1|b|c|d|k|l")});
+}
+
+void TestJobImport::namesWrittenInTheWindowsCodePage()
+{
+    const QString folder = makeFolder(QStringLiteral("names"));
+    // A name in the Windows Cyrillic code page is no valid UTF-8 here.
+    {
+        std::ofstream file(std::filesystem::path(QFile::encodeName(folder).toStdString()) /
+                           cp1251(QStringLiteral("Приход.txt")).toStdString());
+        file << "sheet\n1;A100;0;0;0;1\n";
+        QVERIFY(file.good());
+    }
+    writeFile(folder, QStringLiteral("Заказ.txt"), QByteArray("sheet\n1;A200;0;0;0;1\n"));
+    importJobFolder(*m_database, *m_trace, folder);
+    QCOMPARE(rows(*m_database, ordersByIdSql), QStringList({QStringLiteral("Заказ"), QStringLiteral("Приход")}));
+}
+
+void TestJobImport::folderWithoutJobFilesKeepsTheStoredJob_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("empty") << QStringList();
+    QTest::newRow("pictures, other files and a folder")
+        << QStringList({QStringLiteral("100001_01.png"), QStringLiteral("100001_02.PNG"), QStringLiteral("notes.pdf"),
+                        QStringLiteral("old.txt/")});
+}
+
+void TestJobImport::folderWithoutJobFilesKeepsTheStoredJob()
+{
+    QFETCH(QStringList, files);
+    const QList<StoredOrder> before = importPreviousJob();
+    const QString folder = makeFolder(QStringLiteral("no-jobs"));
+    for (const QString &name : files) {
+        if (name.endsWith(u'/'))
+            QVERIFY(QDir(folder).mkdir(name.chopped(1)));
+        else
+            writeFile(folder, name, QByteArray("1;A1;2;3;4;5\n1;A1;2;3;4;5"));
+    }
+    try {
+        importJobFolder(*m_database, *m_trace, folder);
+        QFAIL("the import did not fail");
+    } catch (const StationError &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("нет файлов заданий")), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(folder)), qPrintable(error.message()));
+    }
+    QCOMPARE(orderListText(readOrderList(*m_database)), orderListText(before));
+}
+
+void TestJobImport::pipesAreNeverWaitedOn()
+{
+    const QString folder = makeFolder(QStringLiteral("pipe"));
+    writeFile(folder, QStringLiteral("1.txt"), QByteArray("sheet\n1;A100;0;0;0;1\n"));
+    const QString pipe = QDir(folder).filePath(QStringLiteral("pipe.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    PipeWatch importWatch(pipe);
+    const QList<StoredOrder> orders = importJobFolder(*m_database, *m_trace, folder).orders;
+    QVERIFY2(!importWatch.stop(), "the import opened the pipe");
+    QCOMPARE(orderListText(orders), QStringLiteral("1 1"));
+
+    // Asked for it by name, the pipe is refused, not waited on.
+    PipeWatch readWatch(pipe);
+    QVERIFY_THROWS_EXCEPTION(StationError, readJobFile({QStringLiteral("pipe.txt"), systemPath(pipe)}));
+}
+
+void TestJobImport::storageFailureEndsTheImport()
+{
+    const QList<StoredOrder> before = importPreviousJob();
+    const QStringList labelsBefore = rows(*m_database, labelsSql);
+    m_database->disconnect();
+    // One position and thousands of labels: the file must grow for them.
+    const QString folder = makeFolder(QStringLiteral("big"));
+    QByteArray job("sheet\n1;A100;0;0;0;1\n");
+    for (int n = 1; n <= 3000; ++n)
+        job += labelLine(n);
+    writeFile(folder, QStringLiteral("200001.txt"), job);
+
+    // The import runs with the database file unable to grow: its writes past
+    // the present end fail like writes to a full disk.
+    const rlim_t size = rlim_t(QFileInfo(m_station->databasePath()).size());
+    QProcess import;
+    import.setChildProcessModifier([size] {
+        std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{size, size};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+});
+import.start(builtExecutable(QStringLiteral("Varmet")),
+             {QStringLiteral("--import"), folder, QStringLiteral("--dir"), m_station->dir()});
+QVERIFY(import.waitForFinished(120000));
+const QString errors = QString::fromUtf8(import.readAllStandardError());
+QCOMPARE(import.readAllStandardOutput(), QByteArray());
+QVERIFY2(errors.startsWith(QStringLiteral("Задание не загружено: база данных не смогла записать строку ")),
+         qPrintable(errors));
+QVERIFY2(errors.contains(QStringLiteral(" файла 200001.txt: I/O error")), qPrintable(errors));
+QVERIFY2(errors.endsWith(QStringLiteral("Сохранённое задание не изменено.\n")), qPrintable(errors));
+QCOMPARE(import.exitCode(), 1);
+
+connectDatabase();
+QCOMPARE(orderListText(readOrderList(*m_database)), orderListText(before));
+QCOMPARE(rows(*m_database, labelsSql), labelsBefore);
 }
 
 QTEST_GUILESS_MAIN(TestJobImport)

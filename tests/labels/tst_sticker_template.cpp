@@ -76,6 +76,16 @@ private slots:
                  QStringList{u"sticker.fr3"_qs});
     }
 
+    void templateFoundWhateverTheCase()
+    {
+        // Copied over from Windows, the folder and the file may have other case.
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(u"reports"_qs));
+        QFile file(dir.filePath(u"reports/Sticker.FR3"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(stickerTemplatePath(dir.path()), file.fileName());
+    }
+
     void placeholdersSkipQuotedText()
     {
         QCOMPARE(queryPlaceholders(u"select ':no', \":nor\" from t where a = :first and b=:second_2 and c = :first"_qs),

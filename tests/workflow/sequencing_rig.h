@@ -35,7 +35,7 @@ struct SequencingRig
     SequencingRig(StationDatabase &database, const StationSettings &loaded, const QString &startDir)
         : settings(loaded), sequencer(state, settings, database, channel, printer, messages,
                                       SequencingControls{&ListBox1, &ListBox2, &Label1, &Label4, &Image1}),
-          jobs(state, database, trace, sequencer, &ListBox1, [this](const QString &initialFolder) {
+          jobs(state, database, trace, messages, sequencer, &ListBox1, [this](const QString &initialFolder) {
               dialogFolders << initialFolder;
               return dialogChoice;
           })

@@ -99,6 +99,8 @@ class OrderSequencerTest : public QObject
     TempStation m_station;
     QTemporaryDir m_jobs;
     QTemporaryDir m_badJob;
+    QTemporaryDir m_noJobs;
+    QTemporaryDir m_refusedLabel;
     StationDatabase m_database;
     StationSettings m_settings;
 
@@ -151,6 +153,17 @@ private slots:
         writeJobFolder(m_jobs.path());
         writeJobFile(m_badJob.path(), QStringLiteral("BAD"),
                      {QStringLiteral("BAD;6000;3210;1;4M1"), QStringLiteral("1;X1000;2;3")});
+        writePicture(m_noJobs.path(), QStringLiteral("123456_01.png"), 1);
+        // 0x98 is no character of the code page: the database refuses the
+        // second label of the position.
+        writeJobFile(
+            m_refusedLabel.path(), QStringLiteral("R1"),
+            {QStringLiteral("R1;6000;3210;1;4M1"), positionLine(QStringLiteral("R1"), 1, QStringLiteral("900"))});
+        QFile refused(QDir(m_refusedLabel.path()).filePath(QStringLiteral("R1.txt")));
+        QVERIFY(refused.open(QIODevice::Append));
+        refused.write("\r\n*#\x98;b;c;d;e;f;g;h;i;j;k;l");
+        refused.close();
+        writePicture(m_refusedLabel.path(), QStringLiteral("R1_01.png"), 1);
         m_station.writeIni(QStringLiteral("[MAIN]\r\narm=1\r\nsmeschenie=0\r\npatch=") + m_jobs.path() +
                            QStringLiteral("\r\n"));
         m_database.connect(m_station.databasePath(), QStringLiteral("plumbfox7"));
@@ -389,34 +402,73 @@ private slots:
         QCOMPARE(r->messages.errors, QStringList());
     }
 
-    void cancelRepeatsTheLastFolderAndAFailedImportChangesNothing()
+    // Neither a cancel nor a failed import touches the stored job, the lists
+    // or the operator's place in the job; nothing is sent or printed.
+    void jobButtonWithoutANewJobChangesNothing_data()
     {
-        auto r = importedRig();
-        const QString firstId = r->state.CurrentOrderId;
-        r->dialogChoice.clear();
-        r->handle([&r] { r->jobs.SpeedProjectClick(); });
-        QCOMPARE(r->messages.errors, QStringList());
-        // Imported again: the orders have new ids.
-        QVERIFY(r->state.CurrentOrderId != firstId);
-        QCOMPARE(r->ListBox1.count(), 4);
-        QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("2600")));
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("cancel") << QString() << QString();
+        QTest::newRow("a file that does not parse")
+            << QDir(m_badJob.path()).filePath(QStringLiteral("BAD.txt")) << QStringLiteral("Job file BAD.txt, line 2");
+        QTest::newRow("a folder without job files")
+            << QDir(m_noJobs.path()).filePath(QStringLiteral("123456_01.png")) << QStringLiteral("нет файлов заданий");
+    }
 
+    void jobButtonWithoutANewJobChangesNothing()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, error);
+        auto r = importedRig();
+        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        r->link.clear();
+        r->printer.printed.clear();
         QStringList entries;
         for (int row = 0; row < r->ListBox1.count(); ++row)
             entries << r->ListBox1.item(row)->text();
         const QString orderId = r->state.CurrentOrderId;
-        r->link.clear();
-        r->dialogChoice = QDir(m_badJob.path()).filePath(QStringLiteral("BAD.txt"));
+        const QList<StoredOrder> stored = readOrderList(m_database);
+
+        r->dialogChoice = choice;
         r->handle([&r] { r->jobs.SpeedProjectClick(); });
-        QCOMPARE(r->messages.errors.size(), 1);
+        if (error.isEmpty()) {
+            QCOMPARE(r->messages.errors, QStringList());
+        } else {
+            QCOMPARE(r->messages.errors.size(), 1);
+            QVERIFY2(r->messages.errors.first().contains(error), qPrintable(r->messages.errors.first()));
+        }
         QVERIFY(r->link.texts().isEmpty());
+        QVERIFY(r->printer.printed.isEmpty());
         QCOMPARE(r->state.JobFilePath, jobFile(QStringLiteral("123456")));
         QCOMPARE(r->state.CurrentOrderId, orderId);
-        QCOMPARE(r->ListBox1.count(), 4);
+        QCOMPARE(r->ListBox1.count(), entries.size());
         for (int row = 0; row < r->ListBox1.count(); ++row)
             QCOMPARE(r->ListBox1.item(row)->text(), entries.at(row));
         QCOMPARE(r->ListBox2.count(), 10);
-        QCOMPARE(readOrderList(m_database).size(), 4);
+        QCOMPARE(r->ListBox2.currentRow(), 1);
+        QCOMPARE(r->state.CurrentPositionNum, QStringLiteral("2"));
+        const QList<StoredOrder> after = readOrderList(m_database);
+        QCOMPARE(after.size(), stored.size());
+        for (qsizetype i = 0; i < after.size(); ++i)
+            QCOMPARE(after.at(i).id, stored.at(i).id);
+    }
+
+    void refusedLabelsAreToldBeforeTheFirstPositionMoves()
+    {
+        auto r = rig();
+        qsizetype messagesAtFirstTarget = -1;
+        r->link.onWrite = [&r, &messagesAtFirstTarget](const QString &text) {
+            if (text.startsWith(QStringLiteral("setPos")) && messagesAtFirstTarget < 0)
+                messagesAtFirstTarget = r->messages.messages.size();
+        };
+        r->dialogChoice = QDir(m_refusedLabel.path()).filePath(QStringLiteral("R1.txt"));
+        r->handle([&r] { r->jobs.SpeedProjectClick(); });
+        QCOMPARE(r->messages.errors, QStringList());
+        QCOMPARE(r->messages.messages, QStringList{QStringLiteral("Задание загружено, но база данных не приняла "
+                                                                  "этикеток: 1; их строки «error--» в журнале.")});
+        QCOMPARE(messagesAtFirstTarget, 1);
+        QCOMPARE(r->ListBox2.count(), 1);
+        QCOMPARE(r->printer.printed.size(), 1);
     }
 };
 

@@ -1,7 +1,9 @@
 #include "position_entries.h"
 #include "station_error.h"
 
+#include <QFile>
 #include <QListWidgetItem>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -42,6 +44,16 @@ private slots:
         QCOMPARE(double(positionTargetOf(item.get())), mm);
         QCOMPARE(picturePath(QStringLiteral("/jobs/week3/123456.txt"), QStringLiteral("123456"), num),
                  QStringLiteral("/jobs/week3/") + picture);
+    }
+
+    void pictureFoundWhateverTheCase()
+    {
+        // The optimiser names pictures on Windows, where case does not matter.
+        QTemporaryDir dir;
+        QFile picture(dir.filePath(QStringLiteral("ab12CD_07.PNG")));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        QCOMPARE(picturePath(dir.filePath(QStringLiteral("AB12CD.txt")), QStringLiteral("AB12CD"), 7),
+                 picture.fileName());
     }
 
     void unreadableEntriesFail()

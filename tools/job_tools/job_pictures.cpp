@@ -1,14 +1,15 @@
 #include "job_file.h"
-#include "job_import.h"
+#include "job_folder.h"
 #include "station_error.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTextStream>
+
+#include <system_error>
 
 namespace {
 
@@ -75,12 +76,14 @@ int main(int argc, char *argv[])
             throw StationError(QStringLiteral("Job folder not found: ") + arguments.at(1));
         if (!QDir().mkpath(output.path()))
             throw StationError(QStringLiteral("Cannot create ") + output.path());
-        for (const QString &path : jobFilesInFolder(arguments.at(1))) {
-            const JobFile job = readJobFile(path);
-            const QString copy = output.filePath(QFileInfo(path).fileName());
-            QFile::remove(copy);
-            if (!QFile::copy(path, copy))
-                throw StationError(QStringLiteral("Cannot copy ") + path);
+        for (const JobFileEntry &entry : jobFilesInFolder(arguments.at(1))) {
+            const JobFile job = readJobFile(entry);
+            const QString copy = output.filePath(entry.name);
+            std::error_code error;
+            std::filesystem::copy_file(entry.path, systemPath(copy), std::filesystem::copy_options::overwrite_existing,
+                                       error);
+            if (error)
+                throw StationError(QStringLiteral("Cannot copy ") + entry.name);
             for (const JobPosition &position : job.positions) {
                 const QString picture = output.filePath(pictureName(job.orderName, position.num));
                 if (!drawPosition(job, position).save(picture))
