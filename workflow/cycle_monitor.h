@@ -28,7 +28,8 @@ struct MonitorControls
 class CycleMonitor
 {
 public:
-    // clickNext is what the Next button runs: the advance presses it from code.
+    // clickNext moves on to the next position as the Next button does; the
+    // advance presses it from code, as the machine's own request.
     CycleMonitor(StationState &state, CommandChannel &channel, StationTimer &timer1, TraceLog &trace,
                  std::function<void()> clickNext, const MonitorControls &controls);
 

@@ -72,10 +72,16 @@ void OrderSequencer::LoadOrderPositions(const QString &orderId)
 
 void OrderSequencer::SpeedNextClick()
 {
-    // A Next that comes while a position is being made current would send a
-    // second target for the same cut: dropped.
-    if (m_gate.busy())
-        return;
+    m_gate.nextOrKeep(PositionGate::NextFrom::Operator, [this] { goToNextPosition(); });
+}
+
+void OrderSequencer::advanceAfterCut()
+{
+    m_gate.nextOrKeep(PositionGate::NextFrom::Machine, [this] { goToNextPosition(); });
+}
+
+void OrderSequencer::goToNextPosition()
+{
     QListWidget *list = m_controls.ListBox2;
     const int next = list->currentRow() + 1;
     if (next == m_state.PositionCount || next >= list->count())
@@ -99,6 +105,15 @@ void OrderSequencer::GoToPosition(PositionForm form)
 {
     if (m_gate.busy())
         return;
+    runPosition(form);
+    // Printed after the run has ended: a failed print's message box waits
+    // for the operator, and the machine's next advance must not wait with it.
+    if (m_settings.PRNE == QStringLiteral("1") && !m_state.StickerCoordId.isEmpty())
+        m_printer.PrintSticker();
+}
+
+void OrderSequencer::runPosition(PositionForm form)
+{
     const PositionGate::Run run(m_gate);
     const QListWidgetItem *entry = m_controls.ListBox2->currentItem();
     const int num = positionNumberOf(entry);
@@ -116,8 +131,6 @@ void OrderSequencer::GoToPosition(PositionForm form)
     m_controls.Label4->setText(
         sheetText(m_state.OrderComment, form == PositionForm::First ? QStringLiteral("  ") : QStringLiteral(" ")));
     lookUpSticker();
-    if (m_settings.PRNE == QStringLiteral("1") && !m_state.StickerCoordId.isEmpty())
-        m_printer.PrintSticker();
 }
 
 // Each command goes through the guarded send twice, 150 ms apart, with the

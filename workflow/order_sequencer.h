@@ -27,7 +27,9 @@ struct SequencingControls
 // Choosing an order and stepping through its positions. Making a position
 // current sends its target and raises the stop (each command twice, paced),
 // shows the target, the picture and the sheet, and prints the sticker when
-// printing is on. One position run at a time: see PositionGate.
+// printing is on. One position run at a time: see PositionGate. The print
+// comes after the run, so that a print failure's message box holds up
+// neither the machine's advance nor the operator's next choice.
 class OrderSequencer
 {
 public:
@@ -48,16 +50,23 @@ public:
     void ListBox1Click();
     // Fills ListBox2 with the positions of the order and makes the first current.
     void LoadOrderPositions(const QString &orderId);
-    // Next position: nothing at the last one or while a position is being made current.
+    // The operator's Next: the next position, nothing at the last one. While
+    // a position is being made current it may wait or add nothing (see
+    // PositionGate).
     void SpeedNextClick();
+    // The same Next, pressed by the machine's advance after a cut.
+    void advanceAfterCut();
     // The operator chose a position in ListBox2.
     void ListBox2Click();
-    // Makes the selected entry of ListBox2 current.
+    // Makes the selected entry of ListBox2 current, then prints its sticker.
     void GoToPosition(PositionForm form);
 
     PositionGate &gate() { return m_gate; }
 
 private:
+    void goToNextPosition();
+    // Everything of GoToPosition but the print, as one position run.
+    void runPosition(PositionForm form);
     void sendTwice(const QString &command, int pauseAfterSecondMs);
     void lookUpSticker();
     void showTarget();

@@ -13,7 +13,7 @@ Workflow::Workflow(const WorkflowServices &services, const WorkflowControls &con
       jobs(services.state, services.database, services.trace, services.messages, sequencer, controls.ListBox1,
            std::move(dialog)),
       monitor(
-          services.state, services.channel, services.Timer1, services.trace, [this] { sequencer.SpeedNextClick(); },
+          services.state, services.channel, services.Timer1, services.trace, [this] { sequencer.advanceAfterCut(); },
           MonitorControls{controls.Label_Info, controls.Label_CurrPoz, controls.Label8, controls.Label1,
                           controls.ListBox2}),
       manual(services.state, services.channel, services.trace, controls.Memo1), m_messages(services.messages),

@@ -16,13 +16,20 @@
 #include <QLabel>
 #include <QListWidget>
 
-// Stands in for the sticker report: records which position each print was for.
+// Stands in for the sticker report: records which position each print was
+// for, and hands the print on to the real report when a test sets one.
 class RecordingPrinter : public StickerPrinter
 {
 public:
     explicit RecordingPrinter(const StationState &state) : m_state(state) {}
-    void PrintSticker() override { printed << m_state.StickerCoordId; }
+    void PrintSticker() override
+    {
+        printed << m_state.StickerCoordId;
+        if (report)
+            report->PrintSticker();
+    }
     QStringList printed;
+    StickerPrinter *report = nullptr;
 
 private:
     const StationState &m_state;

@@ -1,20 +1,54 @@
-#include "axis_units.h"
-#include "command_channel.h"
 #include "number_format.h"
-#include "recording_messages.h"
-#include "sequencing_rig.h"
-#include "serial_port_link.h"
 #include "settings_store.h"
 #include "simulator_process.h"
 #include "station_database.h"
-#include "status_reports.h"
+#include "sticker_report.h"
 #include "temp_station.h"
-#include "workflow.h"
+#include "wired_workflow.h"
 
-#include <QDir>
-#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
+
+namespace {
+
+const QString DatabasePassword = QStringLiteral("plumbfox7");
+
+// A start folder made by the init command, its database, and the axis
+// simulator running the machine cycle by itself. Realistic cut times: the
+// saw takes longer than the lowering's pauses.
+struct AutomaticMachine
+{
+    TempStation station;
+    SimulatorProcess simulator{{QStringLiteral("--auto"), QStringLiteral("--material-delay"), QStringLiteral("300"),
+                                QStringLiteral("--cut-delay"), QStringLiteral("800"), QStringLiteral("--saw-out"),
+                                QStringLiteral("500"), QStringLiteral("--motion-scale"), QStringLiteral("20")}};
+    StationDatabase database;
+    StationSettings settings;
+
+    // Empty when everything is ready; otherwise why not.
+    QString connect()
+    {
+        if (!station.isValid())
+            return station.error();
+        if (!simulator.error().isEmpty())
+            return simulator.error();
+        database.connect(station.databasePath(), DatabasePassword);
+        LoadStationSettings(database, settings);
+        return {};
+    }
+
+    std::unique_ptr<WiredWorkflow> wire(const QString &jobFile)
+    {
+        return std::make_unique<WiredWorkflow>(database, settings, station.dir(), simulator.device(), jobFile);
+    }
+};
+
+int lowerings(const WiredWorkflow &rig)
+{
+    return int(rig.trace.lines().count(QStringLiteral(" = 0")));
+}
+
+} // namespace
 
 // The whole cutting cycle against the axis simulator in its automatic mode:
 // the operator only picks the job; the machine's inputs do the rest.
@@ -24,88 +58,110 @@ class AutoCycleTest : public QObject
 private slots:
     void wholeOrderRunsByItself()
     {
-        TempStation station;
-        QVERIFY2(station.isValid(), qPrintable(station.error()));
-        const QString sampleJob =
-            QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job/240117.txt"));
+        AutomaticMachine machine;
+        const QString ready = machine.connect();
+        QVERIFY2(ready.isEmpty(), qPrintable(ready));
+        const QString sampleJob = QDir(sampleJobFolder()).filePath(QStringLiteral("240117.txt"));
         QVERIFY2(QFile::exists(sampleJob), "build the sample_job target first");
-        // Realistic cut times: the saw takes longer than the lowering's pauses.
-        SimulatorProcess simulator({QStringLiteral("--auto"), QStringLiteral("--material-delay"), QStringLiteral("300"),
-                                    QStringLiteral("--cut-delay"), QStringLiteral("800"), QStringLiteral("--saw-out"),
-                                    QStringLiteral("500"), QStringLiteral("--motion-scale"), QStringLiteral("5")});
-        QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
+        const auto rig = machine.wire(sampleJob);
 
-        StationDatabase database;
-        database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
-        StationSettings settings;
-        LoadStationSettings(database, settings);
-        StationState state;
-        state.StartDir = station.dir();
-        state.SawOutFlag = 1;
-        TraceLog trace;
-        RecordingMessages messages;
-        SerialPortLink link;
-        link.setPortName(simulator.device());
-        link.open();
-        StationTimer timer1(settings.INTERVAL, false);
-        CommandChannel channel(link, settings, state, timer1, trace, messages);
-        StatusReports reports(state, settings, trace);
-        QObject::connect(&link, &AxisLink::packetReceived, &reports, &StatusReports::ComDataPacket1Packet);
-        RecordingPrinter printer(state);
-
-        QListWidget listBox1, listBox2;
-        QLabel label1(QStringLiteral("0000.0")), label4, labelInfo, labelCurrPoz(QStringLiteral("0000.0")), label8;
-        PictureBox image1;
-        QPlainTextEdit memo1;
-        QToolButton buttons[9];
-        WorkflowControls controls{&listBox1,   &listBox2,   &label1,     &label4,     &labelInfo,  &labelCurrPoz,
-                                  &label8,     &image1,     &memo1,      &buttons[0], &buttons[1], &buttons[2],
-                                  &buttons[3], &buttons[4], &buttons[5], &buttons[6], &buttons[7], &buttons[8]};
-        Workflow workflow(WorkflowServices{state, settings, database, channel, trace, messages, printer, timer1},
-                          controls, [&sampleJob](const QString &) { return sampleJob; });
-        QObject context;
-        workflow.connectControls(&context);
-
-        controls.SpeedProject->click();
-        QCOMPARE(messages.errors, QStringList());
-        const int positions = listBox2.count();
+        rig->jobButton.click();
+        QCOMPARE(rig->messages.errors, QStringList());
+        const int positions = rig->positionList.count();
         QVERIFY2(positions >= 20, "the sample order should have at least 20 positions");
 
         // One lowering per cut; after the last cut the advance finds no next position.
-        const auto lowerings = [&trace] { return trace.lines().count(QStringLiteral(" = 0")); };
-        QTRY_COMPARE_WITH_TIMEOUT(lowerings(), positions, 400000);
-        QTRY_COMPARE_WITH_TIMEOUT(state.TransitionFlag, 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(lowerings(*rig), positions, 400000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->state.TransitionFlag, 0, 10000);
         QTest::qWait(1500);
-        timer1.setEnabled(false);
-        QCOMPARE(messages.total(), 0);
-        QCOMPARE(lowerings(), positions);
-        QCOMPARE(listBox2.currentRow(), positions - 1);
-        QCOMPARE(state.CurrentPositionNum, QString::number(positions));
-        QCOMPARE(printer.printed.size(), positions);
+        rig->timer1.setEnabled(false);
+        QCOMPARE(rig->messages.total(), 0);
+        QCOMPARE(lowerings(*rig), positions);
+        QCOMPARE(rig->positionList.currentRow(), positions - 1);
+        QCOMPARE(rig->state.CurrentPositionNum, QString::number(positions));
+        QCOMPARE(rig->printer.printed.size(), positions);
 
         // The display followed the axis to the last target.
-        const long double lastTarget = state.TargetMm;
-        QCOMPARE(label1.text(), NumberFormat::general(lastTarget));
-        QString shown = labelCurrPoz.text();
+        const long double lastTarget = rig->state.TargetMm;
+        QCOMPARE(rig->targetLabel.text(), NumberFormat::general(lastTarget));
+        QString shown = rig->positionLabel.text();
         QVERIFY2(qAbs(double(NumberFormat::parseReal(shown.replace(u'.', u',')) - lastTarget)) <= 0.1,
-                 qPrintable(labelCurrPoz.text()));
-        QVERIFY(labelCurrPoz.palette().color(QPalette::WindowText) != QColor(Qt::red));
+                 qPrintable(rig->positionLabel.text()));
+        QVERIFY(rig->positionLabel.palette().color(QPalette::WindowText) != QColor(Qt::red));
 
         // On the line: the working download once, then per position its
         // target and the stop up, each four times, and the stop down four times.
-        link.close();
-        QVERIFY(simulator.terminate());
-        QStringList sent = simulator.loggedTexts();
+        rig->link.close();
+        QVERIFY(machine.simulator.terminate());
+        QStringList sent = machine.simulator.loggedTexts();
         sent.removeAll(QStringLiteral("GET_ALL"));
         QStringList expected{QStringLiteral("setZERO0"), QStringLiteral("setSpeed12500"),
                              QStringLiteral("setAccel20000"), QStringLiteral("setjitter2")};
         for (int row = 0; row < positions; ++row) {
-            const QString target = listBox2.item(row)->text().section(u' ', 1);
-            const QString setPos = QStringLiteral("setPos") + MmToPulses(settings, NumberFormat::parseReal(target));
-            expected << QStringList(4, setPos) << QStringList(4, QStringLiteral("UPOR1"))
+            expected << QStringList(4, rig->setPosOf(row)) << QStringList(4, QStringLiteral("UPOR1"))
                      << QStringList(4, QStringLiteral("UPOR0"));
         }
         QCOMPARE(sent, expected);
+    }
+
+    // A sticker that cannot be printed shows its message, and the box stays
+    // open while the machine goes on: the next piece is cut meanwhile, and
+    // its advance must still make the next position current.
+    void failedPrintsCostNoAdvance_data()
+    {
+        QTest::addColumn<bool>("withTemplate");
+        QTest::addColumn<QString>("printerFolder");
+        // A folder under a regular file cannot be made, not even by root.
+        QTest::newRow("sticker folder cannot be written") << true << QStringLiteral("Korvel.INI/stickers");
+        QTest::newRow("no sticker template") << false << QStringLiteral("stickers");
+    }
+    void failedPrintsCostNoAdvance()
+    {
+        QFETCH(bool, withTemplate);
+        QFETCH(QString, printerFolder);
+        AutomaticMachine machine;
+        const QString ready = machine.connect();
+        QVERIFY2(ready.isEmpty(), qPrintable(ready));
+        QCOMPARE(machine.settings.PRNE, QStringLiteral("1"));
+        QTemporaryDir jobs;
+        const QString jobFile = copySampleOrder(QStringLiteral("240119"), jobs.path());
+        QVERIFY2(!jobFile.isEmpty(), "build the sample_job target first");
+        machine.station.writeIni(QStringLiteral("[MAIN]\r\narm=1\r\nsmeschenie=0\r\npatch=") + jobs.path() +
+                                 QStringLiteral("\r\nprinter=") + machine.station.path(printerFolder) +
+                                 QStringLiteral("\r\n"));
+        if (!withTemplate)
+            QVERIFY(QFile::remove(machine.station.path(QStringLiteral("Reports/sticker.fr3"))));
+
+        const auto rig = machine.wire(jobFile);
+        StickerReport report(rig->state, machine.database, DatabasePassword, rig->messages);
+        report.loadTemplate();
+        rig->printer.report = &report;
+        // Longer than a whole cut: from the stop going up to the advance.
+        rig->messages.boxOpenMs = 3000;
+
+        rig->jobButton.click();
+        const int positions = rig->positionList.count();
+        QCOMPARE(positions, 5);
+        QTRY_COMPARE_WITH_TIMEOUT(lowerings(*rig), positions, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->state.TransitionFlag, 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->messages.errors.size(), positions, 10000);
+        QTest::qWait(1500);
+        rig->timer1.setEnabled(false);
+        rig->printer.report = nullptr;
+
+        QCOMPARE(lowerings(*rig), positions);
+        QCOMPARE(rig->positionList.currentRow(), positions - 1);
+        QCOMPARE(rig->printer.printed.size(), positions);
+        QCOMPARE(rig->messages.total(), positions);
+        for (const QString &error : std::as_const(rig->messages.errors))
+            QVERIFY2(error.startsWith(QStringLiteral("Этикетка не напечатана")), qPrintable(error));
+
+        // Every position reached once, in order: its target four times.
+        const QStringList targets = machine.simulator.loggedTexts().filter(QStringLiteral("setPos"));
+        QStringList expected;
+        for (int row = 0; row < positions; ++row)
+            expected << QStringList(4, rig->setPosOf(row));
+        QCOMPARE(targets, expected);
     }
 };
 

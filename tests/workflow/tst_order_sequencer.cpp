@@ -374,31 +374,73 @@ private slots:
         QVERIFY(r->link.texts().isEmpty());
     }
 
-    void requestsDuringAPositionRunAreDroppedOrWait()
+    // Requests that come inside the pauses of the run that makes position 2
+    // current: "next" (the operator's button), "cut" (the machine's advance
+    // after a cut) or the number of the position the operator clicks. The run
+    // itself was started by one of the three. Every cut moves on once, a Next
+    // never doubles one, and the operator's choice counts last.
+    void requestsDuringAPositionRun_data()
     {
+        QTest::addColumn<QString>("startedBy");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<QStringList>("positionsAfter");
+        const QString next = QStringLiteral("next");
+        const QString cut = QStringLiteral("cut");
+        const QString click = QStringLiteral("2");
+        QTest::newRow("a cut during the machine's advance is a cut of its own")
+            << cut << QStringList{cut} << QStringList{QStringLiteral("3")};
+        QTest::newRow("the operator's Next meets the machine's advance") << cut << QStringList{next} << QStringList();
+        QTest::newRow("the machine's advance meets the operator's Next") << next << QStringList{cut} << QStringList();
+        QTest::newRow("Next pressed twice") << next << QStringList{next} << QStringList();
+        QTest::newRow("a cut after the operator's Next still counts")
+            << cut << QStringList{next, cut} << QStringList{QStringLiteral("3")};
+        QTest::newRow("a click takes the place of a waiting advance")
+            << cut << QStringList{cut, QStringLiteral("6")} << QStringList{QStringLiteral("6")};
+        QTest::newRow("the last click counts")
+            << next << QStringList{QStringLiteral("6"), QStringLiteral("8")} << QStringList{QStringLiteral("8")};
+        QTest::newRow("Next waits for a clicked position")
+            << click << QStringList{next} << QStringList{QStringLiteral("3")};
+        QTest::newRow("Next and the machine's advance meet while a click is sent")
+            << click << QStringList{next, cut} << QStringList{QStringLiteral("3")};
+    }
+    void requestsDuringAPositionRun()
+    {
+        QFETCH(QString, startedBy);
+        QFETCH(QStringList, requests);
+        QFETCH(QStringList, positionsAfter);
         auto r = importedRig();
+        const auto request = [&r](const QString &what) {
+            if (what == QStringLiteral("next"))
+                r->handle([&r] { r->sequencer.SpeedNextClick(); });
+            else if (what == QStringLiteral("cut"))
+                r->handle([&r] { r->sequencer.advanceAfterCut(); });
+            else
+                clickPosition(*r, what.toInt() - 1);
+        };
         bool requested = false;
         r->link.onWrite = [&](const QString &text) {
             if (requested || !text.startsWith(QStringLiteral("setPos")))
                 return;
             requested = true;
-            // Inside the pauses of the position run: a second Next (one cut,
-            // one advance) and the operator's click on position 6.
-            QTimer::singleShot(0, [&r] {
-                r->handle([&r] { r->sequencer.SpeedNextClick(); });
-                r->ListBox2.setCurrentRow(5);
-                r->handle([&r] { r->sequencer.ListBox2Click(); });
+            QTimer::singleShot(0, [&request, requests] {
+                for (const QString &what : requests)
+                    request(what);
             });
         };
-        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        request(startedBy);
         QVERIFY(requested);
-        QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("1234.5")));
         QCOMPARE(r->state.CurrentPositionNum, QStringLiteral("2"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(r->state.CurrentPositionNum, QStringLiteral("6"), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(r->printer.printed.size(), 2, 10000);
-        QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("1234.5")) + positionCommands(QStringLiteral("712")));
-        QCOMPARE(r->ListBox2.currentRow(), 5);
+        QStringList sent = positionCommands(Targets123456.at(1));
+        for (const QString &position : positionsAfter)
+            sent += positionCommands(Targets123456.at(position.toInt() - 1));
+        QTRY_COMPARE_WITH_TIMEOUT(r->link.texts(), sent, 10000);
+        // Nothing else is still waiting to run.
+        QTest::qWait(200);
+        QCOMPARE(r->link.texts(), sent);
+        const QString last = positionsAfter.isEmpty() ? QStringLiteral("2") : positionsAfter.last();
+        QCOMPARE(r->state.CurrentPositionNum, last);
+        QCOMPARE(r->ListBox2.currentRow(), last.toInt() - 1);
         QCOMPARE(r->messages.errors, QStringList());
     }
 

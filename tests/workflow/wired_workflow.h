@@ -1,0 +1,128 @@
+#pragma once
+
+#include "axis_units.h"
+#include "number_format.h"
+#include "recording_messages.h"
+#include "sequencing_rig.h"
+#include "serial_port_link.h"
+#include "status_reports.h"
+#include "workflow.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+// The serial port, noting when each write began and when the port had taken
+// all of it (writes are synchronous): the time between the end of one write
+// and the start of the next is the silence on the line between two commands.
+class StampedPortLink : public SerialPortLink
+{
+public:
+    struct Write
+    {
+        QString text;
+        double startMs; // since the link was made
+        double endMs;
+    };
+
+    StampedPortLink() { m_clock.start(); }
+
+    void write(const QString &text) override
+    {
+        const double startMs = elapsedMs();
+        SerialPortLink::write(text);
+        writes.append({text, startMs, elapsedMs()});
+    }
+
+    QList<Write> writes;
+
+private:
+    double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+
+    QElapsedTimer m_clock;
+};
+
+// The cutting workflow as the main window wires it: real widgets, a real
+// station database and the serial port on the axis simulator's
+// pseudo-terminal. The job button picks jobFile.
+struct WiredWorkflow
+{
+    WiredWorkflow(StationDatabase &database, const StationSettings &loaded, const QString &startDir,
+                  const QString &device, const QString &jobFile)
+        : settings(loaded),
+          workflow(WorkflowServices{state, settings, database, channel, trace, messages, printer, timer1},
+                   WorkflowControls{&orderList, &positionList, &targetLabel, &sheetLabel, &inputsLabel, &positionLabel,
+                                    &flagsLabel, &picture, &traceMemo, &nextButton, &jobButton, &zeroButton,
+                                    &saveTraceButton, &showTraceButton, &stopUpButton, &stopDownButton, &sawOnButton,
+                                    &sawOffButton},
+                   [jobFile](const QString &) { return jobFile; })
+    {
+        state.StartDir = startDir;
+        state.SawOutFlag = 1;
+        QObject::connect(&link, &AxisLink::packetReceived, &reports, &StatusReports::ComDataPacket1Packet);
+        link.setPortName(device);
+        link.open();
+        workflow.connectControls(&context);
+    }
+
+    // The target command of an entry of the position list.
+    QString setPosOf(int row) const
+    {
+        const QString target = positionList.item(row)->text().section(u' ', 1);
+        return QStringLiteral("setPos") + MmToPulses(settings, NumberFormat::parseReal(target));
+    }
+
+    StationSettings settings;
+    StationState state;
+    TraceLog trace;
+    RecordingMessages messages;
+    StampedPortLink link;
+    StationTimer timer1{settings.INTERVAL, false};
+    CommandChannel channel{link, settings, state, timer1, trace, messages};
+    StatusReports reports{state, settings, trace};
+    RecordingPrinter printer{state};
+    QListWidget orderList;
+    QListWidget positionList;
+    QLabel targetLabel{QStringLiteral("0000.0")};
+    QLabel sheetLabel;
+    QLabel inputsLabel;
+    QLabel positionLabel{QStringLiteral("0000.0")};
+    QLabel flagsLabel;
+    PictureBox picture;
+    QPlainTextEdit traceMemo;
+    QToolButton nextButton;
+    QToolButton jobButton;
+    QToolButton zeroButton;
+    QToolButton saveTraceButton;
+    QToolButton showTraceButton;
+    QToolButton stopUpButton;
+    QToolButton stopDownButton;
+    QToolButton sawOnButton;
+    QToolButton sawOffButton;
+    Workflow workflow;
+    QObject context;
+};
+
+// The sample job's folder in the build tree.
+inline QString sampleJobFolder()
+{
+    return QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job"));
+}
+
+// One order of the sample job, its text file and its pictures, copied into
+// folder as a job of its own; returns the job file, or an empty text when
+// the sample job has not been built.
+inline QString copySampleOrder(const QString &order, const QString &folder)
+{
+    const QDir sample(sampleJobFolder());
+    const QStringList files = sample.entryList({order + QStringLiteral("*")}, QDir::Files);
+    if (!files.contains(order + QStringLiteral(".txt")))
+        return {};
+    for (const QString &file : files) {
+        if (!QFile::copy(sample.filePath(file), QDir(folder).filePath(file)))
+            return {};
+    }
+    return QDir(folder).filePath(order + QStringLiteral(".txt"));
+}
