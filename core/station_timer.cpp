@@ -1,12 +1,9 @@
 #include "station_timer.h"
 
 StationTimer::StationTimer(int intervalMs, bool enabled, QObject *parent)
-    : QObject(parent)
-    , m_interval(intervalMs)
-    , m_enabled(enabled)
+    : QObject(parent), m_interval(intervalMs), m_enabled(enabled)
 {
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
+    m_ticker = stationClock().makeTicker([this] {
         if (m_tickPending)
             return;
         m_tickPending = true;
@@ -33,9 +30,9 @@ void StationTimer::setEnabled(bool enabled)
 
 void StationTimer::restart()
 {
-    m_timer.stop();
+    m_ticker->stop();
     if (m_enabled && m_interval > 0)
-        m_timer.start(m_interval);
+        m_ticker->start(m_interval);
 }
 
 void StationTimer::deliverTick()

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "station_clock.h"
+
 #include <QObject>
-#include <QTimer>
+
+#include <memory>
 
 // A window timer as the station's handlers expect it: switched on and off by
 // an enabled flag, never ticking while its interval is 0, and delivering its
 // ticks as queued events so that a tick can run inside the pause of an
 // earlier tick's handler (a plain QTimer never re-enters its own slot).
-// At most one tick waits for delivery at a time.
+// At most one tick waits for delivery at a time. The ticks come from the
+// station's clock as it was when the timer was made.
 class StationTimer : public QObject
 {
     Q_OBJECT
@@ -27,7 +31,7 @@ private:
     void restart();
     void deliverTick();
 
-    QTimer m_timer;
+    std::unique_ptr<ClockTicker> m_ticker;
     int m_interval;
     bool m_enabled;
     bool m_tickPending = false;

@@ -1,7 +1,9 @@
 #include "channel_rig.h"
 #include "handler_guard.h"
+#include "paced_writes.h"
 #include "recording_link.h"
 #include "station_error.h"
+#include "virtual_clock.h"
 
 #include <QTest>
 
@@ -22,23 +24,15 @@ struct Station : ChannelRig<RecordingLink>
     }
 };
 
-void comparePacing(const RecordingLink &link, const PacedSequence &expected)
-{
-    QCOMPARE(link.texts(), commandTexts(expected));
-    for (qsizetype i = 1; i < expected.size(); ++i) {
-        const int nominal = expected.at(i - 1).pauseAfterMs;
-        QVERIFY2(link.gapMs(i) >= nominal, qPrintable(QStringLiteral("gap before %1 is %2 ms, nominal %3 ms")
-                                                          .arg(expected.at(i).text)
-                                                          .arg(link.gapMs(i))
-                                                          .arg(nominal)));
-    }
-}
-
 } // namespace
 
+// On the virtual clock: every gap between two commands is exactly the pause
+// the station keeps there.
 class CommandChannelTest : public QObject
 {
     Q_OBJECT
+    VirtualClock m_clock;
+
 private slots:
     void startupDownloadThenUpor0AndGetAll()
     {

@@ -1,5 +1,6 @@
 #include "pause.h"
 #include "station_timer.h"
+#include "virtual_clock.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -61,9 +62,65 @@ private slots:
     void zeroPauseRunsPendingEventsOnce()
     {
         bool ran = false;
-        QMetaObject::invokeMethod(this, [&] { ran = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&] { ran = true; }, Qt::QueuedConnection);
         PauseMs(0);
         QVERIFY(ran);
+    }
+
+    // On the virtual clock a pause runs the ticks due within it at their
+    // exact times, two timers interleaved in time order, and ends exactly
+    // at its nominal length.
+    void virtualPauseRunsDueTicksInTimeOrder()
+    {
+        VirtualClock clock;
+        StationTimer fast(30, true);
+        StationTimer slow(50, true);
+        StationTimer silent(0, true);
+        QStringList ticks;
+        const auto note = [&](const char *name) {
+            return [&ticks, &clock, name] {
+                ticks << QStringLiteral("%1@%2").arg(QLatin1String(name)).arg(clock.nowMs());
+            };
+        };
+        connect(&fast, &StationTimer::timeout, this, note("fast"));
+        connect(&slow, &StationTimer::timeout, this, note("slow"));
+        connect(&silent, &StationTimer::timeout, this, note("silent"));
+        PauseMs(100);
+        QCOMPARE(ticks, (QStringList{QStringLiteral("fast@30"), QStringLiteral("slow@50"), QStringLiteral("fast@60"),
+                                     QStringLiteral("fast@90"), QStringLiteral("slow@100")}));
+        QCOMPARE(clock.nowMs(), 100);
+        fast.setEnabled(false);
+        ticks.clear();
+        PauseMs(50);
+        QCOMPARE(ticks, QStringList{QStringLiteral("slow@150")});
+        QCOMPARE(clock.nowMs(), 150);
+    }
+
+    // A tick whose handler pauses holds the outer pause past its end, and
+    // ticks due meanwhile run nested, once each, with none run twice.
+    void virtualTicksNestInsideAPause()
+    {
+        VirtualClock clock;
+        StationTimer timer(20, true);
+        QList<qint64> tickTimes;
+        int depth = 0;
+        int deepest = 0;
+        connect(&timer, &StationTimer::timeout, this, [&] {
+            tickTimes << clock.nowMs();
+            ++depth;
+            deepest = std::max(deepest, depth);
+            if (tickTimes.size() == 1)
+                PauseMs(70);
+            --depth;
+        });
+        PauseMs(50);
+        QCOMPARE(deepest, 2);
+        QCOMPARE(tickTimes, (QList<qint64>{20, 40, 60, 80}));
+        QCOMPARE(clock.nowMs(), 90);
+        QCOMPARE(clock.pauses.size(), 2);
+        QCOMPARE(clock.pauses.at(1).atMs, 20);
+        QCOMPARE(clock.pauses.at(1).ms, 70);
     }
 };
 

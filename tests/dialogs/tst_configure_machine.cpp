@@ -10,6 +10,7 @@
 #include "station_timer.h"
 #include "temp_station.h"
 #include "trace_log.h"
+#include "virtual_clock.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -84,6 +85,7 @@ QStringList settingsZeroHoming(const QString &zeroPulses)
 class TestConfigureMachine : public QObject
 {
     Q_OBJECT
+    VirtualClock m_clock;
 
 private slots:
     void initTestCase();

@@ -7,6 +7,7 @@
 #include "station_state.h"
 #include "station_timer.h"
 #include "trace_log.h"
+#include "virtual_clock.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -60,6 +61,7 @@ QStringList twice(const QString &command)
 class TestKlaviatura : public QObject
 {
     Q_OBJECT
+    VirtualClock m_clock;
 
 private slots:
     void init();

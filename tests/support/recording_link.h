@@ -1,16 +1,16 @@
 #pragma once
 
 #include "axis_link.h"
+#include "station_clock.h"
 #include "station_error.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
 
 #include <functional>
 
-// Stands in for the serial line: records every write with the time it was
-// made, can be opened and closed at will, and hands packets to whatever
+// Stands in for the serial line: records every write with the station
+// clock's time of it, can be opened and closed at will, and hands packets to whatever
 // listens as if the controller had sent them. A write while closed throws
 // the port's not-open error, as the real port does.
 class RecordingLink : public AxisLink
@@ -19,10 +19,10 @@ public:
     struct Write
     {
         QString text;
-        qint64 atNs; // since the link was made
+        qint64 atNs; // station clock
     };
 
-    explicit RecordingLink(bool open = true) : m_open(open) { m_clock.start(); }
+    explicit RecordingLink(bool open = true) : m_open(open) {}
 
     bool isOpen() const override { return m_open; }
     void setOpen(bool open) { m_open = open; }
@@ -31,7 +31,7 @@ public:
     {
         if (!m_open)
             throw StationError(portNotOpenText());
-        writes.append({text, m_clock.nsecsElapsed()});
+        writes.append({text, stationClock().nowNs()});
         if (onWrite)
             onWrite(text);
     }
@@ -58,5 +58,4 @@ public:
 
 private:
     bool m_open;
-    QElapsedTimer m_clock;
 };

@@ -2,6 +2,7 @@
 #include "cycle_monitor.h"
 #include "pause.h"
 #include "recording_link.h"
+#include "virtual_clock.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -62,6 +63,8 @@ struct MonitorRig : ChannelRig<RecordingLink>
 class CycleMonitorTest : public QObject
 {
     Q_OBJECT
+    VirtualClock m_clock;
+
 private slots:
     void rules_data()
     {

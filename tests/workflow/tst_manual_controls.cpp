@@ -1,8 +1,10 @@
 #include "channel_rig.h"
 #include "manual_controls.h"
+#include "paced_writes.h"
 #include "recording_link.h"
 #include "station_error.h"
 #include "trace_log_file.h"
+#include "virtual_clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +44,8 @@ QByteArray fileBytes(const QString &path)
 class ManualControlsTest : public QObject
 {
     Q_OBJECT
+    VirtualClock m_clock;
+
 private slots:
     void stopAndSawButtons_data()
     {
@@ -61,14 +65,15 @@ private slots:
         // four times; the next press sends only the command four times.
         ManualRig rig;
         rig.manual.SpeedZerosClick();
-        QCOMPARE(rig.link.texts(), commandTexts(homingDownload()));
+        comparePacing(rig.link, homingDownload());
         QCOMPARE(rig.state.ParamsSentFlag, 0);
         QVERIFY(rig.timer1.isEnabled());
 
         rig.link.clear();
         rig.press(button);
-        QCOMPARE(rig.link.texts(), commandTexts(workingDownloadThen(command) + commandTwice(command)));
-        QVERIFY2(rig.link.gapMs(6) >= 150, "no pause between the two guarded sends");
+        PacedSequence expected = workingDownloadThen(command) + commandTwice(command);
+        expected[5].pauseAfterMs = 150; // between the two guarded sends
+        comparePacing(rig.link, expected);
 
         rig.link.clear();
         rig.press(button);

@@ -4,6 +4,7 @@
 #include "settings_store.h"
 #include "station_database.h"
 #include "temp_station.h"
+#include "virtual_clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,6 +96,7 @@ QStringList repeated(const QStringList &commands, int times)
 class OrderSequencerTest : public QObject
 {
     Q_OBJECT
+    VirtualClock m_clock;
 
     TempStation m_station;
     QTemporaryDir m_jobs;
@@ -434,9 +436,8 @@ private slots:
         QStringList sent = positionCommands(Targets123456.at(1));
         for (const QString &position : positionsAfter)
             sent += positionCommands(Targets123456.at(position.toInt() - 1));
-        QTRY_COMPARE_WITH_TIMEOUT(r->link.texts(), sent, 10000);
         // Nothing else is still waiting to run.
-        QTest::qWait(200);
+        m_clock.advance(200);
         QCOMPARE(r->link.texts(), sent);
         const QString last = positionsAfter.isEmpty() ? QStringLiteral("2") : positionsAfter.last();
         QCOMPARE(r->state.CurrentPositionNum, last);

@@ -1,0 +1,18 @@
+#include "station_clock.h"
+
+#include "real_clock.h"
+
+namespace {
+StationClock *installedClock = nullptr;
+}
+
+StationClock &stationClock()
+{
+    static RealClock realClock;
+    return installedClock ? *installedClock : realClock;
+}
+
+void installStationClock(StationClock *clock)
+{
+    installedClock = clock;
+}

@@ -1,0 +1,79 @@
+#include "virtual_clock.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+struct VirtualClock::Ticker
+{
+    std::function<void()> onTick;
+    int intervalMs = 0;
+    qint64 dueMs = 0;
+    bool running = false;
+};
+
+class VirtualClock::TickerHandle : public ClockTicker
+{
+public:
+    TickerHandle(VirtualClock &clock, std::function<void()> onTick) : m_clock(clock)
+    {
+        m_ticker.onTick = std::move(onTick);
+        m_clock.m_tickers.append(&m_ticker);
+    }
+    ~TickerHandle() override { m_clock.m_tickers.removeOne(&m_ticker); }
+
+    void start(int intervalMs) override
+    {
+        m_ticker.intervalMs = std::max(intervalMs, 0);
+        m_ticker.dueMs = m_clock.m_nowMs + m_ticker.intervalMs;
+        m_ticker.running = true;
+    }
+    void stop() override { m_ticker.running = false; }
+
+private:
+    VirtualClock &m_clock;
+    Ticker m_ticker;
+};
+
+VirtualClock::VirtualClock()
+{
+    installStationClock(this);
+}
+
+VirtualClock::~VirtualClock()
+{
+    installStationClock(nullptr);
+}
+
+std::unique_ptr<ClockTicker> VirtualClock::makeTicker(std::function<void()> onTick)
+{
+    return std::make_unique<TickerHandle>(*this, std::move(onTick));
+}
+
+VirtualClock::Ticker *VirtualClock::nextDue(qint64 untilMs) const
+{
+    Ticker *next = nullptr;
+    for (Ticker *ticker : m_tickers) {
+        if (ticker->running && ticker->dueMs <= untilMs && (!next || ticker->dueMs < next->dueMs))
+            next = ticker;
+    }
+    return next;
+}
+
+void VirtualClock::pause(int ms)
+{
+    const qint64 endMs = m_nowMs + std::max(ms, 0);
+    pauses.append({m_nowMs, ms});
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    while (Ticker *ticker = nextDue(endMs)) {
+        m_nowMs = std::max(m_nowMs, ticker->dueMs);
+        // A tick missed while a nested pause held the clock is dropped, as
+        // a late Qt timer drops it.
+        ticker->dueMs += std::max(ticker->intervalMs, 1);
+        if (ticker->dueMs <= m_nowMs)
+            ticker->dueMs = m_nowMs + std::max(ticker->intervalMs, 1);
+        ticker->onTick();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    m_nowMs = std::max(m_nowMs, endMs);
+}
