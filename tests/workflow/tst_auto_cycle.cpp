@@ -10,6 +10,7 @@
 #include "status_reports.h"
 #include "temp_station.h"
 #include "workflow.h"
+#include "workflow_widgets.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -53,14 +54,11 @@ private slots:
         QObject::connect(&link, &AxisLink::packetReceived, &reports, &StatusReports::ComDataPacket1Packet);
         RecordingPrinter printer(state);
 
-        QListWidget listBox1, listBox2;
-        QLabel label1(QStringLiteral("0000.0")), label4, labelInfo, labelCurrPoz(QStringLiteral("0000.0")), label8;
-        PictureBox image1;
-        QPlainTextEdit memo1;
-        QToolButton buttons[9];
-        WorkflowControls controls{&listBox1,   &listBox2,   &label1,     &label4,     &labelInfo,  &labelCurrPoz,
-                                  &label8,     &image1,     &memo1,      &buttons[0], &buttons[1], &buttons[2],
-                                  &buttons[3], &buttons[4], &buttons[5], &buttons[6], &buttons[7], &buttons[8]};
+        WorkflowWidgets widgets;
+        const WorkflowControls controls = widgets.controls();
+        QListWidget &listBox2 = widgets.listBox2;
+        QLabel &label1 = widgets.label1;
+        QLabel &labelCurrPoz = widgets.labelCurrPoz;
         Workflow workflow(WorkflowServices{state, settings, database, channel, trace, messages, printer, timer1},
                           controls, [&sampleJob](const QString &) { return sampleJob; });
         QObject context;
