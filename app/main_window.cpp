@@ -24,12 +24,10 @@
 #include <QToolButton>
 
 TForm1::TForm1(StationContext &station, OperatorMessages &messages, JobFileDialog jobFileDialog, QWidget *parent)
-    : QWidget(parent)
-    , ComDataPacket1(station.state, station.settings, station.trace)
-    , Channel(ComPort, station.settings, station.state, Timer1, station.trace, messages)
-    , frxReport1(station.state, IBDatabase1, stationDatabasePassword(QDir::currentPath()), messages)
-    , m_station(station)
-    , m_messages(messages)
+    : QWidget(parent), ComDataPacket1(station.state, station.settings, station.trace),
+      Channel(ComPort, station.settings, station.state, Timer1, station.trace, messages),
+      frxReport1(station.state, IBDatabase1, stationDatabasePassword(QDir::currentPath()), messages),
+      m_station(station), m_messages(messages)
 {
     buildLayout();
     connectHandlers(jobFileDialog ? std::move(jobFileDialog) : makeJobFileDialog(this));
@@ -59,7 +57,7 @@ void TForm1::connectHandlers(JobFileDialog jobFileDialog)
                          frxReport1, Timer1},
         WorkflowControls{ListBox1, ListBox2, Label1, Label4, Label_Info, Label_CurrPoz, Label8, Image1, Memo1,
                          SpeedNext, SpeedProject, SpeedZeros, SpeedButton1, SpeedButton2, SpeedButton6, SpeedButton8,
-                         SpeedButton12, SpeedButton14},
+                         SpeedButton12, SpeedButton14, importProgress},
         std::move(jobFileDialog));
     m_workflow->connectControls(this);
 
@@ -108,8 +106,8 @@ void TForm1::FormCreate()
         Timer1.setEnabled(false);
         Channel.sendStartupDownload();
 
-        setWindowTitle(ReadIniParam(state.StartDir, QStringLiteral("MAIN"), QStringLiteral("arm")) + u' '
-                       + windowTitle());
+        setWindowTitle(ReadIniParam(state.StartDir, QStringLiteral("MAIN"), QStringLiteral("arm")) + u' ' +
+                       windowTitle());
         m_station.settings.smeschenie =
             NumberFormat::parseInt(ReadIniParam(state.StartDir, QStringLiteral("MAIN"), QStringLiteral("smeschenie")));
 

@@ -18,6 +18,7 @@ class PictureBox;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
+class QProgressBar;
 class QToolButton;
 struct StationContext;
 
@@ -42,6 +43,7 @@ public:
     QLabel *Label5 = nullptr;
     QLabel *Label8 = nullptr;
     QLabel *Label7 = nullptr;
+    QProgressBar *importProgress = nullptr; // shown while a job is imported
     // Client area.
     QListWidget *ListBox1 = nullptr;
     QListWidget *ListBox2 = nullptr;

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QStyle>
 #include <QToolButton>
 
@@ -108,12 +109,16 @@ void TForm1::buildLayout()
     Label14 = top->place(label(QStringLiteral("Задание:"), titleFont, Qt::red), QStringLiteral("Label14"),
                          QRect(217, 8, 160, 34));
     Label13 = top->place(label(QString(), titleFont, Qt::red), QStringLiteral("Label13"), QRect(376, 8, 560, 34));
-    Label_Info = top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("Label_Info"),
-                            QRect(221, 40, 540, 16));
+    Label_Info =
+        top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("Label_Info"), QRect(221, 40, 540, 16));
     Label5 = top->place(label(QStringLiteral("v.1.9.9_ 20.09.2023"), font()), QStringLiteral("Label5"),
                         QRect(221, 59, 200, 16));
     Label8 = top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("Label8"), QRect(781, 24, 340, 16));
     Label7 = top->place(label(QStringLiteral("00000"), font()), QStringLiteral("Label7"), QRect(832, 72, 290, 16));
+    // In the free strip right of the version and under Label_Info.
+    importProgress = top->place(new QProgressBar, QStringLiteral("importProgress"), QRect(430, 59, 340, 16));
+    importProgress->setTextVisible(true);
+    importProgress->hide();
 
     ListBox1 = client->place(new QListWidget, QStringLiteral("ListBox1"), QRect(3, 2, 105, 281));
     ListBox1->setFont(designFont(QStringLiteral("Courier New"), 19, true));
@@ -125,30 +130,30 @@ void TForm1::buildLayout()
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setStyleSheet(QStringLiteral("QListWidget::item { height: 20px; }"));
     }
-    Image1 = client->place(new PictureBox, QStringLiteral("Image1"), QRect(114, 3, 782, 505),
-                           DesignPanel::Anchor::AllSides);
+    Image1 =
+        client->place(new PictureBox, QStringLiteral("Image1"), QRect(114, 3, 782, 505), DesignPanel::Anchor::AllSides);
 
     QStyle *look = style();
     SpeedNext = bottom->place(pictureButton(look->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Следующий")),
                               QStringLiteral("SpeedNext"), QRect(8, 8, 97, 60));
-    ButtonHand = bottom->place(pictureButton(look->standardIcon(QStyle::SP_FileDialogListView),
-                                             QStringLiteral("Ручной ввод")),
-                               QStringLiteral("ButtonHand"), QRect(112, 8, 97, 60));
-    SpeedProject = bottom->place(pictureButton(look->standardIcon(QStyle::SP_DialogOpenButton),
-                                               QStringLiteral("Выбор задания")),
-                                 QStringLiteral("SpeedProject"), QRect(216, 8, 97, 60));
+    ButtonHand =
+        bottom->place(pictureButton(look->standardIcon(QStyle::SP_FileDialogListView), QStringLiteral("Ручной ввод")),
+                      QStringLiteral("ButtonHand"), QRect(112, 8, 97, 60));
+    SpeedProject =
+        bottom->place(pictureButton(look->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Выбор задания")),
+                      QStringLiteral("SpeedProject"), QRect(216, 8, 97, 60));
     SpeedZeros = bottom->place(captionButton(QStringLiteral("0"), designFont(QStringLiteral("Arial"), 60, true)),
                                QStringLiteral("SpeedZeros"), QRect(320, 8, 97, 60));
     SpeedZeros->setStyleSheet(QStringLiteral("color: green;"));
     SpeedZeros->setToolTip(QStringLiteral("Установка нуля"));
-    SpeedSetting = bottom->place(pictureButton(look->standardIcon(QStyle::SP_FileDialogDetailedView),
-                                               QStringLiteral("Настройка")),
-                                 QStringLiteral("SpeedSetting"), QRect(424, 8, 97, 60));
+    SpeedSetting =
+        bottom->place(pictureButton(look->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Настройка")),
+                      QStringLiteral("SpeedSetting"), QRect(424, 8, 97, 60));
     Label4 = bottom->place(label(QStringLiteral("Лист:"), designFont(QStringLiteral("MS Sans Serif"), 32, true)),
                            QStringLiteral("Label4"), QRect(527, 6, 473, 37));
-    Label2 = bottom->place(label(makerWebAddressText(), designFont(QStringLiteral("Calibri"), 32, true, false, true),
-                                 QColor(0, 0, 128)),
-                           QStringLiteral("Label2"), QRect(540, 32, 460, 40), DesignPanel::Anchor::Right);
+    Label2 = bottom->place(
+        label(makerWebAddressText(), designFont(QStringLiteral("Calibri"), 32, true, false, true), QColor(0, 0, 128)),
+        QStringLiteral("Label2"), QRect(540, 32, 460, 40), DesignPanel::Anchor::Right);
     Label2->setCursor(Qt::PointingHandCursor);
     BitClose = bottom->place(captionButton(QStringLiteral("&Close")), QStringLiteral("BitClose"),
                              QRect(1006, 8, 105, 60), DesignPanel::Anchor::Right);
@@ -157,8 +162,8 @@ void TForm1::buildLayout()
 
     const QFont figures = designFont(QStringLiteral("Arial"), 67, true);
     Label1 = right->place(label(QStringLiteral("0000.0"), figures), QStringLiteral("Label1"), QRect(5, 1, 204, 78));
-    Label_CurrPoz = right->place(label(QStringLiteral("0000.0"), figures), QStringLiteral("Label_CurrPoz"),
-                                 QRect(5, 65, 204, 78));
+    Label_CurrPoz =
+        right->place(label(QStringLiteral("0000.0"), figures), QStringLiteral("Label_CurrPoz"), QRect(5, 65, 204, 78));
     Memo1 = right->place(new QPlainTextEdit, QStringLiteral("Memo1"), QRect(6, 135, 211, 69));
     Memo1->setFont(designFont(QStringLiteral("Consolas"), 11));
     Memo1->setReadOnly(true);
@@ -173,14 +178,14 @@ void TForm1::buildLayout()
     SpeedButton2 = right->place(pictureButton(look->standardIcon(QStyle::SP_FileDialogContentsView), QString()),
                                 QStringLiteral("SpeedButton2"), QRect(184, 224, 23, 22));
     SpeedButton2->setIconSize(QSize(16, 16));
-    SpeedButton6 = right->place(captionButton(QStringLiteral("UPOR1")), QStringLiteral("SpeedButton6"),
-                                QRect(20, 257, 89, 81));
-    SpeedButton8 = right->place(captionButton(QStringLiteral("UPOR0")), QStringLiteral("SpeedButton8"),
-                                QRect(121, 257, 89, 81));
-    SpeedButton14 = right->place(captionButton(QStringLiteral("ON0")), QStringLiteral("SpeedButton14"),
-                                 QRect(20, 355, 89, 81));
-    SpeedButton12 = right->place(captionButton(QStringLiteral("ON1")), QStringLiteral("SpeedButton12"),
-                                 QRect(121, 355, 89, 81));
+    SpeedButton6 =
+        right->place(captionButton(QStringLiteral("UPOR1")), QStringLiteral("SpeedButton6"), QRect(20, 257, 89, 81));
+    SpeedButton8 =
+        right->place(captionButton(QStringLiteral("UPOR0")), QStringLiteral("SpeedButton8"), QRect(121, 257, 89, 81));
+    SpeedButton14 =
+        right->place(captionButton(QStringLiteral("ON0")), QStringLiteral("SpeedButton14"), QRect(20, 355, 89, 81));
+    SpeedButton12 =
+        right->place(captionButton(QStringLiteral("ON1")), QStringLiteral("SpeedButton12"), QRect(121, 355, 89, 81));
     Label6 = right->place(label(QString(), designFont(QStringLiteral("Times New Roman"), 27, true), Qt::red),
                           QStringLiteral("Label6"), QRect(5, 483, 216, 31));
 }

@@ -53,13 +53,16 @@ QList<JobFileEntry> jobFilesInFolder(const QString &folder)
     return entries;
 }
 
-JobFile readJobFile(const JobFileEntry &entry)
+QByteArray readJobFileBytes(const JobFileEntry &entry)
 {
-    QByteArray bytes;
     try {
-        bytes = readRegularFile(entry.path);
+        return readRegularFile(entry.path);
     } catch (const StationError &error) {
         throw StationError(QStringLiteral("Job file %1 cannot be read: %2").arg(entry.name, error.message()));
     }
-    return parseJobFile(entry.name, bytes);
+}
+
+JobFile readJobFile(const JobFileEntry &entry)
+{
+    return parseJobFile(entry.name, readJobFileBytes(entry));
 }

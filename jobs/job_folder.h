@@ -27,6 +27,9 @@ QList<JobFileEntry> jobFilesInFolder(const QString &folder);
 // system's own form.
 std::filesystem::path systemPath(const QString &path);
 
-// Reads and parses one job file; one that cannot be read throws StationError
+// Reads one job file whole; one that cannot be read throws StationError
 // naming it.
+QByteArray readJobFileBytes(const JobFileEntry &entry);
+
+// Reads and parses one job file, failing as readJobFileBytes and parseJobFile.
 JobFile readJobFile(const JobFileEntry &entry);

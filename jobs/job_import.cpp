@@ -1,5 +1,6 @@
 #include "job_import.h"
 
+#include "freed_memory.h"
 #include "job_file.h"
 #include "job_folder.h"
 #include "station_database.h"
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlRecord>
+
+#include <utility>
 
 namespace {
 
@@ -85,8 +88,8 @@ struct JobImporter::Statements
     StationDatabase::PreparedStatement label;
 };
 
-JobImporter::JobImporter(StationDatabase &database, TraceLog &trace)
-    : m_trace(trace), m_statements(std::make_unique<Statements>(database))
+JobImporter::JobImporter(StationDatabase &database, TraceLog &trace, std::function<void()> afterPosition)
+    : m_trace(trace), m_afterPosition(std::move(afterPosition)), m_statements(std::make_unique<Statements>(database))
 {}
 
 JobImporter::~JobImporter() = default;
@@ -116,6 +119,8 @@ void JobImporter::importFile(const JobFile &job)
             failRow(job, position.lineNumber, error);
         }
         insertLabels(job, nextLabel, i);
+        if (m_afterPosition)
+            m_afterPosition();
     }
 }
 
@@ -150,16 +155,38 @@ void ImportJobFile(StationDatabase &database, TraceLog &trace, const QString &pa
     transaction.commit();
 }
 
-ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QString &folder)
+namespace {
+
+// A job file read and checked, kept as its bytes until it is written: the
+// parsed rows of a big job would take hundreds of megabytes at once.
+struct CheckedJobFile
+{
+    QString name;
+    QByteArray bytes;
+};
+
+} // namespace
+
+ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QString &folder,
+                            const ImportProgressCallback &progress)
 {
     if (!QFileInfo(folder).isDir())
         throw StationError(QStringLiteral("Job folder not found: ") + QDir::toNativeSeparators(folder));
+    ProgressPacer pacer(progress);
+    using Stage = ImportProgress::Stage;
     // Every file is read and checked before the stored job is touched.
-    QList<JobFile> jobs;
-    for (const JobFileEntry &entry : jobFilesInFolder(folder))
-        jobs << readJobFile(entry);
+    const QList<JobFileEntry> entries = jobFilesInFolder(folder);
+    QList<CheckedJobFile> files;
+    qsizetype positions = 0;
+    pacer.report({Stage::ReadingFiles, 0, entries.size()});
+    for (const JobFileEntry &entry : entries) {
+        CheckedJobFile file{entry.name, readJobFileBytes(entry)};
+        positions += parseJobFile(file.name, file.bytes).positions.size();
+        files << std::move(file);
+        pacer.report({Stage::ReadingFiles, files.size(), entries.size()});
+    }
     // Most likely the operator picked the wrong folder: the stored job stays.
-    if (jobs.isEmpty())
+    if (files.isEmpty())
         throw StationError(QStringLiteral("В папке %1 нет файлов заданий (*.txt). Сохранённое задание не изменено.")
                                .arg(QDir::toNativeSeparators(folder)));
 
@@ -167,9 +194,11 @@ ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QS
     {
         StationDatabase::Transaction transaction(database);
         database.RunStatement(QString::fromUtf16(deleteOrdersSql));
-        JobImporter importer(database, trace);
-        for (const JobFile &job : jobs)
-            importer.importFile(job);
+        qsizetype written = 0;
+        pacer.report({Stage::WritingPositions, 0, positions});
+        JobImporter importer(database, trace, [&] { pacer.report({Stage::WritingPositions, ++written, positions}); });
+        for (CheckedJobFile &file : files)
+            importer.importFile(parseJobFile(file.name, std::exchange(file.bytes, {})));
         imported.refusedLabels = importer.refusedLabels();
         try {
             transaction.commit();
@@ -180,6 +209,8 @@ ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QS
                     .arg(error.message()));
         }
     }
+    files.clear();
+    returnFreedMemory();
     imported.orders = readOrderList(database);
     return imported;
 }

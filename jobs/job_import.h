@@ -1,8 +1,11 @@
 #pragma once
 
+#include "import_progress.h"
+
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class StationDatabase;
@@ -23,7 +26,8 @@ struct StoredOrder
 class JobImporter
 {
 public:
-    JobImporter(StationDatabase &database, TraceLog &trace);
+    // afterPosition runs after each position has gone in with its labels.
+    JobImporter(StationDatabase &database, TraceLog &trace, std::function<void()> afterPosition = {});
     ~JobImporter();
     JobImporter(const JobImporter &) = delete;
     JobImporter &operator=(const JobImporter &) = delete;
@@ -41,6 +45,7 @@ private:
     void insertLabels(const JobFile &job, qsizetype &next, int positionIndex);
 
     TraceLog &m_trace;
+    std::function<void()> m_afterPosition;
     std::unique_ptr<Statements> m_statements;
     int m_refusedLabels = 0;
 };
@@ -62,7 +67,9 @@ struct ImportedJob
 // that cannot be read or parsed, an order or position the database refuses,
 // and any failure of the database itself (a full disk, a lost connection)
 // throw StationError and leave the previous job in the database, whole.
-ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QString &folder);
+// progress, when given, hears how far the import has got every so often.
+ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QString &folder,
+                            const ImportProgressCallback &progress = {});
 
 // What the operator is told when labels were refused: their number.
 QString refusedLabelsNotice(int refusedLabels);

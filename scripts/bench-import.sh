@@ -23,36 +23,7 @@ mkdir -p "$FIREBIRD_LOCK" "$work/job"
 
 # The job folder (CP1251, CRLF) and an isql script that writes the same rows
 # with the same statements, values written in.
-python3 - "$work/job" "$work/load.sql" "$files" "$positions" <<'PY'
-import sys
-folder, script, files, positions = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-sql = ["SET AUTODDL OFF;", "Delete from GRORDERS;"]
-q = lambda s: "'" + s.replace("'", "''") + "'"
-for f in range(files):
-    name = f"{300000 + f}"
-    comment = f"{name};6000;3210;1;4M1;ООО «Стекло-Сервис»"
-    lines = [comment]
-    sql.append(f"INSERT INTO GRORDERS (NAME, DATECREATED) VALUES ({q(name)},current_timestamp);")
-    sql.append(f"update grorders g set g.rcomment = {q(comment)} where g.grordersid = gen_id(gen_grorders_id,0);")
-    for n in range(1, positions + 1):
-        length = 150 + (n * 37 + f * 11) % 5850
-        label1 = [str(length), "640", name, str(n), "ООО «Стекло-Сервис»", "Заказ", "4M1", "17.01.2024", "Стеклопакет", "", "", ""]
-        label2 = list(label1); label2[8] = "Второй экземпляр"
-        lines.append(f"{n % 7 + 1};X{length};640;1;0;{n}*A{n}#" + ";".join(label1) + "#" + ";".join(label2))
-        sql.append("INSERT INTO COORDINATES (GRORDERSID, AXIS, K0, K1, K2, K3, K4, K5, num,poz_stiker) VALUES "
-                   f"(gen_id(gen_grorders_id, 0), 'X',{n % 7 + 1},{length},640,1,0,{n},{n},{q('A' + str(n))});")
-        # The first label runs past the second "#": its twelfth field keeps it.
-        first = list(label1); first[11] = "#" + label2[0]
-        for label in (first, label2):
-            sql.append("INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE04, POLE05, POLE06, POLE07, "
-                       "POLE08, POLE09, POLE10, POLE11, POLE12) VALUES (gen_id(gen_coordinates_id, 0), "
-                       + ",".join(q(v) for v in label) + ");")
-    with open(f"{folder}/{name}.txt", "wb") as out:
-        out.write(("\r\n".join(lines) + "\r\n").encode("cp1251"))
-sql.append("COMMIT;")
-with open(script, "w", encoding="utf-8") as out:
-    out.write("\n".join(sql) + "\n")
-PY
+python3 "$(dirname "$0")/bench_job.py" "$work/job" "$files" "$positions" "$work/load.sql"
 
 import_cmd=("$varmet" --import "$work/job" --dir)
 

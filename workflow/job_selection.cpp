@@ -11,9 +11,9 @@
 #include <QListWidget>
 
 JobSelection::JobSelection(StationState &state, StationDatabase &database, TraceLog &trace, OperatorMessages &messages,
-                           OrderSequencer &sequencer, QListWidget *orderList, JobFileDialog dialog)
+                           OrderSequencer &sequencer, QListWidget *orderList, JobFileDialog dialog, ImportScreen screen)
     : m_state(state), m_database(database), m_trace(trace), m_messages(messages), m_sequencer(sequencer),
-      m_orderList(orderList), m_dialog(std::move(dialog))
+      m_orderList(orderList), m_dialog(std::move(dialog)), m_screen(std::move(screen))
 {}
 
 void JobSelection::SpeedProjectClick()
@@ -32,7 +32,12 @@ void JobSelection::importFolderOf(const QString &jobFilePath)
 {
     // One transaction: on failure the previous job is still stored whole,
     // and nothing on the screen or in the state has changed yet.
-    const ImportedJob imported = importJobFolder(m_database, m_trace, QFileInfo(jobFilePath).absolutePath());
+    ImportedJob imported;
+    {
+        ImportOnScreen onScreen(m_sequencer.gate(), m_screen);
+        imported = importJobFolder(m_database, m_trace, QFileInfo(jobFilePath).absolutePath(),
+                                   [&onScreen](const ImportProgress &progress) { onScreen.progressed(progress); });
+    }
     // The pictures come from the folder of the job file shown.
     m_state.JobFilePath = jobFilePath;
 

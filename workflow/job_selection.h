@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import_on_screen.h"
+
 #include <QString>
 
 #include <functional>
@@ -17,12 +19,13 @@ using JobFileDialog = std::function<QString(const QString &initialFolder)>;
 
 // The job button: the operator picks any file of an optimiser's job folder;
 // every stored order is replaced by the folder's job files, the order list
-// is refilled and the first order loaded.
+// is refilled and the first order loaded. While the import runs the status
+// poll goes on and the screen shows how far it has got.
 class JobSelection
 {
 public:
     JobSelection(StationState &state, StationDatabase &database, TraceLog &trace, OperatorMessages &messages,
-                 OrderSequencer &sequencer, QListWidget *orderList, JobFileDialog dialog);
+                 OrderSequencer &sequencer, QListWidget *orderList, JobFileDialog dialog, ImportScreen screen = {});
 
     // A cancel does nothing. A failed import leaves the stored job, the lists
     // and the chosen folder as they were; an import that lost labels to the
@@ -39,4 +42,5 @@ private:
     OrderSequencer &m_sequencer;
     QListWidget *m_orderList;
     JobFileDialog m_dialog;
+    ImportScreen m_screen;
 };

@@ -5,13 +5,16 @@
 #include "station_timer.h"
 
 #include <QAbstractButton>
+#include <QListWidget>
 
 Workflow::Workflow(const WorkflowServices &services, const WorkflowControls &controls, JobFileDialog dialog)
     : sequencer(
           services.state, services.settings, services.database, services.channel, services.printer, services.messages,
           SequencingControls{controls.ListBox1, controls.ListBox2, controls.Label1, controls.Label4, controls.Image1}),
       jobs(services.state, services.database, services.trace, services.messages, sequencer, controls.ListBox1,
-           std::move(dialog)),
+           std::move(dialog),
+           ImportScreen{controls.importProgress,
+                        {controls.SpeedProject, controls.SpeedNext, controls.ListBox1, controls.ListBox2}}),
       monitor(
           services.state, services.channel, services.Timer1, services.trace, [this] { sequencer.advanceAfterCut(); },
           MonitorControls{controls.Label_Info, controls.Label_CurrPoz, controls.Label8, controls.Label1,

@@ -7,6 +7,7 @@
 
 class QAbstractButton;
 class QObject;
+class QProgressBar;
 class QWidget;
 class StationTimer;
 
@@ -44,6 +45,7 @@ struct WorkflowControls
     QAbstractButton *SpeedButton8 = nullptr;
     QAbstractButton *SpeedButton12 = nullptr;
     QAbstractButton *SpeedButton14 = nullptr;
+    QProgressBar *importProgress = nullptr;
 };
 
 // The cutting workflow of the main window: order and position sequencing,

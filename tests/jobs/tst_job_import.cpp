@@ -142,6 +142,7 @@ private slots:
     void folderWithoutJobFilesKeepsTheStoredJob();
     void pipesAreNeverWaitedOn();
     void storageFailureEndsTheImport();
+    void progressCountsFilesThenPositions();
 
 private:
     void connectDatabase();
@@ -483,6 +484,47 @@ QCOMPARE(import.exitCode(), 1);
 connectDatabase();
 QCOMPARE(orderListText(readOrderList(*m_database)), orderListText(before));
 QCOMPARE(rows(*m_database, labelsSql), labelsBefore);
+}
+
+// The files are counted as they are read and checked, then the positions as
+// they are written; a progress handler that throws (the station going down)
+// ends the import after the delete, and the previous job is still there.
+void TestJobImport::progressCountsFilesThenPositions()
+{
+    const QList<StoredOrder> previous = importPreviousJob();
+    const QString folder = makeFolder(QStringLiteral("progress"));
+    writeFile(folder, QStringLiteral("240117.txt"), QByteArray("6000;3210\n1;A800;0;0;0;1\n2;A900;0;0;0;1\n"));
+    writeFile(folder, QStringLiteral("240118.txt"), QByteArray("6000;3210\n1;A800;0;0;0;1\n"));
+
+    using Stage = ImportProgress::Stage;
+    QList<ImportProgress> seen;
+    const auto record = [&seen](const ImportProgress &progress) { seen << progress; };
+    QCOMPARE(importJobFolder(*m_database, *m_trace, folder, record).orders.size(), 2);
+    const auto text = [](const ImportProgress &p) {
+        return QStringLiteral("%1:%2/%3")
+            .arg(p.stage == Stage::ReadingFiles ? QStringLiteral("R") : QStringLiteral("W"))
+            .arg(p.done)
+            .arg(p.total);
+    };
+    QStringList texts;
+    for (const ImportProgress &progress : seen)
+        texts << text(progress);
+    // Only the ends of each stage are certain; what lies between depends on the clock.
+    QVERIFY2(texts.size() >= 4, qPrintable(texts.join(u' ')));
+    QCOMPARE(texts.first(), QStringLiteral("R:0/2"));
+    QVERIFY2(texts.contains(QStringLiteral("R:2/2")) && texts.contains(QStringLiteral("W:0/3")),
+             qPrintable(texts.join(u' ')));
+    QCOMPARE(texts.last(), QStringLiteral("W:3/3"));
+
+    importPreviousJob();
+    const QList<StoredOrder> before = readOrderList(*m_database);
+    const auto stopAtWriting = [](const ImportProgress &progress) {
+        if (progress.stage == Stage::WritingPositions)
+            throw StationError(QStringLiteral("closing"));
+    };
+    QVERIFY_THROWS_EXCEPTION(StationError, importJobFolder(*m_database, *m_trace, folder, stopAtWriting));
+    QCOMPARE(orderListText(readOrderList(*m_database)), orderListText(before));
+    QCOMPARE(before.size(), previous.size());
 }
 
 QTEST_GUILESS_MAIN(TestJobImport)

@@ -58,14 +58,16 @@ void SoakRig::runOrThrow(const QString &program, const QStringList &arguments)
         throw StationError(program + QStringLiteral(" ") + arguments.join(u' ') + QStringLiteral(" failed"));
 }
 
-void SoakRig::startStation()
+void SoakRig::startStation(JobFileDialog jobDialog)
 {
     const QDir work(m_options.workDir);
     const QString firstJobFile =
         work.filePath(QStringLiteral("job/") + m_job.orderNames.first() + QStringLiteral(".txt"));
     // The station's start folder is the current directory it starts in.
     QDir::setCurrent(work.filePath(QStringLiteral("station")));
-    m_form = std::make_unique<TForm1>(m_context, m_messages, [firstJobFile](const QString &) { return firstJobFile; });
+    if (!jobDialog)
+        jobDialog = [firstJobFile](const QString &) { return firstJobFile; };
+    m_form = std::make_unique<TForm1>(m_context, m_messages, std::move(jobDialog));
     m_form->show();
 }
 

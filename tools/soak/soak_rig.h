@@ -1,6 +1,7 @@
 #pragma once
 
 #include "counting_messages.h"
+#include "job_selection.h"
 #include "soak_job.h"
 #include "station_context.h"
 
@@ -43,7 +44,8 @@ public:
     ~SoakRig();
 
     // Creates the main window (the station's start-up runs here) and shows it.
-    void startStation();
+    // The job dialog picks the job's first file unless jobDialog says otherwise.
+    void startStation(JobFileDialog jobDialog = {});
 
     TForm1 &form() { return *m_form; }
     StationContext &context() { return m_context; }

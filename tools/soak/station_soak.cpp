@@ -8,6 +8,7 @@
 #include "main_window.h"
 #include "order_watch.h"
 #include "process_figures.h"
+#include "run_output.h"
 #include "soak_rig.h"
 #include "station_database.h"
 #include "station_error.h"
@@ -32,19 +33,6 @@ namespace {
 // writes it twice) and of one lowering of the stop (UPOR0 the same).
 constexpr int WritesPerPosition = 4;
 constexpr int LowerWritesPerLowering = 4;
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-void runEventsFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 double megabytes(qint64 bytes)
 {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "picture_box.h"
+#include "workflow.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QToolButton>
+
+// The main window's controls that the whole workflow drives, as bare widgets.
+struct WorkflowWidgets
+{
+    WorkflowWidgets() { importProgress.hide(); }
+
+    WorkflowControls controls()
+    {
+        return {&listBox1,   &listBox2,   &label1,     &label4,     &labelInfo,     &labelCurrPoz, &label8,
+                &image1,     &memo1,      &buttons[0], &buttons[1], &buttons[2],    &buttons[3],   &buttons[4],
+                &buttons[5], &buttons[6], &buttons[7], &buttons[8], &importProgress};
+    }
+
+    QListWidget listBox1, listBox2;
+    QLabel label1{QStringLiteral("0000.0")}, label4, labelInfo, labelCurrPoz{QStringLiteral("0000.0")}, label8;
+    PictureBox image1;
+    QPlainTextEdit memo1;
+    QToolButton buttons[9];
+    QProgressBar importProgress;
+};
