@@ -1,5 +1,7 @@
 #pragma once
 
+#include "role_name.h"
+
 #include <QList>
 #include <QRect>
 #include <QWidget>
@@ -13,13 +15,19 @@ class DesignPanel : public QWidget
 public:
     DesignPanel(const QString &name, QSize designSize, QWidget *parent);
 
-    enum class Anchor { TopLeft, Right, AllSides };
+    enum class Anchor
+    {
+        TopLeft,
+        Right,
+        AllSides
+    };
 
     template <typename Control>
     Control *place(Control *control, const QString &name, QRect designRect, Anchor anchor = Anchor::TopLeft)
     {
         control->setParent(this);
         control->setObjectName(name);
+        control->setAccessibleName(roleWords(name));
         control->setGeometry(designRect);
         if (anchor != Anchor::TopLeft)
             m_anchored.append({control, designRect, anchor});

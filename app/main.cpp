@@ -1,6 +1,6 @@
 #include "command_line.h"
-#include "configure_machine.h"
-#include "klaviatura.h"
+#include "keypad_window.h"
+#include "machine_settings_window.h"
 #include "main_window.h"
 #include "message_boxes.h"
 #include "qt_russian_texts.h"
@@ -56,14 +56,16 @@ int main(int argc, char *argv[])
         return 1;
     }
     StationContext station;
-    TForm1 form1(station, messages);
-    messages.setParentWindow(&form1);
-    TKlaviatura klaviatura(form1.Channel, form1.ComPort, station.settings, form1.Timer1, messages, &form1);
-    TConfigureMachine configureMachine(station.settings, station.state, form1.Channel, form1.IBDatabase1, station.trace,
-                                       form1.Timer2, messages, form1.stickerDesigner(), &form1);
-    form1.setSideWindows(&klaviatura, &configureMachine);
+    MainWindow mainWindow(station, messages);
+    messages.setParentWindow(&mainWindow);
+    KeypadWindow keypad(mainWindow.commandChannel, mainWindow.axisLink, station.settings, mainWindow.pollTimer,
+                        messages, &mainWindow);
+    MachineSettingsWindow machineSettings(station.settings, station.state, mainWindow.commandChannel,
+                                          mainWindow.database, station.trace, mainWindow.testModeTimer, messages,
+                                          mainWindow.stickerDesigner(), &mainWindow);
+    mainWindow.setSideWindows(&keypad, &machineSettings);
     if (endRequested)
         return 0;
-    form1.show();
+    mainWindow.show();
     return QApplication::exec();
 }

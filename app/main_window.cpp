@@ -23,41 +23,41 @@
 #include <QScreen>
 #include <QToolButton>
 
-TForm1::TForm1(StationContext &station, OperatorMessages &messages, JobFileDialog jobFileDialog, QWidget *parent)
-    : QWidget(parent), ComDataPacket1(station.state, station.settings, station.trace),
-      Channel(ComPort, station.settings, station.state, Timer1, station.trace, messages),
-      frxReport1(station.state, IBDatabase1, stationDatabasePassword(QDir::currentPath()), messages),
+MainWindow::MainWindow(StationContext &station, OperatorMessages &messages, JobFileDialog jobFileDialog, QWidget *parent)
+    : QWidget(parent), statusReports(station.state, station.settings, station.trace),
+      commandChannel(axisLink, station.settings, station.state, pollTimer, station.trace, messages),
+      stickerReport(station.state, database, stationDatabasePassword(QDir::currentPath()), messages),
       m_station(station), m_messages(messages)
 {
     buildLayout();
     connectHandlers(jobFileDialog ? std::move(jobFileDialog) : makeJobFileDialog(this));
-    FormCreate();
+    startUp();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::setSideWindows(QWidget *klaviatura, QWidget *configureMachine)
+void MainWindow::setSideWindows(QWidget *keypad, QWidget *machineSettings)
 {
-    m_klaviatura = klaviatura;
-    m_configureMachine = configureMachine;
+    m_keypad = keypad;
+    m_machineSettings = machineSettings;
 }
 
-void TForm1::connectHandlers(JobFileDialog jobFileDialog)
+void MainWindow::connectHandlers(JobFileDialog jobFileDialog)
 {
-    connect(&m_station.trace, &TraceLog::lineAppended, Memo1, &QPlainTextEdit::appendPlainText);
-    connectGuarded(&ComPort, &AxisLink::packetReceived, this, m_messages,
-                   [this](const QString &packet) { ComDataPacket1.ComDataPacket1Packet(packet); });
-    connectGuarded(&ComPort, &AxisLink::linkLost, this, m_messages,
+    connect(&m_station.trace, &TraceLog::lineAppended, traceView, &QPlainTextEdit::appendPlainText);
+    connectGuarded(&axisLink, &AxisLink::packetReceived, this, m_messages,
+                   [this](const QString &packet) { statusReports.readPacket(packet); });
+    connectGuarded(&axisLink, &AxisLink::linkLost, this, m_messages,
                    [](const QString &reason) { throw StationError(reason); });
-    connect(&ComDataPacket1, &StatusReports::emergencyNoticeChanged, Label6, &QLabel::setText);
-    connect(&ComDataPacket1, &StatusReports::stageReceived, Label7, &QLabel::setText);
+    connect(&statusReports, &StatusReports::emergencyNoticeChanged, emergencyStopLabel, &QLabel::setText);
+    connect(&statusReports, &StatusReports::stageReceived, stageLabel, &QLabel::setText);
 
     m_workflow = std::make_unique<Workflow>(
-        WorkflowServices{m_station.state, m_station.settings, IBDatabase1, Channel, m_station.trace, m_messages,
-                         frxReport1, Timer1},
-        WorkflowControls{ListBox1, ListBox2, Label1, Label4, Label_Info, Label_CurrPoz, Label8, Image1, Memo1,
-                         SpeedNext, SpeedProject, SpeedZeros, SpeedButton1, SpeedButton2, SpeedButton6, SpeedButton8,
-                         SpeedButton12, SpeedButton14, importProgress},
+        WorkflowServices{m_station.state, m_station.settings, database, commandChannel, m_station.trace, m_messages,
+                         stickerReport, pollTimer},
+        WorkflowControls{orderList, positionList, targetLength, sheetLabel, controllerTraceLine, actualPosition, cycleFlagsLine, positionPicture, traceView,
+                         nextButton, jobButton, zeroButton, saveTraceButton, traceButton, stopUpButton, stopDownButton,
+                         sawOnButton, sawOffButton, importProgress},
         std::move(jobFileDialog));
     m_workflow->connectControls(this);
 
@@ -68,24 +68,25 @@ void TForm1::connectHandlers(JobFileDialog jobFileDialog)
         window->raise();
         window->activateWindow();
     };
-    connectGuarded(ButtonHand, &QToolButton::clicked, this, m_messages,
-                   [this, showSideWindow] { showSideWindow(m_klaviatura); });
-    connectGuarded(SpeedSetting, &QToolButton::clicked, this, m_messages,
-                   [this, showSideWindow] { showSideWindow(m_configureMachine); });
-    new ClickFilter(Logo1, [this] { runGuarded(m_messages, [] { QDesktopServices::openUrl(makerHomePage()); }); });
-    new ClickFilter(Label2, [this] { runGuarded(m_messages, [] { QDesktopServices::openUrl(makerContactPage()); }); });
-    connectGuarded(BitClose, &QToolButton::clicked, this, m_messages, [this] { BitCloseClick(); });
+    connectGuarded(keypadButton, &QToolButton::clicked, this, m_messages,
+                   [this, showSideWindow] { showSideWindow(m_keypad); });
+    connectGuarded(settingsButton, &QToolButton::clicked, this, m_messages,
+                   [this, showSideWindow] { showSideWindow(m_machineSettings); });
+    new ClickFilter(makerLogo, [this] { runGuarded(m_messages, [] { QDesktopServices::openUrl(makerHomePage()); }); });
+    new ClickFilter(webAddressLabel,
+                    [this] { runGuarded(m_messages, [] { QDesktopServices::openUrl(makerContactPage()); }); });
+    connectGuarded(closeButton, &QToolButton::clicked, this, m_messages, [this] { shutDown(); });
 }
 
 // The start-up runs while the window is created, before it is shown. An error
 // in any step shows one error box and skips the remaining steps; the window
 // still opens with what the completed steps set up.
-void TForm1::FormCreate()
+void MainWindow::startUp()
 {
     runGuarded(m_messages, [this] {
         StationState &state = m_station.state;
         state.SawOutFlag = 1;
-        Label6->clear();
+        emergencyStopLabel->clear();
 
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         placeWholeWindow(this, QRect(0, 0, screen.width(), screen.height() - 20));
@@ -93,54 +94,54 @@ void TForm1::FormCreate()
         state.ProjectTitle = noProjectTitle();
         state.StartDir = QDir::currentPath();
 
-        IBDatabase1.disconnect();
-        IBDatabase1.connect(QDir(state.StartDir).filePath(QStringLiteral("KV.GDB")),
-                            stationDatabasePassword(state.StartDir));
+        database.disconnect();
+        database.connect(QDir(state.StartDir).filePath(QStringLiteral("KV.GDB")),
+                         stationDatabasePassword(state.StartDir));
 
-        LoadStationSettings(IBDatabase1, m_station.settings);
-        LoadDisplacementTable(IBDatabase1, m_station.displacement);
-        Timer1.setInterval(m_station.settings.INTERVAL);
+        LoadStationSettings(database, m_station.settings);
+        LoadDisplacementTable(database, m_station.displacement);
+        pollTimer.setInterval(m_station.settings.INTERVAL);
 
-        ComPort.setPortName(m_station.settings.COMPORT);
-        ComPort.open();
-        Timer1.setEnabled(false);
-        Channel.sendStartupDownload();
+        axisLink.setPortName(m_station.settings.COMPORT);
+        axisLink.open();
+        pollTimer.setEnabled(false);
+        commandChannel.sendStartupDownload();
 
         setWindowTitle(ReadIniParam(state.StartDir, QStringLiteral("MAIN"), QStringLiteral("arm")) + u' ' +
                        windowTitle());
         m_station.settings.smeschenie =
             NumberFormat::parseInt(ReadIniParam(state.StartDir, QStringLiteral("MAIN"), QStringLiteral("smeschenie")));
 
-        frxReport1.loadTemplate();
+        stickerReport.loadTemplate();
     });
 }
 
-void TForm1::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    FormShow();
+    showProjectTitle();
 }
 
-void TForm1::FormShow()
+void MainWindow::showProjectTitle()
 {
-    Label13->setText(m_station.state.ProjectTitle);
+    projectTitle->setText(m_station.state.ProjectTitle);
 }
 
-void TForm1::BitCloseClick()
+void MainWindow::shutDown()
 {
-    IBDatabase1.disconnect();
+    database.disconnect();
     KillProcessByName(stationImageName());
     QApplication::quit();
     close();
-    Channel.SendPositioning(QStringLiteral("UPOR0"), ComPort.isOpen());
+    commandChannel.SendPositioning(QStringLiteral("UPOR0"), axisLink.isOpen());
 }
 
-Workflow &TForm1::workflow()
+Workflow &MainWindow::workflow()
 {
     return *m_workflow;
 }
 
-std::function<void(QWidget *)> TForm1::stickerDesigner()
+std::function<void(QWidget *)> MainWindow::stickerDesigner()
 {
-    return [this](QWidget *parent) { openStickerDesigner(frxReport1, parent); };
+    return [this](QWidget *parent) { openStickerDesigner(stickerReport, parent); };
 }

@@ -25,65 +25,66 @@ struct StationContext;
 // The main window: the station's controls, laid out as the operators know
 // them, and the start-up that runs while it is created. The handlers wire
 // the controls to the station's logic.
-class TForm1 : public QWidget
+class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
     // jobFileDialog stands in for the job button's file dialog (scripted
     // runs and tests); by default the operator picks a file.
-    TForm1(StationContext &station, OperatorMessages &messages, JobFileDialog jobFileDialog = {},
-           QWidget *parent = nullptr);
-    ~TForm1() override;
+    MainWindow(StationContext &station, OperatorMessages &messages, JobFileDialog jobFileDialog = {},
+               QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // Top strip.
-    QLabel *Logo1 = nullptr;
-    QLabel *Label14 = nullptr;
-    QLabel *Label13 = nullptr;
-    QLabel *Label_Info = nullptr;
-    QLabel *Label5 = nullptr;
-    QLabel *Label8 = nullptr;
-    QLabel *Label7 = nullptr;
+    QLabel *makerLogo = nullptr;
+    QLabel *projectCaption = nullptr;
+    QLabel *projectTitle = nullptr;
+    QLabel *controllerTraceLine = nullptr;
+    QLabel *versionLabel = nullptr;
+    QLabel *cycleFlagsLine = nullptr;
+    QLabel *stageLabel = nullptr;
     QProgressBar *importProgress = nullptr; // shown while a job is imported
     // Client area.
-    QListWidget *ListBox1 = nullptr;
-    QListWidget *ListBox2 = nullptr;
-    PictureBox *Image1 = nullptr;
+    QListWidget *orderList = nullptr;
+    QListWidget *positionList = nullptr;
+    PictureBox *positionPicture = nullptr;
     // Bottom strip.
-    QToolButton *SpeedNext = nullptr;
-    QToolButton *ButtonHand = nullptr;
-    QToolButton *SpeedProject = nullptr;
-    QToolButton *SpeedZeros = nullptr;
-    QToolButton *SpeedSetting = nullptr;
-    QLabel *Label4 = nullptr;
-    QLabel *Label2 = nullptr;
-    QToolButton *BitClose = nullptr;
+    QToolButton *nextButton = nullptr;
+    QToolButton *keypadButton = nullptr;
+    QToolButton *jobButton = nullptr;
+    QToolButton *zeroButton = nullptr;
+    QToolButton *settingsButton = nullptr;
+    QLabel *sheetLabel = nullptr;
+    QLabel *webAddressLabel = nullptr;
+    QToolButton *closeButton = nullptr;
     // Right column.
-    QLabel *Label1 = nullptr;
-    QLabel *Label_CurrPoz = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QToolButton *SpeedButton2 = nullptr;
-    QToolButton *SpeedButton6 = nullptr;
-    QToolButton *SpeedButton8 = nullptr;
-    QToolButton *SpeedButton14 = nullptr;
-    QToolButton *SpeedButton12 = nullptr;
-    QLabel *Label6 = nullptr;
+    QLabel *targetLength = nullptr;
+    QLabel *actualPosition = nullptr;
+    QPlainTextEdit *traceView = nullptr;
+    QToolButton *saveTraceButton = nullptr;
+    QToolButton *traceButton = nullptr;
+    QToolButton *stopUpButton = nullptr;
+    QToolButton *stopDownButton = nullptr;
+    QToolButton *sawOffButton = nullptr;
+    QToolButton *sawOnButton = nullptr;
+    QLabel *emergencyStopLabel = nullptr;
 
     // Components without a screen area.
-    StationDatabase IBDatabase1;
-    StationTimer Timer1{100, true};
-    StationTimer Timer2{7000, false};
-    StationTimer InputSensor{1000, true};
-    SerialPortLink ComPort;
-    StatusReports ComDataPacket1;
-    CommandChannel Channel;
-    StickerReport frxReport1;
+    StationDatabase database;
+    StationTimer pollTimer{100, true};
+    // Ticks drive nothing; it exists because the settings window's TestMode
+    // box switches it, and the box shows whether it runs.
+    StationTimer testModeTimer{7000, false};
+    SerialPortLink axisLink;
+    StatusReports statusReports;
+    CommandChannel commandChannel;
+    StickerReport stickerReport;
 
     // Windows shown by the bottom buttons; set by the program entry once
     // they exist (they are created after the main window).
-    void setSideWindows(QWidget *klaviatura, QWidget *configureMachine);
+    void setSideWindows(QWidget *keypad, QWidget *machineSettings);
 
-    void BitCloseClick();
+    void shutDown();
 
     // The cutting workflow behind the lists, Next and the machine buttons.
     Workflow &workflow();
@@ -96,13 +97,13 @@ protected:
 
 private:
     void buildLayout();
-    void FormCreate();
-    void FormShow();
+    void startUp();
+    void showProjectTitle();
     void connectHandlers(JobFileDialog jobFileDialog);
 
     StationContext &m_station;
     OperatorMessages &m_messages;
     std::unique_ptr<Workflow> m_workflow;
-    QWidget *m_klaviatura = nullptr;
-    QWidget *m_configureMachine = nullptr;
+    QWidget *m_keypad = nullptr;
+    QWidget *m_machineSettings = nullptr;
 };

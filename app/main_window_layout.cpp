@@ -74,18 +74,18 @@ QPixmap logoPicture()
 
 } // namespace
 
-void TForm1::buildLayout()
+void MainWindow::buildLayout()
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Varmet"));
     setFont(designFont(QStringLiteral("MS Sans Serif"), 11));
     setAutoFillBackground(true);
     resize(1128, 687);
 
-    auto *top = new DesignPanel(QStringLiteral("Panel1"), QSize(1128, 97), this);
-    auto *client = new DesignPanel(QStringLiteral("Panel2"), QSize(902, 514), this);
-    auto *right = new DesignPanel(QStringLiteral("Panel4"), QSize(226, 514), this);
-    auto *bottom = new DesignPanel(QStringLiteral("Panel3"), QSize(1128, 76), this);
+    auto *top = new DesignPanel(QStringLiteral("topStrip"), QSize(1128, 97), this);
+    auto *client = new DesignPanel(QStringLiteral("clientArea"), QSize(902, 514), this);
+    auto *right = new DesignPanel(QStringLiteral("rightColumn"), QSize(226, 514), this);
+    auto *bottom = new DesignPanel(QStringLiteral("bottomStrip"), QSize(1128, 76), this);
     top->setFixedHeight(97);
     bottom->setFixedHeight(76);
     right->setFixedWidth(226);
@@ -102,90 +102,90 @@ void TForm1::buildLayout()
     rows->addWidget(bottom);
 
     const QFont titleFont = designFont(QStringLiteral("Courier New"), 32, true, true);
-    Logo1 = top->place(new QLabel, QStringLiteral("Logo1"), QRect(0, 0, 96, 95));
-    Logo1->setPixmap(logoPicture());
-    Logo1->setCursor(Qt::PointingHandCursor);
-    Logo1->setToolTip(QStringLiteral("Логотип"));
-    Label14 = top->place(label(QStringLiteral("Задание:"), titleFont, Qt::red), QStringLiteral("Label14"),
+    makerLogo = top->place(new QLabel, QStringLiteral("makerLogo"), QRect(0, 0, 96, 95));
+    makerLogo->setPixmap(logoPicture());
+    makerLogo->setCursor(Qt::PointingHandCursor);
+    makerLogo->setToolTip(QStringLiteral("Логотип"));
+    projectCaption = top->place(label(QStringLiteral("Задание:"), titleFont, Qt::red), QStringLiteral("projectCaption"),
                          QRect(217, 8, 160, 34));
-    Label13 = top->place(label(QString(), titleFont, Qt::red), QStringLiteral("Label13"), QRect(376, 8, 560, 34));
-    Label_Info =
-        top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("Label_Info"), QRect(221, 40, 540, 16));
-    Label5 = top->place(label(QStringLiteral("v.1.9.9_ 20.09.2023"), font()), QStringLiteral("Label5"),
+    projectTitle = top->place(label(QString(), titleFont, Qt::red), QStringLiteral("projectTitle"), QRect(376, 8, 560, 34));
+    controllerTraceLine =
+        top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("controllerTraceLine"), QRect(221, 40, 540, 16));
+    versionLabel = top->place(label(QStringLiteral("v.1.9.9_ 20.09.2023"), font()), QStringLiteral("versionLabel"),
                         QRect(221, 59, 200, 16));
-    Label8 = top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("Label8"), QRect(781, 24, 340, 16));
-    Label7 = top->place(label(QStringLiteral("00000"), font()), QStringLiteral("Label7"), QRect(832, 72, 290, 16));
-    // In the free strip right of the version and under Label_Info.
+    cycleFlagsLine = top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("cycleFlagsLine"), QRect(781, 24, 340, 16));
+    stageLabel = top->place(label(QStringLiteral("00000"), font()), QStringLiteral("stageLabel"), QRect(832, 72, 290, 16));
+    // In the free strip right of the version and under controllerTraceLine.
     importProgress = top->place(new QProgressBar, QStringLiteral("importProgress"), QRect(430, 59, 340, 16));
     importProgress->setTextVisible(true);
     importProgress->hide();
 
-    ListBox1 = client->place(new QListWidget, QStringLiteral("ListBox1"), QRect(3, 2, 105, 281));
-    ListBox1->setFont(designFont(QStringLiteral("Courier New"), 19, true));
-    ListBox2 = client->place(new QListWidget, QStringLiteral("ListBox2"), QRect(3, 289, 105, 320));
-    ListBox2->setFont(designFont(QStringLiteral("Courier New"), 16, true));
-    for (QListWidget *list : {ListBox1, ListBox2}) {
+    orderList = client->place(new QListWidget, QStringLiteral("orderList"), QRect(3, 2, 105, 281));
+    orderList->setFont(designFont(QStringLiteral("Courier New"), 19, true));
+    positionList = client->place(new QListWidget, QStringLiteral("positionList"), QRect(3, 289, 105, 320));
+    positionList->setFont(designFont(QStringLiteral("Courier New"), 16, true));
+    for (QListWidget *list : {orderList, positionList}) {
         list->setUniformItemSizes(true);
         // Only the start of an entry shows, as the operators know the lists.
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setStyleSheet(QStringLiteral("QListWidget::item { height: 20px; }"));
     }
-    Image1 =
-        client->place(new PictureBox, QStringLiteral("Image1"), QRect(114, 3, 782, 505), DesignPanel::Anchor::AllSides);
+    positionPicture =
+        client->place(new PictureBox, QStringLiteral("positionPicture"), QRect(114, 3, 782, 505), DesignPanel::Anchor::AllSides);
 
     QStyle *look = style();
-    SpeedNext = bottom->place(pictureButton(look->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Следующий")),
-                              QStringLiteral("SpeedNext"), QRect(8, 8, 97, 60));
-    ButtonHand =
+    nextButton = bottom->place(pictureButton(look->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Следующий")),
+                              QStringLiteral("nextButton"), QRect(8, 8, 97, 60));
+    keypadButton =
         bottom->place(pictureButton(look->standardIcon(QStyle::SP_FileDialogListView), QStringLiteral("Ручной ввод")),
-                      QStringLiteral("ButtonHand"), QRect(112, 8, 97, 60));
-    SpeedProject =
+                      QStringLiteral("keypadButton"), QRect(112, 8, 97, 60));
+    jobButton =
         bottom->place(pictureButton(look->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Выбор задания")),
-                      QStringLiteral("SpeedProject"), QRect(216, 8, 97, 60));
-    SpeedZeros = bottom->place(captionButton(QStringLiteral("0"), designFont(QStringLiteral("Arial"), 60, true)),
-                               QStringLiteral("SpeedZeros"), QRect(320, 8, 97, 60));
-    SpeedZeros->setStyleSheet(QStringLiteral("color: green;"));
-    SpeedZeros->setToolTip(QStringLiteral("Установка нуля"));
-    SpeedSetting =
+                      QStringLiteral("jobButton"), QRect(216, 8, 97, 60));
+    zeroButton = bottom->place(captionButton(QStringLiteral("0"), designFont(QStringLiteral("Arial"), 60, true)),
+                               QStringLiteral("zeroButton"), QRect(320, 8, 97, 60));
+    zeroButton->setStyleSheet(QStringLiteral("color: green;"));
+    zeroButton->setToolTip(QStringLiteral("Установка нуля"));
+    settingsButton =
         bottom->place(pictureButton(look->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Настройка")),
-                      QStringLiteral("SpeedSetting"), QRect(424, 8, 97, 60));
-    Label4 = bottom->place(label(QStringLiteral("Лист:"), designFont(QStringLiteral("MS Sans Serif"), 32, true)),
-                           QStringLiteral("Label4"), QRect(527, 6, 473, 37));
-    Label2 = bottom->place(
+                      QStringLiteral("settingsButton"), QRect(424, 8, 97, 60));
+    sheetLabel = bottom->place(label(QStringLiteral("Лист:"), designFont(QStringLiteral("MS Sans Serif"), 32, true)),
+                           QStringLiteral("sheetLabel"), QRect(527, 6, 473, 37));
+    webAddressLabel = bottom->place(
         label(makerWebAddressText(), designFont(QStringLiteral("Calibri"), 32, true, false, true), QColor(0, 0, 128)),
-        QStringLiteral("Label2"), QRect(540, 32, 460, 40), DesignPanel::Anchor::Right);
-    Label2->setCursor(Qt::PointingHandCursor);
-    BitClose = bottom->place(captionButton(QStringLiteral("&Close")), QStringLiteral("BitClose"),
-                             QRect(1006, 8, 105, 60), DesignPanel::Anchor::Right);
-    BitClose->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
-    BitClose->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        QStringLiteral("webAddressLabel"), QRect(540, 32, 460, 40), DesignPanel::Anchor::Right);
+    webAddressLabel->setCursor(Qt::PointingHandCursor);
+    closeButton = bottom->place(captionButton(QStringLiteral("&Close")), QStringLiteral("closeButton"),
+                                QRect(1006, 8, 105, 60), DesignPanel::Anchor::Right);
+    closeButton->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
+    closeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     const QFont figures = designFont(QStringLiteral("Arial"), 67, true);
-    Label1 = right->place(label(QStringLiteral("0000.0"), figures), QStringLiteral("Label1"), QRect(5, 1, 204, 78));
-    Label_CurrPoz =
-        right->place(label(QStringLiteral("0000.0"), figures), QStringLiteral("Label_CurrPoz"), QRect(5, 65, 204, 78));
-    Memo1 = right->place(new QPlainTextEdit, QStringLiteral("Memo1"), QRect(6, 135, 211, 69));
-    Memo1->setFont(designFont(QStringLiteral("Consolas"), 11));
-    Memo1->setReadOnly(true);
-    Memo1->setMaximumBlockCount(TraceLog::MaxLines);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->hide();
-    SpeedButton1 = right->place(pictureButton(look->standardIcon(QStyle::SP_DialogSaveButton), QString()),
-                                QStringLiteral("SpeedButton1"), QRect(24, 224, 23, 22));
-    SpeedButton1->setIconSize(QSize(16, 16));
-    SpeedButton2 = right->place(pictureButton(look->standardIcon(QStyle::SP_FileDialogContentsView), QString()),
-                                QStringLiteral("SpeedButton2"), QRect(184, 224, 23, 22));
-    SpeedButton2->setIconSize(QSize(16, 16));
-    SpeedButton6 =
-        right->place(captionButton(QStringLiteral("UPOR1")), QStringLiteral("SpeedButton6"), QRect(20, 257, 89, 81));
-    SpeedButton8 =
-        right->place(captionButton(QStringLiteral("UPOR0")), QStringLiteral("SpeedButton8"), QRect(121, 257, 89, 81));
-    SpeedButton14 =
-        right->place(captionButton(QStringLiteral("ON0")), QStringLiteral("SpeedButton14"), QRect(20, 355, 89, 81));
-    SpeedButton12 =
-        right->place(captionButton(QStringLiteral("ON1")), QStringLiteral("SpeedButton12"), QRect(121, 355, 89, 81));
-    Label6 = right->place(label(QString(), designFont(QStringLiteral("Times New Roman"), 27, true), Qt::red),
-                          QStringLiteral("Label6"), QRect(5, 483, 216, 31));
+    targetLength = right->place(label(QStringLiteral("0000.0"), figures), QStringLiteral("targetLength"), QRect(5, 1, 204, 78));
+    actualPosition =
+        right->place(label(QStringLiteral("0000.0"), figures), QStringLiteral("actualPosition"), QRect(5, 65, 204, 78));
+    traceView = right->place(new QPlainTextEdit, QStringLiteral("traceView"), QRect(6, 135, 211, 69));
+    traceView->setFont(designFont(QStringLiteral("Consolas"), 11));
+    traceView->setReadOnly(true);
+    traceView->setMaximumBlockCount(TraceLog::MaxLines);
+    traceView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    traceView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    traceView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    traceView->hide();
+    saveTraceButton = right->place(pictureButton(look->standardIcon(QStyle::SP_DialogSaveButton), QString()),
+                                   QStringLiteral("saveTraceButton"), QRect(24, 224, 23, 22));
+    saveTraceButton->setIconSize(QSize(16, 16));
+    traceButton = right->place(pictureButton(look->standardIcon(QStyle::SP_FileDialogContentsView), QString()),
+                               QStringLiteral("traceButton"), QRect(184, 224, 23, 22));
+    traceButton->setIconSize(QSize(16, 16));
+    stopUpButton =
+        right->place(captionButton(QStringLiteral("UPOR1")), QStringLiteral("stopUpButton"), QRect(20, 257, 89, 81));
+    stopDownButton =
+        right->place(captionButton(QStringLiteral("UPOR0")), QStringLiteral("stopDownButton"), QRect(121, 257, 89, 81));
+    sawOffButton =
+        right->place(captionButton(QStringLiteral("ON0")), QStringLiteral("sawOffButton"), QRect(20, 355, 89, 81));
+    sawOnButton =
+        right->place(captionButton(QStringLiteral("ON1")), QStringLiteral("sawOnButton"), QRect(121, 355, 89, 81));
+    emergencyStopLabel = right->place(label(QString(), designFont(QStringLiteral("Times New Roman"), 27, true), Qt::red),
+                          QStringLiteral("emergencyStopLabel"), QRect(5, 483, 216, 31));
 }

@@ -12,8 +12,8 @@
 #include "trace_log.h"
 
 CommandChannel::CommandChannel(AxisLink &link, const StationSettings &settings, StationState &state,
-                               StationTimer &timer1, TraceLog &trace, OperatorMessages &messages)
-    : m_link(link), m_settings(settings), m_state(state), m_timer1(timer1), m_trace(trace), m_messages(messages)
+                               StationTimer &pollTimer, TraceLog &trace, OperatorMessages &messages)
+    : m_link(link), m_settings(settings), m_state(state), m_pollTimer(pollTimer), m_trace(trace), m_messages(messages)
 {}
 
 void CommandChannel::write(const QString &command)
@@ -49,7 +49,7 @@ void CommandChannel::sendStartupDownload()
 
 void CommandChannel::runHomingDownload()
 {
-    m_timer1.setEnabled(false);
+    m_pollTimer.setEnabled(false);
     sendHomingGroup(m_settings.ZERO, 100);
     writeThenPause(QStringLiteral("EncDis") + m_settings.ENCDIS, 100);
     writeThenPause(QStringLiteral("EndstT") + m_settings.ENDSTT, 100);
@@ -63,7 +63,7 @@ void CommandChannel::runHomingDownload()
 
 void CommandChannel::runSettingsZeroHoming(long double newZeroMm)
 {
-    m_timer1.setEnabled(false);
+    m_pollTimer.setEnabled(false);
     sendHomingGroup(newZeroMm, 100);
     finishHoming();
 }
@@ -76,7 +76,7 @@ void CommandChannel::finishHoming()
     m_homedFlag = 1;
     m_state.ParamsSentFlag = 0;
     PauseMs(100);
-    m_timer1.setEnabled(true);
+    m_pollTimer.setEnabled(true);
 }
 
 void CommandChannel::sendWorkingDownload()
@@ -113,7 +113,7 @@ bool CommandChannel::SendPositioning(const QString &command, bool portOpen)
 {
     m_trace.appendLine(QStringLiteral("My Send Positioning = ") + QString::number(m_homedFlag) +
                        QStringLiteral("  k = ") + command);
-    m_timer1.setEnabled(false);
+    m_pollTimer.setEnabled(false);
     if (m_state.ParamsSentFlag == 0)
         sendWorkingDownload();
     m_trace.appendLine(QStringLiteral("My Send 2 Positioning = ") + QString::number(m_homedFlag));
@@ -128,6 +128,6 @@ bool CommandChannel::SendPositioning(const QString &command, bool portOpen)
     } else {
         m_messages.showMessage(QStringLiteral("Порт закрыт!!!"));
     }
-    m_timer1.setEnabled(true);
+    m_pollTimer.setEnabled(true);
     return inRange && portOpen;
 }

@@ -15,7 +15,7 @@ struct StationState;
 class CommandChannel
 {
 public:
-    CommandChannel(AxisLink &link, const StationSettings &settings, StationState &state, StationTimer &timer1,
+    CommandChannel(AxisLink &link, const StationSettings &settings, StationState &state, StationTimer &pollTimer,
                    TraceLog &trace, OperatorMessages &messages);
 
     // An unguarded write: on a closed port it throws the port's error.
@@ -23,7 +23,7 @@ public:
 
     // The guarded send through which every motion, stop and saw command goes:
     // working download when due, range check of "setPos", then the command
-    // twice 150 ms apart; Timer1 off meanwhile and on at the end. False when
+    // twice 150 ms apart; the poll timer off meanwhile and on at the end. False when
     // the command was refused (range message, or "Порт закрыт!!!").
     bool SendPositioning(const QString &command, bool portOpen);
 
@@ -56,7 +56,7 @@ private:
     AxisLink &m_link;
     const StationSettings &m_settings;
     StationState &m_state;
-    StationTimer &m_timer1;
+    StationTimer &m_pollTimer;
     TraceLog &m_trace;
     OperatorMessages &m_messages;
     int m_homedFlag = 0;

@@ -37,7 +37,7 @@ StatusReports::StatusReports(StationState &state, const StationSettings &setting
     : QObject(parent), m_state(state), m_settings(settings), m_trace(trace)
 {}
 
-void StatusReports::ComDataPacket1Packet(const QString &packet)
+void StatusReports::readPacket(const QString &packet)
 {
     const QString text = trimBlanksAndControls(packet);
     if (text.startsWith(QStringLiteral("STAGE"))) {

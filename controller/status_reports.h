@@ -18,12 +18,12 @@ public:
 
     // One complete packet, delimiters removed. A value that does not convert
     // ends that report at that item; nothing is shown to the operator.
-    void ComDataPacket1Packet(const QString &packet);
+    void readPacket(const QString &packet);
 
 signals:
-    // Label6: "Аварийный стоп" or empty, refreshed after every item of a report.
+    // emergencyStopLabel: "Аварийный стоп" or empty, refreshed after every item of a report.
     void emergencyNoticeChanged(const QString &text);
-    // Label7: the stage packet as received.
+    // stageLabel: the stage packet as received.
     void stageReceived(const QString &packet);
 
 private:

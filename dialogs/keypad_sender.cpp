@@ -17,8 +17,8 @@ std::optional<long double> keypadLengthMm(const QString &entry)
 }
 
 KeypadSender::KeypadSender(CommandChannel &channel, AxisLink &link, const StationSettings &settings,
-                           StationTimer &timer1)
-    : m_channel(channel), m_link(link), m_settings(settings), m_timer1(timer1)
+                           StationTimer &pollTimer)
+    : m_channel(channel), m_link(link), m_settings(settings), m_pollTimer(pollTimer)
 {}
 
 bool KeypadSender::SendKeypadPosition(const QString &entry)
@@ -28,12 +28,12 @@ bool KeypadSender::SendKeypadPosition(const QString &entry)
 
 void KeypadSender::sendAndClose(const QString &entry, const std::function<void()> &closeWindow)
 {
-    m_timer1.setEnabled(false);
+    m_pollTimer.setEnabled(false);
     PauseMs(100);
     if (restartPollOnFailure([&] { return SendKeypadPosition(entry); }))
         closeWindow();
     PauseMs(100);
-    m_timer1.setEnabled(true);
+    m_pollTimer.setEnabled(true);
 }
 
 bool KeypadSender::sendLength(std::optional<long double> mm)
@@ -57,7 +57,7 @@ bool KeypadSender::restartPollOnFailure(const std::function<bool()> &step)
     try {
         return step();
     } catch (...) {
-        m_timer1.setEnabled(true);
+        m_pollTimer.setEnabled(true);
         throw;
     }
 }

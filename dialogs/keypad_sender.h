@@ -22,7 +22,7 @@ std::optional<long double> keypadLengthMm(const QString &entry);
 class KeypadSender
 {
 public:
-    KeypadSender(CommandChannel &channel, AxisLink &link, const StationSettings &settings, StationTimer &timer1);
+    KeypadSender(CommandChannel &channel, AxisLink &link, const StationSettings &settings, StationTimer &pollTimer);
 
     // Nothing for an empty entry; otherwise 150 ms, then the guarded "setPos"
     // with the port's open state as it is at that moment. A length whose
@@ -49,5 +49,5 @@ private:
     CommandChannel &m_channel;
     AxisLink &m_link;
     const StationSettings &m_settings;
-    StationTimer &m_timer1;
+    StationTimer &m_pollTimer;
 };

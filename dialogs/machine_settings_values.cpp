@@ -53,11 +53,11 @@ QString zeroStatementText(const QString &valueText)
 
 int speedSliderPosition(const QString &speedDefault)
 {
-    return std::clamp(NumberFormat::parseInt(speedDefault), SpeedSliderMin, SpeedSliderMax);
+    return std::clamp(NumberFormat::parseInt(speedDefault), SlowestSpeed, FastestSpeed);
 }
 
 QString speedPercentText(int speed)
 {
-    const long double percent = static_cast<long double>(speed) / SpeedSliderMax * 100;
+    const long double percent = static_cast<long double>(speed) / FastestSpeed * 100;
     return QString::number(static_cast<qint64>(NumberFormat::roundHalfEven(percent))) + QStringLiteral(" %");
 }

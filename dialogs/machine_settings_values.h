@@ -9,8 +9,8 @@ struct StationSettings;
 // the window shows.
 
 // The slider's range for the default motor speed.
-inline constexpr int SpeedSliderMin = 100;
-inline constexpr int SpeedSliderMax = 25000;
+inline constexpr int SlowestSpeed = 100;
+inline constexpr int FastestSpeed = 25000;
 
 // The zero typed in its box, in millimetres. The box writes "." as the decimal
 // point (the window turns a typed "," into "." first); any number of decimals

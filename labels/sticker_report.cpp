@@ -37,7 +37,7 @@ void StickerReport::loadTemplate()
     }
 }
 
-QVariant StickerReport::frxReport1GetValue(const QString &name) const
+QVariant StickerReport::variableValue(const QString &name) const
 {
     if (name.compare(QStringLiteral("My_Variable"), Qt::CaseInsensitive) == 0)
         return m_state.StickerCoordId;
@@ -46,7 +46,7 @@ QVariant StickerReport::frxReport1GetValue(const QString &name) const
 
 QList<StickerRow> StickerReport::currentRows(const StickerTemplate &stickerTemplate) const
 {
-    const ReportVariables variables = [this](const QString &name) { return frxReport1GetValue(name); };
+    const ReportVariables variables = [this](const QString &name) { return variableValue(name); };
     if (stickerTemplate.database.isEmpty())
         return readStickerRows(m_database, stickerTemplate.query, variables);
     // A template may read another database; it connects with the station's

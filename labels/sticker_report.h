@@ -37,7 +37,7 @@ public:
 
     // The answer to a report variable: My_Variable (any letter case) is
     // StickerCoordId; any other name has no value (invalid QVariant).
-    QVariant frxReport1GetValue(const QString &name) const;
+    QVariant variableValue(const QString &name) const;
 
     // Reads the rows of StickerCoordId and prints one sticker per row without
     // a dialog. Every failure (no template, database, printer) becomes one

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Processor time of the station while it stands idle but polls: the main
 # window (offscreen) against the axis simulator without its machine cycle, a
-# job imported and its first position sent, so Timer1 sends "GET_ALL" every
+# job imported and its first position sent, so the poll timer sends "GET_ALL" every
 # INTERVAL (100 ms) and handles each answer while the piece never comes. The
 # station's process reads its own utime + stime (/proc/self/stat) over the
 # window (clock ticks of 10 ms: hence a minute by default); the simulator's

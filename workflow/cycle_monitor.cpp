@@ -27,15 +27,15 @@ long double labelNumber(QString text)
 
 } // namespace
 
-CycleMonitor::CycleMonitor(StationState &state, CommandChannel &channel, StationTimer &timer1, TraceLog &trace,
+CycleMonitor::CycleMonitor(StationState &state, CommandChannel &channel, StationTimer &pollTimer, TraceLog &trace,
                            std::function<void()> clickNext, const MonitorControls &controls)
-    : m_state(state), m_channel(channel), m_timer1(timer1), m_trace(trace), m_clickNext(std::move(clickNext)),
+    : m_state(state), m_channel(channel), m_pollTimer(pollTimer), m_trace(trace), m_clickNext(std::move(clickNext)),
       m_controls(controls)
 {}
 
 // Ticks can run inside the pauses of an earlier tick: the flags are set
 // before the sends they guard, so a nested tick never lowers twice.
-void CycleMonitor::Timer1Timer()
+void CycleMonitor::pollTick()
 {
     const int materialBit = InputBit(m_state.DinByte, MaterialBit);
     m_state.SawOutFlag = InputBit(m_state.DinByte, SawOutBit);
@@ -46,23 +46,23 @@ void CycleMonitor::Timer1Timer()
 
     if (m_state.SawOutFlag == 0 && m_state.TransitionFlag == 0 && materialBit == 1)
         lowerStop();
-    if (m_state.TransitionFlag == 1 && m_state.SawOutFlag == 1 && m_controls.ListBox2->currentRow() >= 0 &&
+    if (m_state.TransitionFlag == 1 && m_state.SawOutFlag == 1 && m_controls.positionList->currentRow() >= 0 &&
         materialBit == 0)
         advance();
 
     colourPosition();
-    m_timer1.setEnabled(true);
+    m_pollTimer.setEnabled(true);
 }
 
 void CycleMonitor::showStatus(int materialBit)
 {
-    m_controls.Label_Info->setText(QStringLiteral("DIN = ") + QString::number(m_state.DinByte) +
-                                   QStringLiteral("  == ControllerOut = ") +
-                                   QString::number(m_state.ControllerOutByte) + QStringLiteral(" Otezd 0"));
-    m_controls.Label_CurrPoz->setText(positionText(m_state.CurrentPosTenths));
-    m_controls.Label8->setText(QStringLiteral("vyhod_pila = ") + QString::number(m_state.SawOutFlag) +
-                               QStringLiteral(" Perehod = ") + QString::number(m_state.TransitionFlag) +
-                               QStringLiteral(" mat = ") + QString::number(materialBit));
+    m_controls.controllerTraceLine->setText(QStringLiteral("DIN = ") + QString::number(m_state.DinByte) +
+                                            QStringLiteral("  == ControllerOut = ") +
+                                            QString::number(m_state.ControllerOutByte) + QStringLiteral(" Otezd 0"));
+    m_controls.actualPosition->setText(positionText(m_state.CurrentPosTenths));
+    m_controls.cycleFlagsLine->setText(QStringLiteral("vyhod_pila = ") + QString::number(m_state.SawOutFlag) +
+                                       QStringLiteral(" Perehod = ") + QString::number(m_state.TransitionFlag) +
+                                       QStringLiteral(" mat = ") + QString::number(materialBit));
 }
 
 // The piece lies against the stop: take the stop down so the saw can cut.
@@ -78,18 +78,18 @@ void CycleMonitor::lowerStop()
 // The piece is cut and gone: the next position, as if Next had been pressed.
 void CycleMonitor::advance()
 {
-    m_timer1.setEnabled(false);
+    m_pollTimer.setEnabled(false);
     m_state.TransitionFlag = 0;
     PauseMs(100);
     m_clickNext();
     PauseMs(500);
-    m_timer1.setEnabled(true);
+    m_pollTimer.setEnabled(true);
 }
 
 void CycleMonitor::colourPosition()
 {
-    QLabel *label = m_controls.Label_CurrPoz;
-    const bool away = awayFromTarget(m_controls.Label1->text(), label->text());
+    QLabel *label = m_controls.actualPosition;
+    const bool away = awayFromTarget(m_controls.targetLength->text(), label->text());
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText,
                      away ? QColor(Qt::red) : QApplication::palette(label).color(QPalette::WindowText));

@@ -14,14 +14,14 @@ struct StationState;
 // The controls the cycle monitor writes on every tick, and the two it reads.
 struct MonitorControls
 {
-    QLabel *Label_Info = nullptr;    // input and output bytes
-    QLabel *Label_CurrPoz = nullptr; // actual position, red while away from the target
-    QLabel *Label8 = nullptr;        // cycle flags
-    QLabel *Label1 = nullptr;        // target length, read back
-    QListWidget *ListBox2 = nullptr; // the advance needs a selected position
+    QLabel *controllerTraceLine = nullptr; // input and output bytes
+    QLabel *actualPosition = nullptr;      // actual position, red while away from the target
+    QLabel *cycleFlagsLine = nullptr;      // cycle flags
+    QLabel *targetLength = nullptr;        // target length, read back
+    QListWidget *positionList = nullptr;   // the advance needs a selected position
 };
 
-// The status poll and cycle monitor behind Timer1. Each tick asks for a
+// The status poll and cycle monitor behind the poll timer. Each tick asks for a
 // status report, shows the last one, lowers the stop when a piece lies
 // against it (material on, saw-out off) and moves on to the next position
 // once the piece is cut (saw-out on, material off).
@@ -30,12 +30,12 @@ class CycleMonitor
 public:
     // clickNext moves on to the next position as the Next button does; the
     // advance presses it from code, as the machine's own request.
-    CycleMonitor(StationState &state, CommandChannel &channel, StationTimer &timer1, TraceLog &trace,
+    CycleMonitor(StationState &state, CommandChannel &channel, StationTimer &pollTimer, TraceLog &trace,
                  std::function<void()> clickNext, const MonitorControls &controls);
 
-    void Timer1Timer();
+    void pollTick();
 
-    // The actual position as Label_CurrPoz shows it: tenths of a mm with one
+    // The actual position as actualPosition shows it: tenths of a mm with one
     // decimal and "." as the decimal point (12345 -> 1234.5, -5 -> -0.5).
     static QString positionText(int tenths);
     // Whether the actual position is far enough from the target to show red.
@@ -49,7 +49,7 @@ private:
 
     StationState &m_state;
     CommandChannel &m_channel;
-    StationTimer &m_timer1;
+    StationTimer &m_pollTimer;
     TraceLog &m_trace;
     std::function<void()> m_clickNext;
     MonitorControls m_controls;

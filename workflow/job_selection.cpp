@@ -16,7 +16,7 @@ JobSelection::JobSelection(StationState &state, StationDatabase &database, Trace
       m_orderList(orderList), m_dialog(std::move(dialog)), m_screen(std::move(screen))
 {}
 
-void JobSelection::SpeedProjectClick()
+void JobSelection::chooseJobFolder()
 {
     m_sequencer.gate().runOrDefer([this] {
         const QString chosen =

@@ -30,7 +30,7 @@ public:
     // A cancel does nothing. A failed import leaves the stored job, the lists
     // and the chosen folder as they were; an import that lost labels to the
     // database says how many before the first position is sent.
-    void SpeedProjectClick();
+    void chooseJobFolder();
 
 private:
     void importFolderOf(const QString &jobFilePath);

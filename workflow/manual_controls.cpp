@@ -20,37 +20,37 @@ void ManualControls::sendByHand(const QString &command)
     m_channel.SendPositioning(command, m_channel.link().isOpen());
 }
 
-void ManualControls::SpeedButton6Click()
+void ManualControls::raiseStop()
 {
     sendByHand(QStringLiteral("UPOR1"));
 }
 
-void ManualControls::SpeedButton8Click()
+void ManualControls::lowerStopByHand()
 {
     sendByHand(QStringLiteral("UPOR0"));
 }
 
-void ManualControls::SpeedButton12Click()
+void ManualControls::sawOn()
 {
     sendByHand(QStringLiteral("PILA_ON1"));
 }
 
-void ManualControls::SpeedButton14Click()
+void ManualControls::sawOff()
 {
     sendByHand(QStringLiteral("PILA_ON0"));
 }
 
-void ManualControls::SpeedZerosClick()
+void ManualControls::zeroAndHome()
 {
     m_channel.runHomingDownload();
 }
 
-void ManualControls::SpeedButton2Click()
+void ManualControls::showOrHideTrace()
 {
     m_memo->setHidden(!m_memo->isHidden());
 }
 
-void ManualControls::SpeedButton1Click()
+void ManualControls::saveTrace()
 {
     saveTraceLog(m_trace.lines(), traceLogPath(m_state.StartDir));
 }

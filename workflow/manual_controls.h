@@ -14,13 +14,13 @@ class ManualControls
 public:
     ManualControls(const StationState &state, CommandChannel &channel, TraceLog &trace, QWidget *memo);
 
-    void SpeedButton6Click();  // stop up
-    void SpeedButton8Click();  // stop down
-    void SpeedButton12Click(); // saw on
-    void SpeedButton14Click(); // saw off
-    void SpeedZerosClick();    // zero and home the axis
-    void SpeedButton2Click();  // show or hide the trace memo
-    void SpeedButton1Click();  // save the trace memo
+    void raiseStop();       // stop up
+    void lowerStopByHand(); // stop down
+    void sawOn();           // saw on
+    void sawOff();          // saw off
+    void zeroAndHome();     // zero and home the axis
+    void showOrHideTrace(); // show or hide the trace memo
+    void saveTrace();       // save the trace memo
 
 private:
     // The command through the guarded send, a pause, and the guarded send

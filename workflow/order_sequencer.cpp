@@ -40,11 +40,11 @@ OrderSequencer::OrderSequencer(StationState &state, const StationSettings &setti
       m_controls(controls), m_gate(messages)
 {}
 
-void OrderSequencer::ListBox1Click()
+void OrderSequencer::openChosenOrder()
 {
-    const int row = m_controls.ListBox1->currentRow();
+    const int row = m_controls.orderList->currentRow();
     m_gate.runOrDefer([this, row] {
-        const QListWidgetItem *item = m_controls.ListBox1->item(row);
+        const QListWidgetItem *item = m_controls.orderList->item(row);
         m_state.CurrentOrderId = orderIdOf(item);
         m_state.CurrentOrderTag = orderTagOf(item);
         LoadOrderPositions(m_state.CurrentOrderId);
@@ -53,7 +53,7 @@ void OrderSequencer::ListBox1Click()
 
 void OrderSequencer::LoadOrderPositions(const QString &orderId)
 {
-    QListWidget *list = m_controls.ListBox2;
+    QListWidget *list = m_controls.positionList;
     list->clear();
     m_state.SqlText = QString::fromUtf16(positionsSql);
     const QList<QSqlRecord> rows = m_database.OpenQuery(m_state.SqlText, {NumberFormat::parseInt(orderId.trimmed())});
@@ -70,7 +70,7 @@ void OrderSequencer::LoadOrderPositions(const QString &orderId)
     }
 }
 
-void OrderSequencer::SpeedNextClick()
+void OrderSequencer::stepToNextPosition()
 {
     m_gate.nextOrKeep(PositionGate::NextFrom::Operator, [this] { goToNextPosition(); });
 }
@@ -82,7 +82,7 @@ void OrderSequencer::advanceAfterCut()
 
 void OrderSequencer::goToNextPosition()
 {
-    QListWidget *list = m_controls.ListBox2;
+    QListWidget *list = m_controls.positionList;
     const int next = list->currentRow() + 1;
     if (next == m_state.PositionCount || next >= list->count())
         return;
@@ -90,13 +90,13 @@ void OrderSequencer::goToNextPosition()
     GoToPosition(PositionForm::Next);
 }
 
-void OrderSequencer::ListBox2Click()
+void OrderSequencer::goToChosenPosition()
 {
-    const int row = m_controls.ListBox2->currentRow();
+    const int row = m_controls.positionList->currentRow();
     m_gate.runOrDefer([this, row] {
         // Deferred, the operator's choice is made current again first.
-        if (m_controls.ListBox2->currentRow() != row)
-            m_controls.ListBox2->setCurrentRow(row);
+        if (m_controls.positionList->currentRow() != row)
+            m_controls.positionList->setCurrentRow(row);
         GoToPosition(PositionForm::Click);
     });
 }
@@ -115,7 +115,7 @@ void OrderSequencer::GoToPosition(PositionForm form)
 void OrderSequencer::runPosition(PositionForm form)
 {
     const PositionGate::Run run(m_gate);
-    const QListWidgetItem *entry = m_controls.ListBox2->currentItem();
+    const QListWidgetItem *entry = m_controls.positionList->currentItem();
     const int num = positionNumberOf(entry);
     m_state.CurrentPositionNum = QString::number(num);
     m_state.TargetMm = positionTargetOf(entry);
@@ -127,8 +127,8 @@ void OrderSequencer::runPosition(PositionForm form)
 
     if (form == PositionForm::First)
         showTarget();
-    m_controls.Image1->loadPicture(picturePath(m_state.JobFilePath, m_state.CurrentOrderTag, num));
-    m_controls.Label4->setText(
+    m_controls.positionPicture->loadPicture(picturePath(m_state.JobFilePath, m_state.CurrentOrderTag, num));
+    m_controls.sheetLabel->setText(
         sheetText(m_state.OrderComment, form == PositionForm::First ? QStringLiteral("  ") : QStringLiteral(" ")));
     lookUpSticker();
 }
@@ -146,7 +146,7 @@ void OrderSequencer::sendTwice(const QString &command, int pauseAfterSecondMs)
 
 void OrderSequencer::showTarget()
 {
-    m_controls.Label1->setText(NumberFormat::general(m_state.TargetMm));
+    m_controls.targetLength->setText(NumberFormat::general(m_state.TargetMm));
 }
 
 // The label row of the current position; with several rows the last one

@@ -17,11 +17,11 @@ struct StationState;
 // The controls the order and position sequence drives.
 struct SequencingControls
 {
-    QListWidget *ListBox1 = nullptr; // orders
-    QListWidget *ListBox2 = nullptr; // positions of the chosen order
-    QLabel *Label1 = nullptr;        // target length
-    QLabel *Label4 = nullptr;        // sheet text
-    PictureBox *Image1 = nullptr;    // picture of the current position
+    QListWidget *orderList = nullptr;      // orders
+    QListWidget *positionList = nullptr;   // positions of the chosen order
+    QLabel *targetLength = nullptr;        // target length
+    QLabel *sheetLabel = nullptr;          // sheet text
+    PictureBox *positionPicture = nullptr; // picture of the current position
 };
 
 // Choosing an order and stepping through its positions. Making a position
@@ -46,19 +46,19 @@ public:
                    CommandChannel &channel, StickerPrinter &printer, OperatorMessages &messages,
                    const SequencingControls &controls);
 
-    // The operator chose an order in ListBox1.
-    void ListBox1Click();
-    // Fills ListBox2 with the positions of the order and makes the first current.
+    // The operator chose an order in orderList.
+    void openChosenOrder();
+    // Fills positionList with the positions of the order and makes the first current.
     void LoadOrderPositions(const QString &orderId);
     // The operator's Next: the next position, nothing at the last one. While
     // a position is being made current it may wait or add nothing (see
     // PositionGate).
-    void SpeedNextClick();
+    void stepToNextPosition();
     // The same Next, pressed by the machine's advance after a cut.
     void advanceAfterCut();
-    // The operator chose a position in ListBox2.
-    void ListBox2Click();
-    // Makes the selected entry of ListBox2 current, then prints its sticker.
+    // The operator chose a position in positionList.
+    void goToChosenPosition();
+    // Makes the selected entry of positionList current, then prints its sticker.
     void GoToPosition(PositionForm form);
 
     PositionGate &gate() { return m_gate; }

@@ -21,41 +21,41 @@ struct WorkflowServices
     TraceLog &trace;
     OperatorMessages &messages;
     StickerPrinter &printer;
-    StationTimer &Timer1;
+    StationTimer &pollTimer;
 };
 
 // The main window's controls that the workflow drives or listens to.
 struct WorkflowControls
 {
-    QListWidget *ListBox1 = nullptr;
-    QListWidget *ListBox2 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label4 = nullptr;
-    QLabel *Label_Info = nullptr;
-    QLabel *Label_CurrPoz = nullptr;
-    QLabel *Label8 = nullptr;
-    PictureBox *Image1 = nullptr;
-    QWidget *Memo1 = nullptr;
-    QAbstractButton *SpeedNext = nullptr;
-    QAbstractButton *SpeedProject = nullptr;
-    QAbstractButton *SpeedZeros = nullptr;
-    QAbstractButton *SpeedButton1 = nullptr;
-    QAbstractButton *SpeedButton2 = nullptr;
-    QAbstractButton *SpeedButton6 = nullptr;
-    QAbstractButton *SpeedButton8 = nullptr;
-    QAbstractButton *SpeedButton12 = nullptr;
-    QAbstractButton *SpeedButton14 = nullptr;
+    QListWidget *orderList = nullptr;
+    QListWidget *positionList = nullptr;
+    QLabel *targetLength = nullptr;
+    QLabel *sheetLabel = nullptr;
+    QLabel *controllerTraceLine = nullptr;
+    QLabel *actualPosition = nullptr;
+    QLabel *cycleFlagsLine = nullptr;
+    PictureBox *positionPicture = nullptr;
+    QWidget *traceView = nullptr;
+    QAbstractButton *nextButton = nullptr;
+    QAbstractButton *jobButton = nullptr;
+    QAbstractButton *zeroButton = nullptr;
+    QAbstractButton *saveTraceButton = nullptr;
+    QAbstractButton *traceButton = nullptr;
+    QAbstractButton *stopUpButton = nullptr;
+    QAbstractButton *stopDownButton = nullptr;
+    QAbstractButton *sawOnButton = nullptr;
+    QAbstractButton *sawOffButton = nullptr;
     QProgressBar *importProgress = nullptr;
 };
 
 // The cutting workflow of the main window: order and position sequencing,
-// the job button, the cycle monitor on Timer1 and the manual machine buttons.
+// the job button, the cycle monitor on the poll timer and the manual machine buttons.
 class Workflow
 {
 public:
     Workflow(const WorkflowServices &services, const WorkflowControls &controls, JobFileDialog dialog);
 
-    // Connects the operator's clicks and Timer1's ticks to the handlers, each
+    // Connects the operator's clicks and the poll timer's ticks to the handlers, each
     // through the handler guard; context ends the connections with it.
     void connectControls(QObject *context);
 
@@ -66,6 +66,6 @@ public:
 
 private:
     OperatorMessages &m_messages;
-    StationTimer &m_timer1;
+    StationTimer &m_pollTimer;
     WorkflowControls m_controls;
 };

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -22,7 +24,7 @@ class TestStartup : public QObject
     {
         StationContext station;
         RecordingMessages messages;
-        std::unique_ptr<TForm1> form;
+        std::unique_ptr<MainWindow> form;
     };
 
     std::unique_ptr<Started> start(const QString &startDir)
@@ -30,7 +32,7 @@ class TestStartup : public QObject
         auto started = std::make_unique<Started>();
         const QString previous = QDir::currentPath();
         QDir::setCurrent(startDir);
-        started->form = std::make_unique<TForm1>(started->station, started->messages);
+        started->form = std::make_unique<MainWindow>(started->station, started->messages);
         QDir::setCurrent(previous);
         return started;
     }
@@ -48,10 +50,11 @@ private slots:
         QTest::addColumn<QString>("expectedError");
         QTest::newRow("database missing") << QStringLiteral("remove KV.GDB") << QStringLiteral("KV.GDB");
         QTest::newRow("database corrupt") << QStringLiteral("corrupt KV.GDB") << QString();
-        QTest::newRow("setting does not convert") << QStringLiteral("update variables set var_str = '' where kods = 'WCUT';")
-                                                  << QStringLiteral("'' is not a valid integer value");
-        QTest::newRow("displacement missing") << QStringLiteral("drop table displacement;")
-                                              << QStringLiteral("DISPLACEMENT");
+        QTest::newRow("setting does not convert")
+            << QStringLiteral("update variables set var_str = '' where kods = 'WCUT';")
+            << QStringLiteral("'' is not a valid integer value");
+        QTest::newRow("displacement missing")
+            << QStringLiteral("drop table displacement;") << QStringLiteral("DISPLACEMENT");
         QTest::newRow("serial port absent")
             << QStringLiteral("update variables set var_str = '/dev/varmet-no-such-port' where kods = 'COMPORT';")
             << QString();
@@ -75,25 +78,54 @@ private slots:
         const QString before = databaseUsable ? variablesDump(folder) : QString();
 
         auto started = start(folder.dir());
-        TForm1 &form = *started->form;
+        MainWindow &form = *started->form;
         QCOMPARE(started->messages.errors.size(), 1);
         QVERIFY2(started->messages.errors.first().contains(expectedError, Qt::CaseInsensitive),
                  qPrintable(started->messages.errors.first()));
         QCOMPARE(started->messages.total(), 1);
         // The window opens without the caption prefix, with empty lists.
         QCOMPARE(form.windowTitle(), QStringLiteral("Varmet"));
-        QCOMPARE(form.ListBox1->count(), 0);
-        QCOMPARE(form.Label_CurrPoz->text(), QStringLiteral("0000.0"));
-        QCOMPARE(form.Label_Info->text(), QStringLiteral("Label_Info"));
-        QVERIFY(!form.ComPort.isOpen());
+        QCOMPARE(form.orderList->count(), 0);
+        QCOMPARE(form.actualPosition->text(), QStringLiteral("0000.0"));
+        QCOMPARE(form.controllerTraceLine->text(), QStringLiteral("Label_Info"));
+        QVERIFY(!form.axisLink.isOpen());
         // Stopped before the port step the poll timer keeps running: with the
         // design period before the settings were read, with INTERVAL after.
-        QVERIFY(form.Timer1.isEnabled());
+        QVERIFY(form.pollTimer.isEnabled());
         const bool settingsRead = breakage.contains(QStringLiteral("COMPORT"));
-        QCOMPARE(form.Timer1.interval(), settingsRead ? started->station.settings.INTERVAL : 100);
-        form.IBDatabase1.disconnect();
+        QCOMPARE(form.pollTimer.interval(), settingsRead ? started->station.settings.INTERVAL : 100);
+        form.database.disconnect();
         if (databaseUsable)
             QCOMPARE(variablesDump(folder), before);
+    }
+
+    // Every placed control carries the words of its role, so that a screen
+    // reader or an automation tool finds it by what it does.
+    void controlsAreNamedByTheirRole()
+    {
+        TempStation folder;
+        QVERIFY2(folder.isValid(), qPrintable(folder.error()));
+        QFile::remove(folder.databasePath());
+        auto started = start(folder.dir());
+        const MainWindow &form = *started->form;
+        const QList<QPair<const QWidget *, QString>> expected = {
+            {form.orderList, QStringLiteral("order list")},
+            {form.positionList, QStringLiteral("position list")},
+            {form.targetLength, QStringLiteral("target length")},
+            {form.actualPosition, QStringLiteral("actual position")},
+            {form.nextButton, QStringLiteral("next button")},
+            {form.stopUpButton, QStringLiteral("stop up button")},
+            {form.sawOffButton, QStringLiteral("saw off button")},
+            {form.traceView, QStringLiteral("trace view")},
+        };
+        for (const auto &[control, words] : expected)
+            QCOMPARE(control->accessibleName(), words);
+        for (const QWidget *control : form.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            for (const QWidget *placed : control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (!placed->objectName().isEmpty())
+                    QVERIFY2(!placed->accessibleName().isEmpty(), qPrintable(placed->objectName()));
+            }
+        }
     }
 
     void windowTakesTheScreenLessTwentyPixels()
@@ -109,7 +141,7 @@ private slots:
         QCOMPARE(started->station.state.ProjectTitle, QStringLiteral("Проект не выбран!!!"));
         QCOMPARE(started->station.state.StartDir, QDir(folder.dir()).absolutePath());
         started->form->show();
-        QCOMPARE(started->form->Label13->text(), QStringLiteral("Проект не выбран!!!"));
+        QCOMPARE(started->form->projectTitle->text(), QStringLiteral("Проект не выбран!!!"));
     }
 };
 

@@ -27,7 +27,7 @@ class TestStationRun : public QObject
         SimulatorProcess simulator;
         StationContext context;
         RecordingMessages messages;
-        std::unique_ptr<TForm1> form;
+        std::unique_ptr<MainWindow> form;
 
         explicit Station(const QString &extraSql = {})
         {
@@ -43,9 +43,9 @@ class TestStationRun : public QObject
         {
             const QString previous = QDir::currentPath();
             QDir::setCurrent(folder.dir());
-            const QString job = QDir(qEnvironmentVariable("VARMET_BINARY_DIR"))
-                                    .filePath(QStringLiteral("sample-job/240117.txt"));
-            form = std::make_unique<TForm1>(context, messages, [job](const QString &) { return job; });
+            const QString job =
+                QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job/240117.txt"));
+            form = std::make_unique<MainWindow>(context, messages, [job](const QString &) { return job; });
             QDir::setCurrent(previous);
         }
     };
@@ -56,22 +56,22 @@ private slots:
         Station station;
         QVERIFY2(station.problem().isEmpty(), qPrintable(station.problem()));
         station.start();
-        TForm1 &form = *station.form;
+        MainWindow &form = *station.form;
         QCOMPARE(station.messages.total(), 0);
         QCOMPARE(form.windowTitle(), QStringLiteral("Станок 1 Varmet"));
-        QVERIFY(form.ComPort.isOpen());
-        QVERIFY(!form.Timer1.isEnabled());
-        QVERIFY(form.frxReport1.stickerTemplate().has_value());
-        const QStringList expected = {
-            QStringLiteral("setZERO0"),     QStringLiteral("setSpeed3000"), QStringLiteral("setAccel5000"),
-            QStringLiteral("setjitter2"),   QStringLiteral("EncDis0"),      QStringLiteral("EndstT1"),
-            QStringLiteral("ACC_BAL0"),     QStringLiteral("Pila_t1500"),   QStringLiteral("UPOR0"),
-            QStringLiteral("GET_ALL")};
+        QVERIFY(form.axisLink.isOpen());
+        QVERIFY(!form.pollTimer.isEnabled());
+        QVERIFY(form.stickerReport.stickerTemplate().has_value());
+        const QStringList expected = {QStringLiteral("setZERO0"),     QStringLiteral("setSpeed3000"),
+                                      QStringLiteral("setAccel5000"), QStringLiteral("setjitter2"),
+                                      QStringLiteral("EncDis0"),      QStringLiteral("EndstT1"),
+                                      QStringLiteral("ACC_BAL0"),     QStringLiteral("Pila_t1500"),
+                                      QStringLiteral("UPOR0"),        QStringLiteral("GET_ALL")};
         QTRY_COMPARE_WITH_TIMEOUT(station.simulator.loggedTexts(), expected, 5000);
         // Nothing polls until an action starts the timer.
         QTest::qWait(400);
-        QCOMPARE(form.Label_Info->text(), QStringLiteral("Label_Info"));
-        QCOMPARE(form.Label_CurrPoz->text(), QStringLiteral("0000.0"));
+        QCOMPARE(form.controllerTraceLine->text(), QStringLiteral("Label_Info"));
+        QCOMPARE(form.actualPosition->text(), QStringLiteral("0000.0"));
     }
 
     // The start-up stops at smeschenie and never reaches the template file;
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(station.form->windowTitle(), QStringLiteral("Ошибка в названии параметров : MAIN = arm Varmet"));
         QCOMPARE(station.messages.errors.size(), 1);
         QVERIFY(station.messages.errors.first().contains(QStringLiteral("smeschenie")));
-        QCOMPARE(station.form->frxReport1.stickerTemplate(), std::optional(defaultStickerTemplate()));
+        QCOMPARE(station.form->stickerReport.stickerTemplate(), std::optional(defaultStickerTemplate()));
     }
 
     void zeroIntervalNeverPolls()
@@ -96,11 +96,11 @@ private slots:
         Station station(QStringLiteral("update variables set var_str = '0' where kods = 'INTERVAL';"));
         QVERIFY2(station.problem().isEmpty(), qPrintable(station.problem()));
         station.start();
-        station.form->SpeedButton6->click();
+        station.form->stopUpButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(station.simulator.loggedTexts().count(QStringLiteral("UPOR1")) == 4, 5000);
-        QVERIFY(station.form->Timer1.isEnabled());
+        QVERIFY(station.form->pollTimer.isEnabled());
         QTest::qWait(500);
-        QCOMPARE(station.form->Label_Info->text(), QStringLiteral("Label_Info"));
+        QCOMPARE(station.form->controllerTraceLine->text(), QStringLiteral("Label_Info"));
         QCOMPARE(station.simulator.loggedTexts().count(QStringLiteral("GET_ALL")), 1);
     }
 
@@ -111,19 +111,20 @@ private slots:
         Station station(QStringLiteral("update variables set var_str = '0' where kods = 'PRNE';"));
         QVERIFY2(station.problem().isEmpty(), qPrintable(station.problem()));
         station.start();
-        TForm1 &form = *station.form;
-        form.SpeedProject->click();
+        MainWindow &form = *station.form;
+        form.jobButton->click();
         QCOMPARE(station.messages.total(), 0);
-        QCOMPARE(form.ListBox1->count(), 4);
-        QVERIFY(form.ListBox1->item(0)->text().startsWith(QStringLiteral("240117                         ")));
-        QVERIFY(form.ListBox2->count() >= 20);
-        QCOMPARE(form.ListBox2->currentRow(), 0);
-        QVERIFY(form.Label4->text().startsWith(QStringLiteral("Лист: ")));
+        QCOMPARE(form.orderList->count(), 4);
+        QVERIFY(form.orderList->item(0)->text().startsWith(QStringLiteral("240117                         ")));
+        QVERIFY(form.positionList->count() >= 20);
+        QCOMPARE(form.positionList->currentRow(), 0);
+        QVERIFY(form.sheetLabel->text().startsWith(QStringLiteral("Лист: ")));
         QVERIFY(station.simulator.loggedTexts().contains(QStringLiteral("UPOR1")));
-        QTRY_VERIFY_WITH_TIMEOUT(form.Label_Info->text().startsWith(QStringLiteral("DIN = ")), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(form.Label_CurrPoz->text().replace(u'.', u','), form.Label1->text().contains(u',')
-                                      ? form.Label1->text()
-                                      : form.Label1->text() + QStringLiteral(",0"),
+        QTRY_VERIFY_WITH_TIMEOUT(form.controllerTraceLine->text().startsWith(QStringLiteral("DIN = ")), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.actualPosition->text().replace(u'.', u','),
+                                  form.targetLength->text().contains(u',')
+                                      ? form.targetLength->text()
+                                      : form.targetLength->text() + QStringLiteral(",0"),
                                   20000);
     }
 };

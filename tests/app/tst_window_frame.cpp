@@ -27,7 +27,7 @@ private slots:
         RecordingMessages messages;
         const QString previous = QDir::currentPath();
         QDir::setCurrent(folder.dir());
-        TForm1 form(station, messages);
+        MainWindow form(station, messages);
         QDir::setCurrent(previous);
         QCOMPARE(messages.errors.size(), 1);
 

@@ -69,14 +69,14 @@ int main(int argc, char *argv[])
         rig.channel.runHomingDownload();
         homingCpuMs.push_back(processCpuMs() - cpuBefore);
         homingWallMs.push_back(double(wall.nsecsElapsed()) / 1e6);
-        rig.timer1.setEnabled(false);
+        rig.pollTimer.setEnabled(false);
         expected += unmeasuredEnd(homingDownload());
 
         rig.channel.SendPositioning(QStringLiteral("setPos31830"), true);
         expected += unmeasuredEnd(workingDownloadThen(QStringLiteral("setPos31830")));
         rig.channel.SendPositioning(QStringLiteral("UPOR1"), true);
         expected += unmeasuredEnd(commandTwice(QStringLiteral("UPOR1")));
-        rig.timer1.setEnabled(false);
+        rig.pollTimer.setEnabled(false);
     }
 
     QElapsedTimer settle;

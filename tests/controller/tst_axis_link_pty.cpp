@@ -20,7 +20,7 @@ struct WiredStation : ChannelRig<SerialPortLink>
     explicit WiredStation(const QString &device) : ChannelRig(false)
     {
         link.setPortName(device);
-        QObject::connect(&link, &AxisLink::packetReceived, &reports, &StatusReports::ComDataPacket1Packet);
+        QObject::connect(&link, &AxisLink::packetReceived, &reports, &StatusReports::readPacket);
         link.open();
     }
 
@@ -87,7 +87,7 @@ private slots:
         station.channel.runHomingDownload();
 
         compareWire(simulator, ::homingDownload());
-        QVERIFY(station.timer1.isEnabled());
+        QVERIFY(station.pollTimer.isEnabled());
     }
 
     // The working download runs into the command with no pause; the
@@ -168,17 +168,17 @@ private slots:
         WiredStation station(simulator.device());
         QSignalSpy lost(&station.link, &AxisLink::linkLost);
         QSignalSpy packets(&station.link, &AxisLink::packetReceived);
-        // The poll as the station runs it: each tick of Timer1, a queued
+        // The poll as the station runs it: each tick of the poll timer, a queued
         // event, sends "GET_ALL" and waits until the port has taken it.
-        station.timer1.setInterval(20);
-        QObject::connect(&station.timer1, &StationTimer::timeout, [&station] {
+        station.pollTimer.setInterval(20);
+        QObject::connect(&station.pollTimer, &StationTimer::timeout, [&station] {
             runGuarded(station.messages, [&station] { station.channel.write(QStringLiteral("GET_ALL")); });
         });
 
         simulator.input("noise " + bytesPerSecond);
-        station.timer1.setEnabled(true);
+        station.pollTimer.setEnabled(true);
         QTest::qWait(2500);
-        station.timer1.setEnabled(false);
+        station.pollTimer.setEnabled(false);
         simulator.input("noise 0");
 
         QVERIFY2(lost.isEmpty(), lost.isEmpty() ? "" : qPrintable(lost.first().at(0).toString()));

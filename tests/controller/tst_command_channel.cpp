@@ -13,14 +13,14 @@ const QString RangeMessage =
     QStringLiteral("Размер не соответ заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от 150 до 6000 мм");
 const QString PortClosed = QStringLiteral("Порт закрыт!!!");
 
-// One channel over a recording link, with Timer1 on as the window starts it.
+// One channel over a recording link, with the poll timer on as the window starts it.
 struct Station : ChannelRig<RecordingLink>
 {
     QList<bool> timerOnAtWrite;
 
     Station() : ChannelRig(true)
     {
-        link.onWrite = [this](const QString &) { timerOnAtWrite << timer1.isEnabled(); };
+        link.onWrite = [this](const QString &) { timerOnAtWrite << pollTimer.isEnabled(); };
     }
 };
 
@@ -37,12 +37,12 @@ private slots:
     void startupDownloadThenUpor0AndGetAll()
     {
         Station s;
-        s.timer1.setEnabled(false);
+        s.pollTimer.setEnabled(false);
         s.channel.sendStartupDownload();
         comparePacing(s.link, startupDownload());
         QCOMPARE(s.state.ParamsSentFlag, 0);
         QCOMPARE(s.channel.HomedFlag(), 0);
-        QVERIFY(!s.timer1.isEnabled());
+        QVERIFY(!s.pollTimer.isEnabled());
     }
 
     void startupDownloadSkipsGetAllWhenPortWentAway()
@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(s.timerOnAtWrite, QList<bool>(14, false));
         QCOMPARE(s.channel.HomedFlag(), 1);
         QCOMPARE(s.state.ParamsSentFlag, 0);
-        QVERIFY(s.timer1.isEnabled());
+        QVERIFY(s.pollTimer.isEnabled());
     }
 
     void settingsZeroHomingUsesTheNewZero()
@@ -82,7 +82,7 @@ private slots:
                                {QStringLiteral("goHOME"), 0}});
         QCOMPARE(s.channel.HomedFlag(), 1);
         QCOMPARE(s.state.ParamsSentFlag, 0);
-        QVERIFY(s.timer1.isEnabled());
+        QVERIFY(s.pollTimer.isEnabled());
     }
 
     // First guarded send: working download, then the command twice; the
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(s.channel.HomedFlag(), 1);
         QCOMPARE(s.trace.lines(), (QStringList{QStringLiteral("My Send Positioning = 0  k = UPOR1"),
                                                QStringLiteral("My Send 2 Positioning = 1")}));
-        QVERIFY(s.timer1.isEnabled());
+        QVERIFY(s.pollTimer.isEnabled());
 
         s.link.clear();
         s.channel.SendPositioning(QStringLiteral("setPos31830"), true);
@@ -138,7 +138,7 @@ private slots:
         Station s;
         s.settings.MIN_SIZE = minSize;
         s.state.ParamsSentFlag = 1;
-        s.timer1.setEnabled(false);
+        s.pollTimer.setEnabled(false);
         QCOMPARE(s.channel.SendPositioning(command, true), sent);
         if (sent) {
             comparePacing(s.link, commandTwice(command));
@@ -150,7 +150,7 @@ private slots:
                                  minSize + QStringLiteral(" до 6000 мм")});
             QCOMPARE(s.messages.total(), 1);
         }
-        QVERIFY(s.timer1.isEnabled());
+        QVERIFY(s.pollTimer.isEnabled());
     }
 
     void rangeRefusalComesAfterTheWorkingDownload()
@@ -168,17 +168,17 @@ private slots:
     {
         Station s;
         s.state.ParamsSentFlag = 1;
-        s.timer1.setEnabled(false);
+        s.pollTimer.setEnabled(false);
         s.link.setOpen(false);
         QVERIFY(!s.channel.SendPositioning(QStringLiteral("UPOR1"), s.link.isOpen()));
         QVERIFY(s.link.writes.isEmpty());
         QCOMPARE(s.messages.messages, QStringList{PortClosed});
         QCOMPARE(s.messages.total(), 1);
-        QVERIFY(s.timer1.isEnabled());
+        QVERIFY(s.pollTimer.isEnabled());
     }
 
     // Failures that end the operation: the guard shows the error, nothing of
-    // the command goes out and Timer1 stays off.
+    // the command goes out and the poll timer stays off.
     void failuresEndTheOperation_data()
     {
         QTest::addColumn<bool>("portOpen");
@@ -219,7 +219,7 @@ private slots:
         QCOMPARE(s.messages.errors, QStringList{error});
         QCOMPARE(s.messages.total(), 1);
         QVERIFY(s.link.writes.isEmpty());
-        QVERIFY(!s.timer1.isEnabled());
+        QVERIFY(!s.pollTimer.isEnabled());
         QCOMPARE(s.state.ParamsSentFlag, paramsSent);
     }
 
@@ -230,7 +230,7 @@ private slots:
         s.link.setOpen(false);
         runGuarded(s.messages, [&] { s.channel.runHomingDownload(); });
         QCOMPARE(s.messages.errors, QStringList{portNotOpenText()});
-        QVERIFY(!s.timer1.isEnabled());
+        QVERIFY(!s.pollTimer.isEnabled());
         QCOMPARE(s.channel.HomedFlag(), 0);
         QCOMPARE(s.state.ParamsSentFlag, 1);
     }
@@ -254,7 +254,7 @@ private slots:
         expected += {{QStringLiteral("UPOR1"), 0}};
         QCOMPARE(s.link.texts(), commandTexts(expected));
         QCOMPARE(s.state.ParamsSentFlag, 0);
-        QVERIFY(s.timer1.isEnabled());
+        QVERIFY(s.pollTimer.isEnabled());
     }
 };
 

@@ -104,7 +104,7 @@ private slots:
         QSignalSpy stageSpy(&reports, &StatusReports::stageReceived);
 
         for (const QString &packet : packets)
-            reports.ComDataPacket1Packet(packet);
+            reports.readPacket(packet);
 
         QCOMPARE(state.DinByte, expected.din);
         QCOMPARE(state.CurrentPosTenths, expected.posTenths);
@@ -126,7 +126,7 @@ private slots:
         QSignalSpy stageSpy(&reports, &StatusReports::stageReceived);
         QSignalSpy noticeSpy(&reports, &StatusReports::emergencyNoticeChanged);
 
-        reports.ComDataPacket1Packet(QStringLiteral(" STAGE 3 "));
+        reports.readPacket(QStringLiteral(" STAGE 3 "));
 
         QCOMPARE(stageSpy.count(), 1);
         QCOMPARE(stageSpy.at(0).at(0).toString(), QStringLiteral(" STAGE 3 "));

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
         for (const QString &packet : packets) {
             try {
-                reports.ComDataPacket1Packet(packet);
+                reports.readPacket(packet);
             } catch (const StationError &) {
                 // Zero axis settings: the guard shows this; the next packet
                 // must be handled as before.

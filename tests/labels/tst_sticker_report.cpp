@@ -202,8 +202,8 @@ private slots:
         StickerReport report(m_state, m_database, QString(), m_messages);
         m_state.StickerCoordId = u"42"_qs;
         for (const QString &name : {u"My_Variable"_qs, u"my_variable"_qs, u"MY_VARIABLE"_qs})
-            QCOMPARE(report.frxReport1GetValue(name), QVariant(u"42"_qs));
-        QVERIFY(!report.frxReport1GetValue(u"My_Variable2"_qs).isValid());
+            QCOMPARE(report.variableValue(name), QVariant(u"42"_qs));
+        QVERIFY(!report.variableValue(u"My_Variable2"_qs).isValid());
     }
 
     void failureIsOneMessageAndNothingPrinted_data()

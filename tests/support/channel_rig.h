@@ -10,13 +10,13 @@
 // A command channel with everything it talks to, over the given link type.
 template <typename Link> struct ChannelRig
 {
-    explicit ChannelRig(bool timer1On) : timer1(100, timer1On) {}
+    explicit ChannelRig(bool pollTimerOn) : pollTimer(100, pollTimerOn) {}
 
     StationSettings settings = exampleChannelSettings();
     StationState state;
     Link link;
-    StationTimer timer1;
+    StationTimer pollTimer;
     TraceLog trace;
     RecordingMessages messages;
-    CommandChannel channel{link, settings, state, timer1, trace, messages};
+    CommandChannel channel{link, settings, state, pollTimer, trace, messages};
 };

@@ -40,9 +40,10 @@ private:
 struct SequencingRig
 {
     SequencingRig(StationDatabase &database, const StationSettings &loaded, const QString &startDir)
-        : settings(loaded), sequencer(state, settings, database, channel, printer, messages,
-                                      SequencingControls{&ListBox1, &ListBox2, &Label1, &Label4, &Image1}),
-          jobs(state, database, trace, messages, sequencer, &ListBox1, [this](const QString &initialFolder) {
+        : settings(loaded),
+          sequencer(state, settings, database, channel, printer, messages,
+                    SequencingControls{&orderList, &positionList, &targetLength, &sheetLabel, &positionPicture}),
+          jobs(state, database, trace, messages, sequencer, &orderList, [this](const QString &initialFolder) {
               dialogFolders << initialFolder;
               return dialogChoice;
           })
@@ -54,13 +55,13 @@ struct SequencingRig
     // the error box.
     template <typename Handler> void handle(Handler handler) { runGuarded(messages, handler); }
 
-    // Notes what Label1 shows when the next target goes out.
+    // Notes what targetLength shows when the next target goes out.
     void watchTargetLabel()
     {
         labelAtFirstTarget = QString();
         link.onWrite = [this](const QString &text) {
             if (text.startsWith(QStringLiteral("setPos")) && labelAtFirstTarget.isNull())
-                labelAtFirstTarget = Label1.text();
+                labelAtFirstTarget = targetLength.text();
         };
     }
     QString labelAtFirstTarget;
@@ -68,16 +69,16 @@ struct SequencingRig
     StationSettings settings;
     StationState state;
     RecordingLink link;
-    StationTimer timer1{0, false};
+    StationTimer pollTimer{0, false};
     TraceLog trace;
     RecordingMessages messages;
-    CommandChannel channel{link, settings, state, timer1, trace, messages};
+    CommandChannel channel{link, settings, state, pollTimer, trace, messages};
     RecordingPrinter printer{state};
-    QListWidget ListBox1;
-    QListWidget ListBox2;
-    QLabel Label1{QStringLiteral("0000.0")};
-    QLabel Label4{QStringLiteral("Лист:")};
-    PictureBox Image1;
+    QListWidget orderList;
+    QListWidget positionList;
+    QLabel targetLength{QStringLiteral("0000.0")};
+    QLabel sheetLabel{QStringLiteral("Лист:")};
+    PictureBox positionPicture;
     OrderSequencer sequencer;
     QString dialogChoice;
     QStringList dialogFolders;

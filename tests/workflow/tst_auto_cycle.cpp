@@ -74,7 +74,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(lowerings(*rig), positions, 400000);
         QTRY_COMPARE_WITH_TIMEOUT(rig->state.TransitionFlag, 0, 10000);
         QTest::qWait(1500);
-        rig->timer1.setEnabled(false);
+        rig->pollTimer.setEnabled(false);
         QCOMPARE(rig->messages.total(), 0);
         QCOMPARE(lowerings(*rig), positions);
         QCOMPARE(rig->positionList.currentRow(), positions - 1);
@@ -146,7 +146,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig->state.TransitionFlag, 0, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(rig->messages.errors.size(), positions, 10000);
         QTest::qWait(1500);
-        rig->timer1.setEnabled(false);
+        rig->pollTimer.setEnabled(false);
         rig->printer.report = nullptr;
 
         QCOMPARE(lowerings(*rig), positions);

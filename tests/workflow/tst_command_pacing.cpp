@@ -23,8 +23,8 @@ QStringList textsOf(const Writes &writes)
     return texts;
 }
 
-// A fast status poll: a pause that ends with Timer1 switched on shows on the
-// line as the gap before Timer1's first poll, one interval later.
+// A fast status poll: a pause that ends with the poll timer switched on shows on the
+// line as the gap before the poll timer's first poll, one interval later.
 constexpr int PollIntervalMs = 10;
 
 // The example axis and no stickers.
@@ -35,7 +35,7 @@ StationSettings pacingSettings()
     return settings;
 }
 
-// Timer1 comes back pauseMs after the last command; its first tick polls.
+// the poll timer comes back pauseMs after the last command; its first tick polls.
 PacedSequence thenPoll(PacedSequence sequence, int pauseMs)
 {
     sequence.last().pauseAfterMs = pauseMs + PollIntervalMs;
@@ -70,7 +70,7 @@ struct PacingStation
 
     SimulatorProcess simulator;
     WiredWorkflow wired;
-    KeypadSender keypad{wired.channel, wired.link, wired.settings, wired.timer1};
+    KeypadSender keypad{wired.channel, wired.link, wired.settings, wired.pollTimer};
     qsizetype firstWrite = 0;
 
     // The commands from here on are the ones the row looks at.
@@ -103,7 +103,7 @@ struct PacingStation
     void makeCurrent(int row)
     {
         wired.positionList.setCurrentRow(row);
-        wired.workflow.sequencer.ListBox2Click();
+        wired.workflow.sequencer.goToChosenPosition();
     }
 
     // The cut is done: saw out, material gone, and the stop was lowered for
@@ -122,7 +122,7 @@ struct PacingStation
     QStringList received() const { return simulator.loggedTexts().mid(firstWrite); }
 };
 
-// Finds the expected commands in order (polls may come between them: Timer1
+// Finds the expected commands in order (polls may come between them: the poll timer
 // runs in the pauses between the guarded sends of a caller) and checks that
 // from the end of each command to the start of the next the station waited
 // at least the nominal pause.
@@ -192,12 +192,12 @@ private slots:
             s.wired.channel.sendStartupDownload();
             return startupDownload();
         });
-        QTest::newRow("homing download, then Timer1") << Drive([](PacingStation &s) {
+        QTest::newRow("homing download, then the poll timer") << Drive([](PacingStation &s) {
             s.wired.zeroButton.click();
             s.awaitPoll();
             return thenPoll(homingDownload(), 100);
         });
-        QTest::newRow("settings zero homing, then Timer1") << Drive([](PacingStation &s) {
+        QTest::newRow("settings zero homing, then the poll timer") << Drive([](PacingStation &s) {
             s.wired.channel.runSettingsZeroHoming(1234.5L);
             s.awaitPoll();
             return thenPoll({{QStringLiteral("setZERO39295"), 100},
@@ -224,7 +224,7 @@ private slots:
         });
         QTest::newRow("stop lowered under a piece") << Drive([](PacingStation &s) {
             s.wired.state.ParamsSentFlag = 1;
-            s.wired.timer1.setEnabled(true);
+            s.wired.pollTimer.setEnabled(true);
             s.simulator.input("material 1");
             s.waitFor("the lowering", [&s] { return s.wired.state.TransitionFlag == 1; });
             PacedSequence lowering = repeatedCommand(QStringLiteral("UPOR0"), 4, 150);
@@ -236,21 +236,23 @@ private slots:
             s.finishCut();
             return PacedSequence{{Poll, 100}} + positionSends(s.wired.setPosOf(1));
         });
-        QTest::newRow("advance at the last position: 100 ms, Next, 500 ms, then Timer1") << Drive([](PacingStation &s) {
-            s.loadOrder();
-            s.makeCurrent(4);
-            s.finishCut();
-            s.awaitPoll();
-            return thenPoll({{Poll, 0}}, 100 + 500);
-        });
-        QTest::newRow("keypad send: 100 ms with Timer1 off, 150 ms, guarded send") << Drive([](PacingStation &s) {
-            s.wired.state.ParamsSentFlag = 1;
-            // The last poll before the operator presses send.
-            s.wired.channel.write(Poll);
-            s.keypad.sendAndClose(QStringLiteral("1234.5"), [] {});
-            const QString setPos = QStringLiteral("setPos") + MmToPulses(s.wired.settings, 1234.5L);
-            return PacedSequence{{Poll, 250}, {setPos, 150}, {setPos, 0}};
-        });
+        QTest::newRow("advance at the last position: 100 ms, Next, 500 ms, then the poll timer")
+            << Drive([](PacingStation &s) {
+                   s.loadOrder();
+                   s.makeCurrent(4);
+                   s.finishCut();
+                   s.awaitPoll();
+                   return thenPoll({{Poll, 0}}, 100 + 500);
+               });
+        QTest::newRow("keypad send: 100 ms with the poll timer off, 150 ms, guarded send")
+            << Drive([](PacingStation &s) {
+                   s.wired.state.ParamsSentFlag = 1;
+                   // The last poll before the operator presses send.
+                   s.wired.channel.write(Poll);
+                   s.keypad.sendAndClose(QStringLiteral("1234.5"), [] {});
+                   const QString setPos = QStringLiteral("setPos") + MmToPulses(s.wired.settings, 1234.5L);
+                   return PacedSequence{{Poll, 250}, {setPos, 150}, {setPos, 0}};
+               });
     }
     void gapsOnTheLine()
     {
@@ -261,7 +263,7 @@ private slots:
         const PacedSequence expected = drive(s);
         if (QTest::currentTestFailed())
             return;
-        s.wired.timer1.setEnabled(false);
+        s.wired.pollTimer.setEnabled(false);
         QCOMPARE(s.wired.messages.total(), 0);
         checkPacing(s.written(), expected);
         if (QTest::currentTestFailed())

@@ -17,45 +17,46 @@ const QStringList Lowering(4, QStringLiteral("UPOR0"));
 // so that each guarded command shows as its two writes.
 struct MonitorRig : ChannelRig<RecordingLink>
 {
-    QLabel labelInfo{QStringLiteral("Label_Info")};
-    QLabel labelCurrPoz{QStringLiteral("0000.0")};
-    QLabel label8{QStringLiteral("Label_Info")};
-    QLabel label1{QStringLiteral("0000.0")};
+    QLabel controllerTraceLine{QStringLiteral("Label_Info")};
+    QLabel actualPosition{QStringLiteral("0000.0")};
+    QLabel cycleFlagsLine{QStringLiteral("Label_Info")};
+    QLabel targetLength{QStringLiteral("0000.0")};
     QListWidget positions;
     int nextClicks = 0;
     bool timerOnAfterTick = false;
     std::function<void()> duringNext;
-    CycleMonitor monitor{state,
-                         channel,
-                         timer1,
-                         trace,
-                         [this] {
-                             ++nextClicks;
-                             if (duringNext)
-                                 duringNext();
-                         },
-                         MonitorControls{&labelInfo, &labelCurrPoz, &label8, &label1, &positions}};
+    CycleMonitor monitor{
+        state,
+        channel,
+        pollTimer,
+        trace,
+        [this] {
+            ++nextClicks;
+            if (duringNext)
+                duringNext();
+        },
+        MonitorControls{&controllerTraceLine, &actualPosition, &cycleFlagsLine, &targetLength, &positions}};
 
     MonitorRig() : ChannelRig(false)
     {
         // No ticks of its own unless a test asks for nested ones.
-        timer1.setInterval(0);
+        pollTimer.setInterval(0);
         state.ParamsSentFlag = 1;
         state.SawOutFlag = 1;
         positions.addItems({QStringLiteral("01 1000"), QStringLiteral("02 1200")});
-        QObject::connect(&timer1, &StationTimer::timeout, [this] { monitor.Timer1Timer(); });
+        QObject::connect(&pollTimer, &StationTimer::timeout, [this] { monitor.pollTick(); });
     }
 
     // Every tick switches the timer on at its end; stop it so that no tick
     // runs while the test looks.
     void tick()
     {
-        monitor.Timer1Timer();
-        timerOnAfterTick = timer1.isEnabled();
-        timer1.setEnabled(false);
+        monitor.pollTick();
+        timerOnAfterTick = pollTimer.isEnabled();
+        pollTimer.setEnabled(false);
     }
 
-    bool isRed() const { return labelCurrPoz.palette().color(QPalette::WindowText) == QColor(Qt::red); }
+    bool isRed() const { return actualPosition.palette().color(QPalette::WindowText) == QColor(Qt::red); }
 };
 
 } // namespace
@@ -113,15 +114,15 @@ private slots:
         rig.state.ControllerOutByte = 2;
         rig.state.CurrentPosTenths = 12345;
         rig.tick();
-        QCOMPARE(rig.labelInfo.text(), QStringLiteral("DIN = 128  == ControllerOut = 2 Otezd 0"));
-        QCOMPARE(rig.labelCurrPoz.text(), QStringLiteral("1234.5"));
+        QCOMPARE(rig.controllerTraceLine.text(), QStringLiteral("DIN = 128  == ControllerOut = 2 Otezd 0"));
+        QCOMPARE(rig.actualPosition.text(), QStringLiteral("1234.5"));
         // The flags as they were when the label was written, before the stop went down.
-        QCOMPARE(rig.label8.text(), QStringLiteral("vyhod_pila = 0 Perehod = 0 mat = 1"));
+        QCOMPARE(rig.cycleFlagsLine.text(), QStringLiteral("vyhod_pila = 0 Perehod = 0 mat = 1"));
 
         rig.state.DinByte = 5;
         rig.tick();
-        QCOMPARE(rig.labelInfo.text(), QStringLiteral("DIN = 5  == ControllerOut = 2 Otezd 0"));
-        QCOMPARE(rig.label8.text(), QStringLiteral("vyhod_pila = 1 Perehod = 1 mat = 0"));
+        QCOMPARE(rig.controllerTraceLine.text(), QStringLiteral("DIN = 5  == ControllerOut = 2 Otezd 0"));
+        QCOMPARE(rig.cycleFlagsLine.text(), QStringLiteral("vyhod_pila = 1 Perehod = 1 mat = 0"));
     }
 
     void positionText_data()
@@ -159,17 +160,17 @@ private slots:
         QFETCH(int, actualTenths);
         QFETCH(bool, red);
         MonitorRig rig;
-        rig.label1.setText(target);
+        rig.targetLength.setText(target);
         rig.state.CurrentPosTenths = actualTenths;
         rig.tick();
         QCOMPARE(rig.isRed(), red);
         if (red) {
             // Back to the window's own text colour once the axis arrives.
             rig.state.CurrentPosTenths = 10000;
-            rig.label1.setText(QStringLiteral("1000"));
+            rig.targetLength.setText(QStringLiteral("1000"));
             rig.tick();
-            QCOMPARE(rig.labelCurrPoz.palette().color(QPalette::WindowText),
-                     QApplication::palette(&rig.labelCurrPoz).color(QPalette::WindowText));
+            QCOMPARE(rig.actualPosition.palette().color(QPalette::WindowText),
+                     QApplication::palette(&rig.actualPosition).color(QPalette::WindowText));
         }
     }
 
@@ -179,20 +180,20 @@ private slots:
         rig.link.setOpen(false);
         rig.state.DinByte = 5;
         rig.state.CurrentPosTenths = 9996;
-        rig.label1.setText(QStringLiteral("1000"));
+        rig.targetLength.setText(QStringLiteral("1000"));
         rig.tick();
         QVERIFY(rig.link.texts().isEmpty());
-        QCOMPARE(rig.labelInfo.text(), QStringLiteral("DIN = 5  == ControllerOut = 0 Otezd 0"));
-        QCOMPARE(rig.labelCurrPoz.text(), QStringLiteral("999.6"));
+        QCOMPARE(rig.controllerTraceLine.text(), QStringLiteral("DIN = 5  == ControllerOut = 0 Otezd 0"));
+        QCOMPARE(rig.actualPosition.text(), QStringLiteral("999.6"));
         QVERIFY(rig.isRed());
     }
 
     void nestedTicksLowerOnce()
     {
-        // The guarded send switches Timer1 on, so ticks run inside the
+        // The guarded send switches the poll timer on, so ticks run inside the
         // lowering's pauses with the same inputs.
         MonitorRig rig;
-        rig.timer1.setInterval(20);
+        rig.pollTimer.setInterval(20);
         rig.state.DinByte = 128;
         rig.tick();
         QCOMPARE(rig.link.texts().count(QStringLiteral("UPOR0")), 4);
@@ -203,17 +204,17 @@ private slots:
 
     void nestedTicksAdvanceOnce()
     {
-        // Next switches Timer1 on through its own sends; the ticks inside it
+        // Next switches the poll timer on through its own sends; the ticks inside it
         // see the same saw-out report but the flag is already down.
         MonitorRig rig;
-        rig.timer1.setInterval(20);
+        rig.pollTimer.setInterval(20);
         rig.state.DinByte = 4;
         rig.state.TransitionFlag = 1;
         rig.positions.setCurrentRow(0);
         bool timerOffAtNext = false;
         rig.duringNext = [&rig, &timerOffAtNext] {
-            timerOffAtNext = !rig.timer1.isEnabled();
-            rig.timer1.setEnabled(true);
+            timerOffAtNext = !rig.pollTimer.isEnabled();
+            rig.pollTimer.setEnabled(true);
             PauseMs(300);
         };
         rig.tick();

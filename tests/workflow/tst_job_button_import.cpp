@@ -79,7 +79,7 @@ struct PollSeen
 } // namespace
 
 // The job button on the real workflow: a job big enough that its import takes
-// a while, imported while Timer1 polls the controller.
+// a while, imported while the poll timer polls the controller.
 class JobButtonImportTest : public QObject
 {
     Q_OBJECT
@@ -117,8 +117,8 @@ private slots:
         TraceLog trace;
         RecordingMessages messages;
         RecordingLink link;
-        StationTimer timer1(20, true);
-        CommandChannel channel(link, settings, state, timer1, trace, messages);
+        StationTimer pollTimer(20, true);
+        CommandChannel channel(link, settings, state, pollTimer, trace, messages);
         RecordingPrinter printer(state);
         WorkflowWidgets widgets;
         const WorkflowControls controls = widgets.controls();
@@ -129,13 +129,13 @@ private slots:
             QDir(m_small.path()).filePath(orderName(0) + QStringLiteral(".txt")),
             QDir(refused ? m_refused.path() : m_big.path()).filePath(orderName(3) + QStringLiteral(".txt"))};
         int dialogs = 0;
-        Workflow workflow(WorkflowServices{state, settings, database, channel, trace, messages, printer, timer1},
+        Workflow workflow(WorkflowServices{state, settings, database, channel, trace, messages, printer, pollTimer},
                           controls, [&](const QString &) { return choices.value(dialogs++); });
         QObject context;
         workflow.connectControls(&context);
 
         // A job already loaded, its first position sent.
-        controls.SpeedProject->click();
+        controls.jobButton->click();
         QCOMPARE(messages.errors, QStringList());
         QCOMPARE(listBox1.count(), 1);
         link.clear();
@@ -146,7 +146,7 @@ private slots:
                 ++positionsWritten;
         });
         const auto controlsEnabled = [&] {
-            return controls.SpeedProject->isEnabled() && controls.SpeedNext->isEnabled() && listBox1.isEnabled() &&
+            return controls.jobButton->isEnabled() && controls.nextButton->isEnabled() && listBox1.isEnabled() &&
                    listBox2.isEnabled();
         };
         QList<PollSeen> polls;
@@ -165,13 +165,13 @@ private slots:
             // The operator presses the job button and Next, and the cycle
             // monitor's advance presses Next from code: none of it may act.
             QTimer::singleShot(0, [&] {
-                controls.SpeedProject->click();
-                controls.SpeedNext->click();
-                workflow.sequencer.SpeedNextClick();
+                controls.jobButton->click();
+                controls.nextButton->click();
+                workflow.sequencer.stepToNextPosition();
             });
         };
-        controls.SpeedProject->click();
-        timer1.setEnabled(false);
+        controls.jobButton->click();
+        pollTimer.setEnabled(false);
 
         const auto during = [](const PollSeen &poll) {
             return poll.positionsWritten > 0 && poll.positionsWritten < Positions;
@@ -210,7 +210,7 @@ private slots:
         QVERIFY(listBox1.item(0)->text().startsWith(orderName(0)));
         QCOMPARE(listBox2.count(), PositionsPerFile);
         QCOMPARE(state.CurrentPositionNum, QStringLiteral("1"));
-        QCOMPARE(widgets.label1.text(), QString::number(target(0, 1)));
+        QCOMPARE(widgets.targetLength.text(), QString::number(target(0, 1)));
     }
 
     void progressTexts()

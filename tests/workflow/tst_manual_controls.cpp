@@ -19,15 +19,15 @@ struct ManualRig : ChannelRig<RecordingLink>
     QPlainTextEdit memo;
     ManualControls manual{state, channel, trace, &memo};
 
-    ManualRig() : ChannelRig(false) { timer1.setInterval(0); }
+    ManualRig() : ChannelRig(false) { pollTimer.setInterval(0); }
 
     void press(const QString &button)
     {
         const QHash<QString, void (ManualControls::*)()> handlers{
-            {QStringLiteral("SpeedButton6"), &ManualControls::SpeedButton6Click},
-            {QStringLiteral("SpeedButton8"), &ManualControls::SpeedButton8Click},
-            {QStringLiteral("SpeedButton12"), &ManualControls::SpeedButton12Click},
-            {QStringLiteral("SpeedButton14"), &ManualControls::SpeedButton14Click},
+            {QStringLiteral("stopUpButton"), &ManualControls::raiseStop},
+            {QStringLiteral("stopDownButton"), &ManualControls::lowerStopByHand},
+            {QStringLiteral("sawOnButton"), &ManualControls::sawOn},
+            {QStringLiteral("sawOffButton"), &ManualControls::sawOff},
         };
         (manual.*handlers.value(button))();
     }
@@ -51,10 +51,10 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("command");
-        QTest::newRow("stop up") << QStringLiteral("SpeedButton6") << QStringLiteral("UPOR1");
-        QTest::newRow("stop down") << QStringLiteral("SpeedButton8") << QStringLiteral("UPOR0");
-        QTest::newRow("saw on") << QStringLiteral("SpeedButton12") << QStringLiteral("PILA_ON1");
-        QTest::newRow("saw off") << QStringLiteral("SpeedButton14") << QStringLiteral("PILA_ON0");
+        QTest::newRow("stop up") << QStringLiteral("stopUpButton") << QStringLiteral("UPOR1");
+        QTest::newRow("stop down") << QStringLiteral("stopDownButton") << QStringLiteral("UPOR0");
+        QTest::newRow("saw on") << QStringLiteral("sawOnButton") << QStringLiteral("PILA_ON1");
+        QTest::newRow("saw off") << QStringLiteral("sawOffButton") << QStringLiteral("PILA_ON0");
     }
     void stopAndSawButtons()
     {
@@ -64,10 +64,10 @@ private slots:
         // Right after "0" the working download goes first, then the command
         // four times; the next press sends only the command four times.
         ManualRig rig;
-        rig.manual.SpeedZerosClick();
+        rig.manual.zeroAndHome();
         comparePacing(rig.link, homingDownload());
         QCOMPARE(rig.state.ParamsSentFlag, 0);
-        QVERIFY(rig.timer1.isEnabled());
+        QVERIFY(rig.pollTimer.isEnabled());
 
         rig.link.clear();
         rig.press(button);
@@ -85,7 +85,7 @@ private slots:
         ManualRig rig;
         rig.state.ParamsSentFlag = 1;
         rig.link.setOpen(false);
-        rig.press(QStringLiteral("SpeedButton6"));
+        rig.press(QStringLiteral("stopUpButton"));
         QVERIFY(rig.link.texts().isEmpty());
         QCOMPARE(rig.messages.messages, QStringList(2, QStringLiteral("Порт закрыт!!!")));
     }
@@ -94,9 +94,9 @@ private slots:
     {
         ManualRig rig;
         rig.memo.hide();
-        rig.manual.SpeedButton2Click();
+        rig.manual.showOrHideTrace();
         QVERIFY(!rig.memo.isHidden());
-        rig.manual.SpeedButton2Click();
+        rig.manual.showOrHideTrace();
         QVERIFY(rig.memo.isHidden());
     }
 
@@ -130,7 +130,7 @@ private slots:
         rig.state.StartDir = startDir.path();
         for (const QString &line : lines)
             rig.trace.appendLine(line);
-        rig.manual.SpeedButton1Click();
+        rig.manual.saveTrace();
         QCOMPARE(fileBytes(path), bytes);
         QCOMPARE(rig.trace.lines(), lines);
     }

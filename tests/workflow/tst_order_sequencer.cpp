@@ -119,7 +119,7 @@ class OrderSequencerTest : public QObject
     {
         auto r = rig();
         r->dialogChoice = jobFile(QStringLiteral("123456"));
-        r->jobs.SpeedProjectClick();
+        r->jobs.chooseJobFolder();
         r->link.clear();
         r->printer.printed.clear();
         return r;
@@ -136,16 +136,16 @@ class OrderSequencerTest : public QObject
 
     static void chooseOrder(SequencingRig &r, const QString &name)
     {
-        const QList<QListWidgetItem *> items = r.ListBox1.findItems(name, Qt::MatchStartsWith);
+        const QList<QListWidgetItem *> items = r.orderList.findItems(name, Qt::MatchStartsWith);
         QCOMPARE(items.size(), 1);
-        r.ListBox1.setCurrentItem(items.first());
-        r.handle([&r] { r.sequencer.ListBox1Click(); });
+        r.orderList.setCurrentItem(items.first());
+        r.handle([&r] { r.sequencer.openChosenOrder(); });
     }
 
     static void clickPosition(SequencingRig &r, int row)
     {
-        r.ListBox2.setCurrentRow(row);
-        r.handle([&r] { r.sequencer.ListBox2Click(); });
+        r.positionList.setCurrentRow(row);
+        r.handle([&r] { r.sequencer.goToChosenPosition(); });
     }
 
 private slots:
@@ -176,12 +176,12 @@ private slots:
     void nothingBeforeAJobIsChosen()
     {
         auto r = rig();
-        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        r->handle([&r] { r->sequencer.stepToNextPosition(); });
         r->dialogChoice.clear();
-        r->handle([&r] { r->jobs.SpeedProjectClick(); });
+        r->handle([&r] { r->jobs.chooseJobFolder(); });
         QCOMPARE(r->dialogFolders, QStringList{m_jobs.path()});
         QVERIFY(r->link.texts().isEmpty());
-        QCOMPARE(r->ListBox1.count(), 0);
+        QCOMPARE(r->orderList.count(), 0);
         QCOMPARE(r->messages.total(), 0);
     }
 
@@ -190,25 +190,25 @@ private slots:
         auto r = rig();
         r->dialogChoice = jobFile(QStringLiteral("123456"));
         r->watchTargetLabel();
-        r->handle([&r] { r->jobs.SpeedProjectClick(); });
+        r->handle([&r] { r->jobs.chooseJobFolder(); });
         QCOMPARE(r->messages.errors, QStringList());
 
         const QList<StoredOrder> orders = readOrderList(m_database);
         QCOMPARE(orders.size(), 4);
-        QCOMPARE(r->ListBox1.count(), 4);
+        QCOMPARE(r->orderList.count(), 4);
         QCOMPARE(r->state.OrderCount, 4);
-        QCOMPARE(r->ListBox1.item(0)->text(),
+        QCOMPARE(r->orderList.item(0)->text(),
                  QStringLiteral("123456") + QString(25, u' ') + QString::number(orders.first().id));
-        QCOMPARE(r->ListBox1.currentRow(), 0);
+        QCOMPARE(r->orderList.currentRow(), 0);
         QCOMPARE(r->state.CurrentOrderId, QString::number(orders.first().id));
         QCOMPARE(r->state.CurrentOrderTag, QStringLiteral("123456"));
         QCOMPARE(r->state.JobFilePath, jobFile(QStringLiteral("123456")));
 
-        QCOMPARE(r->ListBox2.count(), 10);
+        QCOMPARE(r->positionList.count(), 10);
         QCOMPARE(r->state.PositionCount, 10);
-        QCOMPARE(r->ListBox2.item(1)->text(), QStringLiteral("02 1234,5"));
-        QCOMPARE(r->ListBox2.item(9)->text(), QStringLiteral("10 3000"));
-        QCOMPARE(r->ListBox2.currentRow(), 0);
+        QCOMPARE(r->positionList.item(1)->text(), QStringLiteral("02 1234,5"));
+        QCOMPARE(r->positionList.item(9)->text(), QStringLiteral("10 3000"));
+        QCOMPARE(r->positionList.currentRow(), 0);
 
         // The working download once, then the first position.
         QCOMPARE(r->link.texts(), QStringList({QStringLiteral("setZERO0"), QStringLiteral("setSpeed12500"),
@@ -216,9 +216,9 @@ private slots:
                                       positionCommands(QStringLiteral("2600")));
         // After a load the target is shown once it has been sent.
         QCOMPARE(r->labelAtFirstTarget, QStringLiteral("0000.0"));
-        QCOMPARE(r->Label1.text(), QStringLiteral("2600"));
-        QCOMPARE(r->Label4.text(), QStringLiteral("Лист: 6000X3210  4M1"));
-        QCOMPARE(r->Image1.picture().width(), 101);
+        QCOMPARE(r->targetLength.text(), QStringLiteral("2600"));
+        QCOMPARE(r->sheetLabel.text(), QStringLiteral("Лист: 6000X3210  4M1"));
+        QCOMPARE(r->positionPicture.picture().width(), 101);
         QCOMPARE(r->state.CurrentPositionNum, QStringLiteral("1"));
         QVERIFY(!r->state.StickerCoordId.isEmpty());
         QCOMPARE(r->printer.printed, QStringList{r->state.StickerCoordId});
@@ -228,13 +228,13 @@ private slots:
     {
         auto r = importedRig();
         r->watchTargetLabel();
-        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        r->handle([&r] { r->sequencer.stepToNextPosition(); });
         QCOMPARE(r->messages.errors, QStringList());
-        QCOMPARE(r->ListBox2.currentRow(), 1);
+        QCOMPARE(r->positionList.currentRow(), 1);
         QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("1234.5")));
         QCOMPARE(r->labelAtFirstTarget, QStringLiteral("1234,5"));
-        QCOMPARE(r->Label4.text(), QStringLiteral("Лист: 6000X3210 4M1"));
-        QCOMPARE(r->Image1.picture().width(), 102);
+        QCOMPARE(r->sheetLabel.text(), QStringLiteral("Лист: 6000X3210 4M1"));
+        QCOMPARE(r->positionPicture.picture().width(), 102);
 
         r->link.clear();
         r->watchTargetLabel();
@@ -243,8 +243,8 @@ private slots:
         QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("1000")));
         QCOMPARE(r->labelAtFirstTarget, QStringLiteral("1000"));
         QCOMPARE(r->state.CurrentPositionNum, QStringLiteral("7"));
-        QCOMPARE(r->Image1.picture().width(), 107);
-        QCOMPARE(r->Label4.text(), QStringLiteral("Лист: 6000X3210 4M1"));
+        QCOMPARE(r->positionPicture.picture().width(), 107);
+        QCOMPARE(r->sheetLabel.text(), QStringLiteral("Лист: 6000X3210 4M1"));
         QCOMPARE(r->printer.printed.size(), 2);
     }
 
@@ -252,13 +252,13 @@ private slots:
     {
         auto r = importedRig();
         clickPosition(*r, 9);
-        const QString sheet = r->Label4.text();
+        const QString sheet = r->sheetLabel.text();
         r->link.clear();
-        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        r->handle([&r] { r->sequencer.stepToNextPosition(); });
         QVERIFY(r->link.texts().isEmpty());
-        QCOMPARE(r->ListBox2.currentRow(), 9);
-        QCOMPARE(r->Label1.text(), QStringLiteral("3000"));
-        QCOMPARE(r->Label4.text(), sheet);
+        QCOMPARE(r->positionList.currentRow(), 9);
+        QCOMPARE(r->targetLength.text(), QStringLiteral("3000"));
+        QCOMPARE(r->sheetLabel.text(), sheet);
     }
 
     void printingNeedsTheSettingAndALabelRow()
@@ -281,15 +281,15 @@ private slots:
     void missingPictureStillMovesTheStop()
     {
         auto r = importedRig();
-        const QString sheet = r->Label4.text();
+        const QString sheet = r->sheetLabel.text();
         const QString sticker = r->state.StickerCoordId;
         clickPosition(*r, 3);
         QCOMPARE(r->messages.errors.size(), 1);
         QVERIFY2(r->messages.errors.first().contains(QStringLiteral("123456_04.png")),
                  qPrintable(r->messages.errors.first()));
         QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("850")));
-        QCOMPARE(r->Label1.text(), QStringLiteral("850"));
-        QCOMPARE(r->Label4.text(), sheet);
+        QCOMPARE(r->targetLength.text(), QStringLiteral("850"));
+        QCOMPARE(r->sheetLabel.text(), sheet);
         QCOMPARE(r->state.StickerCoordId, sticker);
         QVERIFY(r->printer.printed.isEmpty());
     }
@@ -297,19 +297,19 @@ private slots:
     void orderWithoutPositionsChangesNothingShown()
     {
         auto r = importedRig();
-        const QString sheet = r->Label4.text();
+        const QString sheet = r->sheetLabel.text();
         const QString comment = r->state.OrderComment;
         chooseOrder(*r, QStringLiteral("EMPTY1"));
         QCOMPARE(r->messages.errors, QStringList());
         QCOMPARE(r->state.CurrentOrderTag, QStringLiteral("EMPTY1"));
-        QCOMPARE(r->ListBox2.count(), 0);
+        QCOMPARE(r->positionList.count(), 0);
         QCOMPARE(r->state.PositionCount, 0);
         QVERIFY(r->link.texts().isEmpty());
-        QCOMPARE(r->Label1.text(), QStringLiteral("2600"));
-        QCOMPARE(r->Label4.text(), sheet);
+        QCOMPARE(r->targetLength.text(), QStringLiteral("2600"));
+        QCOMPARE(r->sheetLabel.text(), sheet);
         QCOMPARE(r->state.OrderComment, comment);
-        QCOMPARE(r->Image1.picture().width(), 101);
-        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        QCOMPARE(r->positionPicture.picture().width(), 101);
+        r->handle([&r] { r->sequencer.stepToNextPosition(); });
         QVERIFY(r->link.texts().isEmpty());
     }
 
@@ -319,7 +319,7 @@ private slots:
         chooseOrder(*r, QStringLiteral("SHORT"));
         QCOMPARE(r->messages.errors.size(), 1);
         QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("900")));
-        QCOMPARE(r->Image1.picture().width(), 101);
+        QCOMPARE(r->positionPicture.picture().width(), 101);
         QVERIFY(r->printer.printed.isEmpty());
         QCOMPARE(r->state.PositionCount, 1);
     }
@@ -329,10 +329,10 @@ private slots:
         auto r = importedRig();
         r->handle([&r] { r->sequencer.LoadOrderPositions(QStringLiteral("12a")); });
         QCOMPARE(r->messages.errors.size(), 1);
-        QCOMPARE(r->ListBox2.count(), 0);
+        QCOMPARE(r->positionList.count(), 0);
         QCOMPARE(r->state.PositionCount, 10);
         // Next on the emptied list has nothing to go to.
-        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        r->handle([&r] { r->sequencer.stepToNextPosition(); });
         QCOMPARE(r->messages.errors.size(), 1);
         QVERIFY(r->link.texts().isEmpty());
     }
@@ -356,23 +356,23 @@ private slots:
         const QList<StoredOrder> orders = readOrderList(m_database);
         QCOMPARE(r->state.CurrentOrderId, QString::number(orders.at(1).id));
         QCOMPARE(r->state.CurrentOrderTag, QStringLiteral("ABCDEF"));
-        QCOMPARE(r->ListBox2.count(), 101);
-        QCOMPARE(r->ListBox2.item(99)->text(), QStringLiteral("100 400"));
+        QCOMPARE(r->positionList.count(), 101);
+        QCOMPARE(r->positionList.item(99)->text(), QStringLiteral("100 400"));
 
         clickPosition(*r, 99);
         QCOMPARE(r->messages.errors, QStringList());
         QCOMPARE(r->state.CurrentPositionNum, QStringLiteral("100"));
-        QCOMPARE(r->Image1.picture().width(), 200);
+        QCOMPARE(r->positionPicture.picture().width(), 200);
         QCOMPARE(r->printer.printed.size(), 2);
 
         r->link.clear();
-        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        r->handle([&r] { r->sequencer.stepToNextPosition(); });
         QCOMPARE(r->messages.errors, QStringList());
         QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("401")));
-        QCOMPARE(r->Image1.picture().width(), 201);
+        QCOMPARE(r->positionPicture.picture().width(), 201);
 
         r->link.clear();
-        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        r->handle([&r] { r->sequencer.stepToNextPosition(); });
         QVERIFY(r->link.texts().isEmpty());
     }
 
@@ -413,7 +413,7 @@ private slots:
         auto r = importedRig();
         const auto request = [&r](const QString &what) {
             if (what == QStringLiteral("next"))
-                r->handle([&r] { r->sequencer.SpeedNextClick(); });
+                r->handle([&r] { r->sequencer.stepToNextPosition(); });
             else if (what == QStringLiteral("cut"))
                 r->handle([&r] { r->sequencer.advanceAfterCut(); });
             else
@@ -441,7 +441,7 @@ private slots:
         QCOMPARE(r->link.texts(), sent);
         const QString last = positionsAfter.isEmpty() ? QStringLiteral("2") : positionsAfter.last();
         QCOMPARE(r->state.CurrentPositionNum, last);
-        QCOMPARE(r->ListBox2.currentRow(), last.toInt() - 1);
+        QCOMPARE(r->positionList.currentRow(), last.toInt() - 1);
         QCOMPARE(r->messages.errors, QStringList());
     }
 
@@ -463,17 +463,17 @@ private slots:
         QFETCH(QString, choice);
         QFETCH(QString, error);
         auto r = importedRig();
-        r->handle([&r] { r->sequencer.SpeedNextClick(); });
+        r->handle([&r] { r->sequencer.stepToNextPosition(); });
         r->link.clear();
         r->printer.printed.clear();
         QStringList entries;
-        for (int row = 0; row < r->ListBox1.count(); ++row)
-            entries << r->ListBox1.item(row)->text();
+        for (int row = 0; row < r->orderList.count(); ++row)
+            entries << r->orderList.item(row)->text();
         const QString orderId = r->state.CurrentOrderId;
         const QList<StoredOrder> stored = readOrderList(m_database);
 
         r->dialogChoice = choice;
-        r->handle([&r] { r->jobs.SpeedProjectClick(); });
+        r->handle([&r] { r->jobs.chooseJobFolder(); });
         if (error.isEmpty()) {
             QCOMPARE(r->messages.errors, QStringList());
         } else {
@@ -484,11 +484,11 @@ private slots:
         QVERIFY(r->printer.printed.isEmpty());
         QCOMPARE(r->state.JobFilePath, jobFile(QStringLiteral("123456")));
         QCOMPARE(r->state.CurrentOrderId, orderId);
-        QCOMPARE(r->ListBox1.count(), entries.size());
-        for (int row = 0; row < r->ListBox1.count(); ++row)
-            QCOMPARE(r->ListBox1.item(row)->text(), entries.at(row));
-        QCOMPARE(r->ListBox2.count(), 10);
-        QCOMPARE(r->ListBox2.currentRow(), 1);
+        QCOMPARE(r->orderList.count(), entries.size());
+        for (int row = 0; row < r->orderList.count(); ++row)
+            QCOMPARE(r->orderList.item(row)->text(), entries.at(row));
+        QCOMPARE(r->positionList.count(), 10);
+        QCOMPARE(r->positionList.currentRow(), 1);
         QCOMPARE(r->state.CurrentPositionNum, QStringLiteral("2"));
         const QList<StoredOrder> after = readOrderList(m_database);
         QCOMPARE(after.size(), stored.size());
@@ -505,12 +505,12 @@ private slots:
                 messagesAtFirstTarget = r->messages.messages.size();
         };
         r->dialogChoice = QDir(m_refusedLabel.path()).filePath(QStringLiteral("R1.txt"));
-        r->handle([&r] { r->jobs.SpeedProjectClick(); });
+        r->handle([&r] { r->jobs.chooseJobFolder(); });
         QCOMPARE(r->messages.errors, QStringList());
         QCOMPARE(r->messages.messages, QStringList{QStringLiteral("Задание загружено, но база данных не приняла "
                                                                   "этикеток: 1; их строки «error--» в журнале.")});
         QCOMPARE(messagesAtFirstTarget, 1);
-        QCOMPARE(r->ListBox2.count(), 1);
+        QCOMPARE(r->positionList.count(), 1);
         QCOMPARE(r->printer.printed.size(), 1);
     }
 };

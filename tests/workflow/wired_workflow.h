@@ -52,7 +52,7 @@ struct WiredWorkflow
     WiredWorkflow(StationDatabase &database, const StationSettings &loaded, const QString &startDir,
                   const QString &device, const QString &jobFile)
         : settings(loaded),
-          workflow(WorkflowServices{state, settings, database, channel, trace, messages, printer, timer1},
+          workflow(WorkflowServices{state, settings, database, channel, trace, messages, printer, pollTimer},
                    WorkflowControls{&orderList, &positionList, &targetLabel, &sheetLabel, &inputsLabel, &positionLabel,
                                     &flagsLabel, &picture, &traceMemo, &nextButton, &jobButton, &zeroButton,
                                     &saveTraceButton, &showTraceButton, &stopUpButton, &stopDownButton, &sawOnButton,
@@ -61,7 +61,7 @@ struct WiredWorkflow
     {
         state.StartDir = startDir;
         state.SawOutFlag = 1;
-        QObject::connect(&link, &AxisLink::packetReceived, &reports, &StatusReports::ComDataPacket1Packet);
+        QObject::connect(&link, &AxisLink::packetReceived, &reports, &StatusReports::readPacket);
         link.setPortName(device);
         link.open();
         workflow.connectControls(&context);
@@ -79,8 +79,8 @@ struct WiredWorkflow
     TraceLog trace;
     RecordingMessages messages;
     StampedPortLink link;
-    StationTimer timer1{settings.INTERVAL, false};
-    CommandChannel channel{link, settings, state, timer1, trace, messages};
+    StationTimer pollTimer{settings.INTERVAL, false};
+    CommandChannel channel{link, settings, state, pollTimer, trace, messages};
     StatusReports reports{state, settings, trace};
     RecordingPrinter printer{state};
     QListWidget orderList;

@@ -1,11 +1,11 @@
 #include "station_scenario.h"
 
 #include "captured_messages.h"
-#include "configure_machine.h"
 #include "cycle_monitor.h"
 #include "demo_start_folder.h"
 #include "handler_guard.h"
-#include "klaviatura.h"
+#include "keypad_window.h"
+#include "machine_settings_window.h"
 #include "main_window.h"
 #include "shots.h"
 #include "simulator_child.h"
@@ -30,18 +30,19 @@ constexpr QSize MainWindowSize(1366, 768);
 struct StationWindows
 {
     StationWindows(StationContext &station, CapturedMessages &messages, const QString &jobFile)
-        : form1(station, messages, [jobFile](const QString &) { return jobFile; }),
-          klaviatura(form1.Channel, form1.ComPort, station.settings, form1.Timer1, messages, &form1),
-          configureMachine(station.settings, station.state, form1.Channel, form1.IBDatabase1, station.trace,
-                           form1.Timer2, messages, form1.stickerDesigner(), &form1)
+        : mainWindow(station, messages, [jobFile](const QString &) { return jobFile; }),
+          keypad(mainWindow.commandChannel, mainWindow.axisLink, station.settings, mainWindow.pollTimer, messages,
+                 &mainWindow),
+          machineSettings(station.settings, station.state, mainWindow.commandChannel, mainWindow.database,
+                          station.trace, mainWindow.testModeTimer, messages, mainWindow.stickerDesigner(), &mainWindow)
     {
-        messages.setParentWindow(&form1);
-        form1.setSideWindows(&klaviatura, &configureMachine);
+        messages.setParentWindow(&mainWindow);
+        mainWindow.setSideWindows(&keypad, &machineSettings);
     }
 
-    TForm1 form1;
-    TKlaviatura klaviatura;
-    TConfigureMachine configureMachine;
+    MainWindow mainWindow;
+    KeypadWindow keypad;
+    MachineSettingsWindow machineSettings;
 };
 
 void requireQuiet(const CapturedMessages &messages, const QString &step)
@@ -57,57 +58,57 @@ void settle()
     waitUntil([&ticks] { return ++ticks > 20; }, QStringLiteral("the windows to settle"));
 }
 
-void waitForArrival(const TForm1 &form)
+void waitForArrival(const MainWindow &form)
 {
     waitUntil(
         [&form] {
-            return form.Label7->text() == QStringLiteral("STAGE 3") &&
-                   !CycleMonitor::awayFromTarget(form.Label1->text(), form.Label_CurrPoz->text());
+            return form.stageLabel->text() == QStringLiteral("STAGE 3") &&
+                   !CycleMonitor::awayFromTarget(form.targetLength->text(), form.actualPosition->text());
         },
-        QStringLiteral("the axis to reach ") + form.Label1->text());
+        QStringLiteral("the axis to reach ") + form.targetLength->text());
 }
 
-void waitForFlags(const TForm1 &form, const QString &flags)
+void waitForFlags(const MainWindow &form, const QString &flags)
 {
-    waitUntil([&form, &flags] { return form.Label8->text() == flags; }, QStringLiteral("the flags ") + flags);
+    waitUntil([&form, &flags] { return form.cycleFlagsLine->text() == flags; }, QStringLiteral("the flags ") + flags);
 }
 
 // The machine's inputs through the simulator's console: a piece comes in,
 // the stop goes down by itself; the saw cuts and the next position follows.
-void cutThePiece(const TForm1 &form, SimulatorChild &simulator)
+void cutThePiece(const MainWindow &form, SimulatorChild &simulator)
 {
-    const int row = form.ListBox2->currentRow();
+    const int row = form.positionList->currentRow();
     simulator.input("material 0");
     simulator.input("sawout 1");
-    waitUntil([&form, row] { return form.ListBox2->currentRow() == row + 1; }, QStringLiteral("the automatic advance"));
+    waitUntil([&form, row] { return form.positionList->currentRow() == row + 1; },
+              QStringLiteral("the automatic advance"));
     simulator.input("sawout 0");
 }
 
-void pieceIn(const TForm1 &form, SimulatorChild &simulator)
+void pieceIn(const MainWindow &form, SimulatorChild &simulator)
 {
     simulator.input("material 1");
     waitForFlags(form, QStringLiteral("vyhod_pila = 0 Perehod = 1 mat = 1"));
 }
 
-void typeOnKeypad(TKlaviatura &keypad, const QString &digits)
+void typeOnKeypad(KeypadWindow &keypad, const QString &digits)
 {
-    const QList<QToolButton *> keys = {
-        keypad.SpeedButton11, keypad.SpeedButton1, keypad.SpeedButton2, keypad.SpeedButton3, keypad.SpeedButton4,
-        keypad.SpeedButton5,  keypad.SpeedButton6, keypad.SpeedButton7, keypad.SpeedButton8, keypad.SpeedButton9};
-    while (!keypad.Edit1->text().isEmpty())
-        keypad.SpeedButton13->click();
+    const QList<QToolButton *> keys = {keypad.key0, keypad.key1, keypad.key2, keypad.key3, keypad.key4,
+                                       keypad.key5, keypad.key6, keypad.key7, keypad.key8, keypad.key9};
+    while (!keypad.lengthEntry->text().isEmpty())
+        keypad.backspaceButton->click();
     for (const QChar c : digits)
-        (c == u'.' ? keypad.SpeedButton10 : keys.at(c.digitValue()))->click();
-    if (keypad.Edit1->text() != digits)
-        throw StationError(QStringLiteral("The keypad shows \"") + keypad.Edit1->text() + QStringLiteral("\""));
+        (c == u'.' ? keypad.pointKey : keys.at(c.digitValue()))->click();
+    if (keypad.lengthEntry->text() != digits)
+        throw StationError(QStringLiteral("The keypad shows \"") + keypad.lengthEntry->text() + QStringLiteral("\""));
 }
 
-void takeMainWindowShots(TForm1 &form, SimulatorChild &simulator, CapturedMessages &messages, const QDir &images)
+void takeMainWindowShots(MainWindow &form, SimulatorChild &simulator, CapturedMessages &messages, const QDir &images)
 {
-    form.SpeedProject->click();
+    form.jobButton->click();
     requireQuiet(messages, QStringLiteral("job import"));
     waitForArrival(form);
-    form.SpeedNext->click();
+    form.nextButton->click();
     waitForArrival(form);
     pieceIn(form, simulator);
     cutThePiece(form, simulator);
@@ -118,16 +119,16 @@ void takeMainWindowShots(TForm1 &form, SimulatorChild &simulator, CapturedMessag
 
     // The next position, stopped half-way by the emergency stop.
     cutThePiece(form, simulator);
-    const long double halfWay = form.Label1->text().toDouble() - 500;
-    waitUntil([&form, halfWay] { return form.Label_CurrPoz->text().toDouble() > halfWay; },
+    const long double halfWay = form.targetLength->text().toDouble() - 500;
+    waitUntil([&form, halfWay] { return form.actualPosition->text().toDouble() > halfWay; },
               QStringLiteral("the axis to move"));
     simulator.input("estop 1");
-    waitUntil([&form] { return form.Label6->text() == QStringLiteral("Аварийный стоп"); },
+    waitUntil([&form] { return form.emergencyStopLabel->text() == QStringLiteral("Аварийный стоп"); },
               QStringLiteral("the emergency-stop notice"));
-    form.SpeedButton2->click();
+    form.traceButton->click();
     settle();
     saveShot(form.grab().toImage(), images.filePath(QStringLiteral("main-window-emergency-stop.png")));
-    form.SpeedButton2->click();
+    form.traceButton->click();
     simulator.input("estop 0");
     requireQuiet(messages, QStringLiteral("automatic cycle"));
 }
@@ -142,8 +143,8 @@ void openByButton(QToolButton *button, const QWidget &window)
 
 void takeKeypadShots(StationWindows &windows, CapturedMessages &messages, const QDir &images)
 {
-    TKlaviatura &keypad = windows.klaviatura;
-    openByButton(windows.form1.ButtonHand, keypad);
+    KeypadWindow &keypad = windows.keypad;
+    openByButton(windows.mainWindow.keypadButton, keypad);
     typeOnKeypad(keypad, QStringLiteral("1450.5"));
     settle();
     saveShot(keypad.grab().toImage(), images.filePath(QStringLiteral("keypad.png")));
@@ -151,7 +152,7 @@ void takeKeypadShots(StationWindows &windows, CapturedMessages &messages, const 
     // A length beyond MAX_L: the range message, as a real box.
     typeOnKeypad(keypad, QStringLiteral("7000"));
     messages.captureNextBox(images.filePath(QStringLiteral("message-range.png")));
-    keypad.SpeedButton12->click();
+    keypad.sendButton->click();
     if (!messages.captured())
         throw StationError(QStringLiteral("7000 mm was not refused"));
     requireQuiet(messages, QStringLiteral("keypad"));
@@ -159,8 +160,8 @@ void takeKeypadShots(StationWindows &windows, CapturedMessages &messages, const 
 
 void takeSettingsShot(StationWindows &windows, CapturedMessages &messages, const QDir &images)
 {
-    TConfigureMachine &settings = windows.configureMachine;
-    openByButton(windows.form1.SpeedSetting, settings);
+    MachineSettingsWindow &settings = windows.machineSettings;
+    openByButton(windows.mainWindow.settingsButton, settings);
     saveShot(settings.grab().toImage(), images.filePath(QStringLiteral("settings-window.png")));
     settings.close();
     requireQuiet(messages, QStringLiteral("settings window"));
@@ -168,15 +169,15 @@ void takeSettingsShot(StationWindows &windows, CapturedMessages &messages, const
 
 // Position 6 of the first order has a normal and a remnant label; the
 // second order's glass is laminated (4LAM4), which the sticker highlights.
-void takeStickerShot(TForm1 &form, CapturedMessages &messages, const QDir &images)
+void takeStickerShot(MainWindow &form, CapturedMessages &messages, const QDir &images)
 {
-    const StickerTemplate &stickerTemplate = form.frxReport1.stickerTemplate().value();
-    form.ListBox2->setCurrentRow(5);
-    runGuarded(messages, [&form] { form.workflow().sequencer.ListBox2Click(); });
-    QList<StickerRow> rows = form.frxReport1.currentRows(stickerTemplate);
-    form.ListBox1->setCurrentRow(1);
-    runGuarded(messages, [&form] { form.workflow().sequencer.ListBox1Click(); });
-    rows += form.frxReport1.currentRows(stickerTemplate).value(0);
+    const StickerTemplate &stickerTemplate = form.stickerReport.stickerTemplate().value();
+    form.positionList->setCurrentRow(5);
+    runGuarded(messages, [&form] { form.workflow().sequencer.goToChosenPosition(); });
+    QList<StickerRow> rows = form.stickerReport.currentRows(stickerTemplate);
+    form.orderList->setCurrentRow(1);
+    runGuarded(messages, [&form] { form.workflow().sequencer.openChosenOrder(); });
+    rows += form.stickerReport.currentRows(stickerTemplate).value(0);
     requireQuiet(messages, QStringLiteral("stickers"));
     if (rows.size() != 3)
         throw StationError(QStringLiteral("Expected three label rows, found %1").arg(rows.size()));
@@ -212,10 +213,10 @@ void takeStationScreenshots(const ScenarioPaths &paths)
     QDir::setCurrent(previous);
     requireQuiet(messages, QStringLiteral("start-up"));
 
-    windows.form1.resize(MainWindowSize);
-    windows.form1.show();
-    takeMainWindowShots(windows.form1, simulator, messages, images);
+    windows.mainWindow.resize(MainWindowSize);
+    windows.mainWindow.show();
+    takeMainWindowShots(windows.mainWindow, simulator, messages, images);
     takeKeypadShots(windows, messages, images);
     takeSettingsShot(windows, messages, images);
-    takeStickerShot(windows.form1, messages, images);
+    takeStickerShot(windows.mainWindow, messages, images);
 }

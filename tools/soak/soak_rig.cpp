@@ -67,7 +67,7 @@ void SoakRig::startStation(JobFileDialog jobDialog)
     QDir::setCurrent(work.filePath(QStringLiteral("station")));
     if (!jobDialog)
         jobDialog = [firstJobFile](const QString &) { return firstJobFile; };
-    m_form = std::make_unique<TForm1>(m_context, m_messages, std::move(jobDialog));
+    m_form = std::make_unique<MainWindow>(m_context, m_messages, std::move(jobDialog));
     m_form->show();
 }
 

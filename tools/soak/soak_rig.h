@@ -11,7 +11,7 @@
 
 #include <memory>
 
-class TForm1;
+class MainWindow;
 
 // Where the rig finds the programs it runs: the station itself (for its init
 // command), the axis simulator and the picture generator for the job.
@@ -47,7 +47,7 @@ public:
     // The job dialog picks the job's first file unless jobDialog says otherwise.
     void startStation(JobFileDialog jobDialog = {});
 
-    TForm1 &form() { return *m_form; }
+    MainWindow &form() { return *m_form; }
     StationContext &context() { return m_context; }
     CountingMessages &messages() { return m_messages; }
     const SoakJob &job() const { return m_job; }
@@ -69,5 +69,5 @@ private:
     SoakJob m_job;
     StationContext m_context;
     CountingMessages m_messages;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };

@@ -84,17 +84,17 @@ struct SoakFigures
 };
 
 // Chooses order row as the operator does: select it and click it.
-void chooseOrder(TForm1 &form, int row)
+void chooseOrder(MainWindow &form, int row)
 {
-    form.ListBox1->setCurrentRow(row);
-    emit form.ListBox1->itemClicked(form.ListBox1->item(row));
+    form.orderList->setCurrentRow(row);
+    emit form.orderList->itemClicked(form.orderList->item(row));
 }
 
 SoakFigures runSoak(SoakRig &rig, int imports, int printEvery, int stallMs)
 {
     SoakFigures figures;
-    TForm1 &form = rig.form();
-    OrderWatch watch(rig.context().state, form.ListBox2);
+    MainWindow &form = rig.form();
+    OrderWatch watch(rig.context().state, form.positionList);
     QElapsedTimer wall;
     wall.start();
     for (int import = 1; import <= imports && !figures.stalled; ++import) {
@@ -103,9 +103,9 @@ SoakFigures runSoak(SoakRig &rig, int imports, int printEvery, int stallMs)
         // in memory keeps the sticker folder small over thousands of positions.
         rig.context().settings.PRNE = printing ? QStringLiteral("1") : QStringLiteral("0");
         watch.beginOrder();
-        form.SpeedProject->click();
+        form.jobButton->click();
         figures.databaseSizes.append(fileSize(rig.databasePath()));
-        for (int row = 0; row < form.ListBox1->count(); ++row) {
+        for (int row = 0; row < form.orderList->count(); ++row) {
             if (row > 0) {
                 watch.beginOrder();
                 chooseOrder(form, row);
@@ -115,7 +115,7 @@ SoakFigures runSoak(SoakRig &rig, int imports, int printEvery, int stallMs)
                 figures.stallNote = QStringLiteral("import %1, order %2, position row %3: nothing moved for %4 ms")
                                         .arg(import)
                                         .arg(row + 1)
-                                        .arg(form.ListBox2->currentRow() + 1)
+                                        .arg(form.positionList->currentRow() + 1)
                                         .arg(stallMs);
                 break;
             }
@@ -213,8 +213,8 @@ int reportSoak(SoakRig &rig, const SoakFigures &figures, int imports, double max
 // runs on its own. Measures this process's processor time over the window.
 int runIdle(SoakRig &rig, int seconds)
 {
-    TForm1 &form = rig.form();
-    form.SpeedProject->click();
+    MainWindow &form = rig.form();
+    form.jobButton->click();
     runEventsFor(2000);
     const int getAllBefore = int(readLoggedCommands(rig.commandLogPath()).count(QStringLiteral("GET_ALL")));
     const double cpuBefore = processorSeconds();

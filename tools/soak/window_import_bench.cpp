@@ -87,28 +87,28 @@ int main(int argc, char *argv[])
                 .filePath(QStringLiteral("job/") + rig.job().orderNames.first() + QStringLiteral(".txt"));
         int dialogs = 0;
         rig.startStation([&](const QString &) { return dialogs++ == 0 ? smallJob : bigJob; });
-        TForm1 &form = rig.form();
+        MainWindow &form = rig.form();
         QElapsedTimer clock;
         clock.start();
         QList<qint64> packetsNs;
-        QObject::connect(&form.ComPort, &AxisLink::packetReceived, [&] { packetsNs.append(clock.nsecsElapsed()); });
-        form.SpeedProject->click();
+        QObject::connect(&form.axisLink, &AxisLink::packetReceived, [&] { packetsNs.append(clock.nsecsElapsed()); });
+        form.jobButton->click();
         runEventsFor(2000);
 
         qint64 listRefilledNs = -1;
-        QObject::connect(form.ListBox1->model(), &QAbstractItemModel::rowsInserted, [&] {
+        QObject::connect(form.orderList->model(), &QAbstractItemModel::rowsInserted, [&] {
             if (listRefilledNs < 0)
                 listRefilledNs = clock.nsecsElapsed();
         });
 
         const qint64 rssBefore = residentBytes();
         const qint64 startNs = clock.nsecsElapsed();
-        form.SpeedProject->click();
+        form.jobButton->click();
         const qint64 clickEndNs = clock.nsecsElapsed();
         runEventsFor(2000);
         const qint64 rssAfter = residentBytes();
 
-        out() << "orders=" << form.ListBox1->count() << Qt::endl
+        out() << "orders=" << form.orderList->count() << Qt::endl
               << "import_s=" << QString::number(double(listRefilledNs - startNs) / 1e9, 'f', 2) << Qt::endl
               << "click_s=" << QString::number(double(clickEndNs - startNs) / 1e9, 'f', 2) << Qt::endl
               << "longest_poll_gap_ms=" << QString::number(longestGapMs(packetsNs, startNs, listRefilledNs), 'f', 0)

@@ -24,43 +24,44 @@ struct StationState;
 // switches. Each change reaches the settings in memory and their VARIABLES
 // row, the speed when the window closes or its label is touched. It lives for
 // the whole run, hidden until the main window's settings button shows it.
-class TConfigureMachine : public QWidget
+class MachineSettingsWindow : public QWidget
 {
     Q_OBJECT
 public:
     // openStickerDesigner opens the sticker designer modally over the window
     // it is given.
-    TConfigureMachine(StationSettings &settings, StationState &state, CommandChannel &channel,
-                      StationDatabase &database, TraceLog &trace, StationTimer &Timer2, OperatorMessages &messages,
-                      std::function<void(QWidget *)> openStickerDesigner, QWidget *parent = nullptr);
+    MachineSettingsWindow(StationSettings &settings, StationState &state, CommandChannel &channel,
+                          StationDatabase &database, TraceLog &trace, StationTimer &testModeTimer,
+                          OperatorMessages &messages, std::function<void(QWidget *)> openStickerDesigner,
+                          QWidget *parent = nullptr);
 
-    QLabel *Label1 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    QToolButton *SpeedSetZero = nullptr;
-    QLabel *Label4 = nullptr;
-    QLabel *Label5 = nullptr;
-    QLineEdit *Edit2 = nullptr;
-    QToolButton *SpeedSetMaxLength = nullptr;
-    QGroupBox *GroupBox1 = nullptr;
-    QSlider *TrackBar4 = nullptr;
-    QLabel *Label11 = nullptr;
-    QLabel *Label16 = nullptr;
-    ClickableLabel *Label12 = nullptr;
-    QCheckBox *CheckBox1 = nullptr;
-    QToolButton *SpeedButton3 = nullptr;
-    QCheckBox *AutoNext = nullptr;
-    QCheckBox *CheckTestMode = nullptr;
-    QCheckBox *CheckBox2 = nullptr;
+    QLabel *zeroCaptionTop = nullptr;
+    QLabel *zeroCaptionBottom = nullptr;
+    QLineEdit *zeroEntry = nullptr;
+    QToolButton *setZeroButton = nullptr;
+    QLabel *maxLengthCaptionTop = nullptr;
+    QLabel *maxLengthCaptionBottom = nullptr;
+    QLineEdit *maxLengthEntry = nullptr;
+    QToolButton *storeMaxLengthButton = nullptr;
+    QGroupBox *motorGroup = nullptr;
+    QSlider *speedSlider = nullptr;
+    QLabel *speedPercent = nullptr;
+    QLabel *speedValue = nullptr;
+    ClickableLabel *storeSpeedLabel = nullptr;
+    QCheckBox *printStickersBox = nullptr;
+    QToolButton *stickerDesignerButton = nullptr;
+    QCheckBox *autoNextBox = nullptr;
+    QCheckBox *testModeBox = nullptr;
+    QCheckBox *conversionBox = nullptr;
 
-    void SpeedSetZeroClick();
-    void SpeedSetMaxLengthClick();
-    void TrackBar4Change();
-    void Label12Click();
-    void AutoNextClick();
-    void CheckBox2Click();
-    void CheckTestModeClick();
-    void SpeedButton3Click();
+    void setZero();
+    void storeMaxLength();
+    void speedSliderMoved();
+    void storeSpeed();
+    void storeAutoNext();
+    void storeConversion();
+    void switchTestModeTimer();
+    void showStickerDesigner();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -70,8 +71,8 @@ private:
     void buildLayout();
     void buildSpeedGroup();
     void connectHandlers();
-    void FormShow();
-    void FormClose();
+    void showSettings();
+    void storeSpeedOnClose();
     void showSpeed();
     // Stores one setting; a failure is reported with the window's fixed text
     // and the value in memory stays as set.
@@ -82,7 +83,7 @@ private:
     CommandChannel &m_channel;
     StationDatabase &m_database;
     TraceLog &m_trace;
-    StationTimer &m_timer2;
+    StationTimer &m_testModeTimer;
     OperatorMessages &m_messages;
     std::function<void(QWidget *)> m_openStickerDesigner;
 };

@@ -1,6 +1,6 @@
 #include "clickable_label.h"
 #include "command_channel.h"
-#include "configure_machine.h"
+#include "machine_settings_window.h"
 #include "recording_link.h"
 #include "recording_messages.h"
 #include "settings_store.h"
@@ -64,12 +64,13 @@ struct SettingsStation
     TraceLog trace;
     RecordingMessages messages;
     RecordingLink link;
-    StationTimer timer1{100, false};
-    StationTimer timer2{7000, false};
-    CommandChannel channel{link, settings, state, timer1, trace, messages};
+    StationTimer pollTimer{100, false};
+    StationTimer testModeTimer{7000, false};
+    CommandChannel channel{link, settings, state, pollTimer, trace, messages};
     QList<QWidget *> designerOpenedOver;
-    TConfigureMachine window{settings, state,  channel,  database,
-                             trace,    timer2, messages, [this](QWidget *owner) { designerOpenedOver << owner; }};
+    MachineSettingsWindow window{
+        settings, state,         channel,  database,
+        trace,    testModeTimer, messages, [this](QWidget *owner) { designerOpenedOver << owner; }};
 };
 
 // What the controller gets for a new zero of that many pulses (the demo
@@ -82,7 +83,7 @@ QStringList settingsZeroHoming(const QString &zeroPulses)
 
 } // namespace
 
-class TestConfigureMachine : public QObject
+class TestMachineSettingsWindow : public QObject
 {
     Q_OBJECT
     VirtualClock m_clock;
@@ -112,7 +113,7 @@ private slots:
     void showRunsTheHandlerOfABoxItChanges();
     void labelPrintingBoxChangesNothing();
     void optionStoreFailureKeepsTheValueInMemory();
-    void testModeSwitchesTimer2();
+    void testModeSwitchesItsTimer();
     void stickerDesignerOpensOverTheWindow();
 
 private:
@@ -123,13 +124,13 @@ private:
     std::unique_ptr<SettingsStation> m_station;
 };
 
-void TestConfigureMachine::initTestCase()
+void TestMachineSettingsWindow::initTestCase()
 {
     m_template = std::make_unique<TempStation>();
     QVERIFY2(m_template->isValid(), qPrintable(m_template->error()));
 }
 
-void TestConfigureMachine::init()
+void TestMachineSettingsWindow::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     const QString database = m_folder->filePath(QStringLiteral("KV.GDB"));
@@ -140,27 +141,29 @@ void TestConfigureMachine::init()
     m_station->state.ParamsSentFlag = 1;
 }
 
-void TestConfigureMachine::cleanup()
+void TestMachineSettingsWindow::cleanup()
 {
     m_station.reset();
     m_folder.reset();
 }
 
-void TestConfigureMachine::layoutAsDesigned()
+void TestMachineSettingsWindow::layoutAsDesigned()
 {
-    TConfigureMachine &w = m_station->window;
+    MachineSettingsWindow &w = m_station->window;
     QCOMPARE(w.windowTitle(), QStringLiteral("Настройка параметров"));
     QCOMPARE(w.size(), QSize(781, 313));
-    QCOMPARE(w.Edit1->geometry(), QRect(104, 32, 177, 53));
-    QCOMPARE(w.Edit2->geometry(), QRect(104, 104, 177, 53));
-    QCOMPARE(w.SpeedSetZero->geometry(), QRect(288, 32, 65, 57));
-    QCOMPARE(w.TrackBar4->minimum(), 100);
-    QCOMPARE(w.TrackBar4->maximum(), 25000);
-    QCOMPARE(w.Edit1->font().pixelSize(), 37);
-    QCOMPARE(QFontInfo(w.Label1->font()).family(), QStringLiteral("Carlito"));
+    QCOMPARE(w.zeroEntry->geometry(), QRect(104, 32, 177, 53));
+    QCOMPARE(w.maxLengthEntry->geometry(), QRect(104, 104, 177, 53));
+    QCOMPARE(w.setZeroButton->geometry(), QRect(288, 32, 65, 57));
+    QCOMPARE(w.speedSlider->minimum(), 100);
+    QCOMPARE(w.speedSlider->maximum(), 25000);
+    QCOMPARE(w.speedSlider->accessibleName(), QStringLiteral("speed slider"));
+    QCOMPARE(w.setZeroButton->accessibleName(), QStringLiteral("set zero button"));
+    QCOMPARE(w.zeroEntry->font().pixelSize(), 37);
+    QCOMPARE(QFontInfo(w.zeroCaptionTop->font()).family(), QStringLiteral("Carlito"));
 }
 
-void TestConfigureMachine::zeroIsSentStoredAndTraced_data()
+void TestMachineSettingsWindow::zeroIsSentStoredAndTraced_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
@@ -175,7 +178,7 @@ void TestConfigureMachine::zeroIsSentStoredAndTraced_data()
                                   << QStringLiteral("39297");
 }
 
-void TestConfigureMachine::zeroIsSentStoredAndTraced()
+void TestMachineSettingsWindow::zeroIsSentStoredAndTraced()
 {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
@@ -183,15 +186,15 @@ void TestConfigureMachine::zeroIsSentStoredAndTraced()
     QFETCH(QString, pulses);
     SettingsStation &s = *m_station;
     s.window.show();
-    s.window.Edit1->setText(typed);
-    QTest::mouseClick(s.window.SpeedSetZero, Qt::LeftButton);
+    s.window.zeroEntry->setText(typed);
+    QTest::mouseClick(s.window.setZeroButton, Qt::LeftButton);
 
     QCOMPARE(s.messages.total(), 0);
-    QCOMPARE(s.window.Edit1->text(), shown);
+    QCOMPARE(s.window.zeroEntry->text(), shown);
     QCOMPARE(s.link.texts(), settingsZeroHoming(pulses));
     QCOMPARE(s.state.ParamsSentFlag, 0);
     QCOMPARE(s.channel.HomedFlag(), 1);
-    QVERIFY(s.timer1.isEnabled());
+    QVERIFY(s.pollTimer.isEnabled());
 
     const QString statement = QStringLiteral("update VARIABLES s set s.VAR_STR = '") + shown +
                               QStringLiteral("' where upper(s.KODS) = 'ZERO';");
@@ -202,21 +205,21 @@ void TestConfigureMachine::zeroIsSentStoredAndTraced()
     QCOMPARE(double(s.reloaded().ZERO), zeroMm);
 }
 
-void TestConfigureMachine::storedZeroIsShownWithCommaAndSetAsShown()
+void TestMachineSettingsWindow::storedZeroIsShownWithCommaAndSetAsShown()
 {
     SettingsStation &s = *m_station;
     s.settings.ZERO = 12.25L;
     s.window.show();
-    QCOMPARE(s.window.Edit1->text(), QStringLiteral("12,25"));
+    QCOMPARE(s.window.zeroEntry->text(), QStringLiteral("12,25"));
 
-    QTest::mouseClick(s.window.SpeedSetZero, Qt::LeftButton);
+    QTest::mouseClick(s.window.setZeroButton, Qt::LeftButton);
     QCOMPARE(s.messages.total(), 0);
     QCOMPARE(s.link.texts(), settingsZeroHoming(QStringLiteral("389")));
     QCOMPARE(s.rows(QStringLiteral("ZERO")), QStringList{QStringLiteral("12.25")});
     QCOMPARE(double(s.settings.ZERO), 12.25);
 }
 
-void TestConfigureMachine::zeroRefused_data()
+void TestMachineSettingsWindow::zeroRefused_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("portOpen");
@@ -236,45 +239,45 @@ void TestConfigureMachine::zeroRefused_data()
 
 // Nothing is sent, stored or changed; only a closed port, found at the first
 // write, leaves the poll stopped as the homing had switched it off.
-void TestConfigureMachine::zeroRefused()
+void TestMachineSettingsWindow::zeroRefused()
 {
     QFETCH(QString, typed);
     QFETCH(bool, portOpen);
     QFETCH(QString, error);
     SettingsStation &s = *m_station;
     s.link.setOpen(portOpen);
-    s.timer1.setEnabled(true);
+    s.pollTimer.setEnabled(true);
     s.window.show();
-    s.window.Edit1->setText(typed);
-    QTest::mouseClick(s.window.SpeedSetZero, Qt::LeftButton);
+    s.window.zeroEntry->setText(typed);
+    QTest::mouseClick(s.window.setZeroButton, Qt::LeftButton);
 
     QCOMPARE(s.messages.errors, QStringList{error});
     QVERIFY(s.link.texts().isEmpty());
     QCOMPARE(s.state.ParamsSentFlag, 1);
-    QCOMPARE(s.timer1.isEnabled(), portOpen);
+    QCOMPARE(s.pollTimer.isEnabled(), portOpen);
     QVERIFY(s.trace.lines().isEmpty());
     QCOMPARE(s.rows(QStringLiteral("ZERO")), QStringList{QStringLiteral("0")});
     QCOMPARE(double(s.settings.ZERO), 0.0);
 }
 
-void TestConfigureMachine::zeroSentButDatabaseDown()
+void TestMachineSettingsWindow::zeroSentButDatabaseDown()
 {
     SettingsStation &s = *m_station;
     s.window.show();
     s.database.disconnect();
-    s.window.Edit1->setText(QStringLiteral("1000"));
-    QTest::mouseClick(s.window.SpeedSetZero, Qt::LeftButton);
+    s.window.zeroEntry->setText(QStringLiteral("1000"));
+    QTest::mouseClick(s.window.setZeroButton, Qt::LeftButton);
 
     QCOMPARE(s.messages.errors.size(), 1);
     QCOMPARE(s.link.texts(), settingsZeroHoming(QStringLiteral("31830")));
     QCOMPARE(s.state.ParamsSentFlag, 0);
-    QVERIFY(s.timer1.isEnabled());
+    QVERIFY(s.pollTimer.isEnabled());
     QCOMPARE(double(s.settings.ZERO), 0.0);
     s.database.connect(s.path, QString());
     QCOMPARE(s.rows(QStringLiteral("ZERO")), QStringList{QStringLiteral("0")});
 }
 
-void TestConfigureMachine::maxLength_data()
+void TestMachineSettingsWindow::maxLength_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("databaseUp");
@@ -291,7 +294,7 @@ void TestConfigureMachine::maxLength_data()
     QTest::newRow("database down") << QStringLiteral("1500") << false << QStringLiteral("1500") << QString();
 }
 
-void TestConfigureMachine::maxLength()
+void TestMachineSettingsWindow::maxLength()
 {
     QFETCH(QString, typed);
     QFETCH(bool, databaseUp);
@@ -301,12 +304,12 @@ void TestConfigureMachine::maxLength()
     s.window.show();
     if (!databaseUp)
         s.database.disconnect();
-    s.window.Edit2->setText(typed);
-    QTest::mouseClick(s.window.SpeedSetMaxLength, Qt::LeftButton);
+    s.window.maxLengthEntry->setText(typed);
+    QTest::mouseClick(s.window.storeMaxLengthButton, Qt::LeftButton);
     if (!databaseUp)
         s.database.connect(s.path, QString());
 
-    QCOMPARE(s.window.Edit2->text(), shown);
+    QCOMPARE(s.window.maxLengthEntry->text(), shown);
     QCOMPARE(s.messages.errors.size(), stored.isEmpty() ? 1 : 0);
     const QString expected = stored.isEmpty() ? QStringLiteral("6000") : stored;
     QCOMPARE(s.settings.MAX_L, expected);
@@ -315,13 +318,13 @@ void TestConfigureMachine::maxLength()
 }
 
 // The maximum length is in millimetres: storing it needs no pulse ratio.
-void TestConfigureMachine::maxLengthNeedsNoAxisUnits()
+void TestMachineSettingsWindow::maxLengthNeedsNoAxisUnits()
 {
     SettingsStation &s = *m_station;
     s.settings.QTY_TEETH = 0;
     s.window.show();
-    s.window.Edit2->setText(QStringLiteral("1500"));
-    QTest::mouseClick(s.window.SpeedSetMaxLength, Qt::LeftButton);
+    s.window.maxLengthEntry->setText(QStringLiteral("1500"));
+    QTest::mouseClick(s.window.storeMaxLengthButton, Qt::LeftButton);
 
     QCOMPARE(s.messages.total(), 0);
     QCOMPARE(s.settings.MAX_L, QStringLiteral("1500"));
@@ -330,26 +333,26 @@ void TestConfigureMachine::maxLengthNeedsNoAxisUnits()
 
 // Minimising and restoring is no new show: what the operator typed stays.
 // A show by the station refills the boxes from the settings.
-void TestConfigureMachine::restoringFromMinimisedKeepsWhatWasTyped()
+void TestMachineSettingsWindow::restoringFromMinimisedKeepsWhatWasTyped()
 {
     SettingsStation &s = *m_station;
     s.window.show();
-    s.window.Edit1->setText(QStringLiteral("250.5"));
-    s.window.Edit2->setText(QStringLiteral("4500"));
+    s.window.zeroEntry->setText(QStringLiteral("250.5"));
+    s.window.maxLengthEntry->setText(QStringLiteral("4500"));
 
     s.window.setWindowState(Qt::WindowMinimized);
     s.window.setWindowState(Qt::WindowNoState);
-    QCOMPARE(s.window.Edit1->text(), QStringLiteral("250.5"));
-    QCOMPARE(s.window.Edit2->text(), QStringLiteral("4500"));
+    QCOMPARE(s.window.zeroEntry->text(), QStringLiteral("250.5"));
+    QCOMPARE(s.window.maxLengthEntry->text(), QStringLiteral("4500"));
 
     s.window.hide();
     s.window.show();
-    QCOMPARE(s.window.Edit1->text(), QStringLiteral("0"));
-    QCOMPARE(s.window.Edit2->text(), QStringLiteral("6000"));
+    QCOMPARE(s.window.zeroEntry->text(), QStringLiteral("0"));
+    QCOMPARE(s.window.maxLengthEntry->text(), QStringLiteral("6000"));
     QCOMPARE(s.messages.total(), 0);
 }
 
-void TestConfigureMachine::speedShownAndStoredOnClose_data()
+void TestMachineSettingsWindow::speedShownAndStoredOnClose_data()
 {
     QTest::addColumn<QString>("speed");
     QTest::addColumn<int>("slider");
@@ -363,7 +366,7 @@ void TestConfigureMachine::speedShownAndStoredOnClose_data()
     QTest::newRow("below the bottom") << QStringLiteral("50") << 100 << QStringLiteral("0 %") << QStringLiteral("50");
 }
 
-void TestConfigureMachine::speedShownAndStoredOnClose()
+void TestMachineSettingsWindow::speedShownAndStoredOnClose()
 {
     QFETCH(QString, speed);
     QFETCH(int, slider);
@@ -373,10 +376,10 @@ void TestConfigureMachine::speedShownAndStoredOnClose()
     s.settings.SPEEDDEFAULT = speed;
     s.window.show();
 
-    QCOMPARE(s.window.TrackBar4->value(), slider);
+    QCOMPARE(s.window.speedSlider->value(), slider);
     QCOMPARE(s.settings.SPEEDDEFAULT, stored);
-    QCOMPARE(s.window.Label11->text(), percent);
-    QCOMPARE(s.window.Label16->text(), stored);
+    QCOMPARE(s.window.speedPercent->text(), percent);
+    QCOMPARE(s.window.speedValue->text(), stored);
     // Showing writes nothing; closing does.
     QCOMPARE(s.rows(QStringLiteral("SPEEDDEFAULT")), QStringList{QStringLiteral("12500")});
 
@@ -386,7 +389,7 @@ void TestConfigureMachine::speedShownAndStoredOnClose()
     QCOMPARE(s.messages.total(), 0);
 }
 
-void TestConfigureMachine::speedNotAnIntegerStopsTheShow()
+void TestMachineSettingsWindow::speedNotAnIntegerStopsTheShow()
 {
     SettingsStation &s = *m_station;
     s.settings.SPEEDDEFAULT.clear(); // as with no SPEEDDEFAULT row
@@ -394,38 +397,38 @@ void TestConfigureMachine::speedNotAnIntegerStopsTheShow()
     s.window.show();
 
     QCOMPARE(s.messages.errors, QStringList{QStringLiteral("'' is not a valid integer value")});
-    QCOMPARE(s.window.Edit2->text(), QStringLiteral("4000"));
-    QCOMPARE(s.window.Label11->text(), QStringLiteral("100 %"));
-    QCOMPARE(s.window.Label16->text(), QStringLiteral("Label16"));
+    QCOMPARE(s.window.maxLengthEntry->text(), QStringLiteral("4000"));
+    QCOMPARE(s.window.speedPercent->text(), QStringLiteral("100 %"));
+    QCOMPARE(s.window.speedValue->text(), QStringLiteral("Label16"));
 }
 
-void TestConfigureMachine::movedSpeedStoredByLabelAndByClosing()
+void TestMachineSettingsWindow::movedSpeedStoredByLabelAndByClosing()
 {
     SettingsStation &s = *m_station;
     s.window.show();
-    s.window.TrackBar4->setValue(5000);
+    s.window.speedSlider->setValue(5000);
     QCOMPARE(s.settings.SPEEDDEFAULT, QStringLiteral("5000"));
-    QCOMPARE(s.window.Label11->text(), QStringLiteral("20 %"));
-    QCOMPARE(s.window.Label16->text(), QStringLiteral("5000"));
+    QCOMPARE(s.window.speedPercent->text(), QStringLiteral("20 %"));
+    QCOMPARE(s.window.speedValue->text(), QStringLiteral("5000"));
     QCOMPARE(s.rows(QStringLiteral("SPEEDDEFAULT")), QStringList{QStringLiteral("12500")});
 
-    QTest::mouseClick(s.window.Label12, Qt::LeftButton);
+    QTest::mouseClick(s.window.storeSpeedLabel, Qt::LeftButton);
     QCOMPARE(s.rows(QStringLiteral("SPEEDDEFAULT")), QStringList{QStringLiteral("5000")});
     QCOMPARE(s.messages.messages, QStringList{QStringLiteral("Скорость изменили!!!")});
 
-    QTest::keyClick(s.window.TrackBar4, Qt::Key_End);
+    QTest::keyClick(s.window.speedSlider, Qt::Key_End);
     QCOMPARE(s.settings.SPEEDDEFAULT, QStringLiteral("25000"));
     QVERIFY(s.window.close());
     QCOMPARE(s.reloaded().SPEEDDEFAULT, QStringLiteral("25000"));
 }
 
-void TestConfigureMachine::speedStoreFailures()
+void TestMachineSettingsWindow::speedStoreFailures()
 {
     SettingsStation &s = *m_station;
     s.window.show();
     s.database.disconnect();
 
-    QTest::mouseClick(s.window.Label12, Qt::LeftButton);
+    QTest::mouseClick(s.window.storeSpeedLabel, Qt::LeftButton);
     QCOMPARE(s.messages.errors.size(), 1);
     QVERIFY(s.messages.messages.isEmpty());
 
@@ -434,7 +437,7 @@ void TestConfigureMachine::speedStoreFailures()
     QCOMPARE(s.messages.messages, QStringList{labelTransactionError});
 }
 
-void TestConfigureMachine::optionsStoredWhereTheLoaderReadsThem()
+void TestMachineSettingsWindow::optionsStoredWhereTheLoaderReadsThem()
 {
     SettingsStation &s = *m_station;
     // An installation whose NEXT row is spelt in lower case with blanks, and
@@ -444,28 +447,28 @@ void TestConfigureMachine::optionsStoredWhereTheLoaderReadsThem()
     s.database.RunStatement(QStringLiteral("delete from variables where kods = ?"), {QStringLiteral("KONVERT")});
     s.settings = s.reloaded();
     s.window.show();
-    QVERIFY(!s.window.AutoNext->isChecked());
-    QVERIFY(!s.window.CheckBox2->isChecked());
+    QVERIFY(!s.window.autoNextBox->isChecked());
+    QVERIFY(!s.window.conversionBox->isChecked());
 
-    s.window.AutoNext->click();
-    s.window.CheckBox2->click();
+    s.window.autoNextBox->click();
+    s.window.conversionBox->click();
     QCOMPARE(s.messages.total(), 0);
     QCOMPARE(s.settings.NEXT, QStringLiteral("1"));
     QCOMPARE(s.settings.KONVERT, QStringLiteral("1"));
     QCOMPARE(s.rows(QStringLiteral("NEXT")), QStringList{QStringLiteral("1")});
     QCOMPARE(s.rows(QStringLiteral("KONVERT")), QStringList{QStringLiteral("1")});
 
-    s.window.AutoNext->click();
+    s.window.autoNextBox->click();
     QCOMPARE(s.reloaded().NEXT, QStringLiteral("0"));
 }
 
-void TestConfigureMachine::showRunsTheHandlerOfABoxItChanges()
+void TestMachineSettingsWindow::showRunsTheHandlerOfABoxItChanges()
 {
     SettingsStation &s = *m_station;
     s.settings.KONVERT = QStringLiteral("1"); // the row says "0"
     s.window.show();
-    QVERIFY(s.window.CheckBox2->isChecked());
-    QVERIFY(s.window.AutoNext->isChecked());
+    QVERIFY(s.window.conversionBox->isChecked());
+    QVERIFY(s.window.autoNextBox->isChecked());
     QCOMPARE(s.rows(QStringLiteral("KONVERT")), QStringList{QStringLiteral("1")});
 
     // Shown again with the boxes already right: no handler runs.
@@ -477,23 +480,23 @@ void TestConfigureMachine::showRunsTheHandlerOfABoxItChanges()
     QCOMPARE(s.messages.total(), 0);
 }
 
-void TestConfigureMachine::labelPrintingBoxChangesNothing()
+void TestMachineSettingsWindow::labelPrintingBoxChangesNothing()
 {
     SettingsStation &s = *m_station;
     s.window.show();
-    QVERIFY(s.window.CheckBox1->isChecked());
-    s.window.CheckBox1->click();
+    QVERIFY(s.window.printStickersBox->isChecked());
+    s.window.printStickersBox->click();
     QCOMPARE(s.settings.PRNE, QStringLiteral("1"));
     QCOMPARE(s.rows(QStringLiteral("PRNE")), QStringList{QStringLiteral("1")});
 }
 
-void TestConfigureMachine::optionStoreFailureKeepsTheValueInMemory()
+void TestMachineSettingsWindow::optionStoreFailureKeepsTheValueInMemory()
 {
     SettingsStation &s = *m_station;
     s.window.show();
     s.database.disconnect();
-    s.window.AutoNext->click();
-    s.window.CheckBox2->click();
+    s.window.autoNextBox->click();
+    s.window.conversionBox->click();
 
     QCOMPARE(s.settings.NEXT, QStringLiteral("0"));
     QCOMPARE(s.settings.KONVERT, QStringLiteral("1"));
@@ -501,23 +504,23 @@ void TestConfigureMachine::optionStoreFailureKeepsTheValueInMemory()
     QVERIFY(s.messages.errors.isEmpty());
 }
 
-void TestConfigureMachine::testModeSwitchesTimer2()
+void TestMachineSettingsWindow::testModeSwitchesItsTimer()
 {
     SettingsStation &s = *m_station;
     s.window.show();
-    s.window.CheckTestMode->click();
-    QVERIFY(s.timer2.isEnabled());
-    s.window.CheckTestMode->click();
-    QVERIFY(!s.timer2.isEnabled());
+    s.window.testModeBox->click();
+    QVERIFY(s.testModeTimer.isEnabled());
+    s.window.testModeBox->click();
+    QVERIFY(!s.testModeTimer.isEnabled());
 }
 
-void TestConfigureMachine::stickerDesignerOpensOverTheWindow()
+void TestMachineSettingsWindow::stickerDesignerOpensOverTheWindow()
 {
     SettingsStation &s = *m_station;
     s.window.show();
-    QTest::mouseClick(s.window.SpeedButton3, Qt::LeftButton);
+    QTest::mouseClick(s.window.stickerDesignerButton, Qt::LeftButton);
     QCOMPARE(s.designerOpenedOver, QList<QWidget *>{&s.window});
 }
 
-QTEST_MAIN(TestConfigureMachine)
-#include "tst_configure_machine.moc"
+QTEST_MAIN(TestMachineSettingsWindow)
+#include "tst_machine_settings_window.moc"

@@ -15,33 +15,33 @@ struct StationSettings;
 // The keypad window "Ручной ввод": big buttons to type a length and send the
 // stop straight to it. It lives for the whole run, hidden until the main
 // window's hand button shows it, and does not block the main window.
-class TKlaviatura : public QWidget
+class KeypadWindow : public QWidget
 {
     Q_OBJECT
 public:
-    TKlaviatura(CommandChannel &channel, AxisLink &link, const StationSettings &settings, StationTimer &Timer1,
-                OperatorMessages &messages, QWidget *parent = nullptr);
+    KeypadWindow(CommandChannel &channel, AxisLink &link, const StationSettings &settings, StationTimer &pollTimer,
+                 OperatorMessages &messages, QWidget *parent = nullptr);
 
-    QLineEdit *Edit1 = nullptr;
+    QLineEdit *lengthEntry = nullptr;
     // Digits 1 to 9 in three rows, then "." (10), "0" (11) and send (12).
-    QToolButton *SpeedButton1 = nullptr;
-    QToolButton *SpeedButton2 = nullptr;
-    QToolButton *SpeedButton3 = nullptr;
-    QToolButton *SpeedButton4 = nullptr;
-    QToolButton *SpeedButton5 = nullptr;
-    QToolButton *SpeedButton6 = nullptr;
-    QToolButton *SpeedButton7 = nullptr;
-    QToolButton *SpeedButton8 = nullptr;
-    QToolButton *SpeedButton9 = nullptr;
-    QToolButton *SpeedButton10 = nullptr;
-    QToolButton *SpeedButton11 = nullptr;
-    QToolButton *SpeedButton12 = nullptr;
+    QToolButton *key1 = nullptr;
+    QToolButton *key2 = nullptr;
+    QToolButton *key3 = nullptr;
+    QToolButton *key4 = nullptr;
+    QToolButton *key5 = nullptr;
+    QToolButton *key6 = nullptr;
+    QToolButton *key7 = nullptr;
+    QToolButton *key8 = nullptr;
+    QToolButton *key9 = nullptr;
+    QToolButton *pointKey = nullptr;
+    QToolButton *key0 = nullptr;
+    QToolButton *sendButton = nullptr;
     // Backspace.
-    QToolButton *SpeedButton13 = nullptr;
+    QToolButton *backspaceButton = nullptr;
 
-    void SpeedButton12Click();
-    void SpeedButton13Click();
-    void Edit1Enter();
+    void sendEntry();
+    void eraseLastCharacter();
+    void sendOnEnter();
 
 protected:
     bool event(QEvent *event) override;
@@ -50,8 +50,8 @@ protected:
 private:
     void buildLayout();
     void connectHandlers();
-    void FormCreate();
-    void FormActivate();
+    void clearEntry();
+    void clearEntryOnActivation();
     void rememberFocusWindow(QWindow *window);
 
     KeypadSender m_sender;

@@ -1,6 +1,6 @@
 #include "axis_fixture.h"
 #include "command_channel.h"
-#include "klaviatura.h"
+#include "keypad_window.h"
 #include "recording_link.h"
 #include "recording_messages.h"
 #include "station_settings.h"
@@ -36,9 +36,9 @@ struct KeypadStation
     TraceLog trace;
     RecordingMessages messages;
     RecordingLink link;
-    StationTimer timer1{100, false};
-    CommandChannel channel{link, settings, state, timer1, trace, messages};
-    TKlaviatura window{channel, link, settings, timer1, messages};
+    StationTimer pollTimer{100, false};
+    CommandChannel channel{link, settings, state, pollTimer, trace, messages};
+    KeypadWindow window{channel, link, settings, pollTimer, messages};
 };
 
 // Shows the window and waits until the platform has really given it the
@@ -58,7 +58,7 @@ QStringList twice(const QString &command)
 
 } // namespace
 
-class TestKlaviatura : public QObject
+class TestKeypadWindow : public QObject
 {
     Q_OBJECT
     VirtualClock m_clock;
@@ -88,83 +88,86 @@ private:
     std::unique_ptr<KeypadStation> m_station;
 };
 
-void TestKlaviatura::init()
+void TestKeypadWindow::init()
 {
     m_station = std::make_unique<KeypadStation>();
     QVERIFY(activate(&m_station->window));
 }
 
-void TestKlaviatura::cleanup()
+void TestKeypadWindow::cleanup()
 {
     m_station.reset();
 }
 
-void TestKlaviatura::typeOnKeypad(const QString &keys)
+void TestKeypadWindow::typeOnKeypad(const QString &keys)
 {
-    TKlaviatura &w = m_station->window;
-    QToolButton *const digits[] = {w.SpeedButton11, w.SpeedButton1, w.SpeedButton2, w.SpeedButton3, w.SpeedButton4,
-                                   w.SpeedButton5,  w.SpeedButton6, w.SpeedButton7, w.SpeedButton8, w.SpeedButton9};
+    KeypadWindow &w = m_station->window;
+    QToolButton *const digits[] = {w.key0, w.key1, w.key2, w.key3, w.key4, w.key5, w.key6, w.key7, w.key8, w.key9};
     for (const QChar key : keys)
-        QTest::mouseClick(key == u'.' ? w.SpeedButton10 : digits[key.digitValue()], Qt::LeftButton);
+        QTest::mouseClick(key == u'.' ? w.pointKey : digits[key.digitValue()], Qt::LeftButton);
 }
 
-void TestKlaviatura::layoutAsDesigned()
+void TestKeypadWindow::layoutAsDesigned()
 {
-    TKlaviatura &w = m_station->window;
+    KeypadWindow &w = m_station->window;
     QCOMPARE(w.windowTitle(), QStringLiteral("Ручной ввод"));
     QCOMPARE(w.size(), QSize(389, 528));
-    QCOMPARE(w.Edit1->geometry(), QRect(16, 16, 241, 96));
-    QCOMPARE(w.SpeedButton13->geometry(), QRect(259, 16, 105, 105));
-    QCOMPARE(w.SpeedButton1->geometry(), QRect(16, 136, 108, 85));
-    QCOMPARE(w.SpeedButton12->geometry(), QRect(256, 424, 108, 85));
-    QCOMPARE(w.SpeedButton10->text(), QStringLiteral("."));
-    QCOMPARE(w.SpeedButton11->text(), QStringLiteral("0"));
-    QVERIFY(!w.SpeedButton12->icon().isNull());
-    QVERIFY(!w.SpeedButton13->icon().isNull());
-    QCOMPARE(w.Edit1->font().pixelSize(), 75);
-    QCOMPARE(w.SpeedButton5->font().pixelSize(), 80);
-    QCOMPARE(QFontInfo(w.SpeedButton5->font()).family(), QStringLiteral("Carlito"));
+    QCOMPARE(w.lengthEntry->geometry(), QRect(16, 16, 241, 96));
+    QCOMPARE(w.backspaceButton->geometry(), QRect(259, 16, 105, 105));
+    QCOMPARE(w.key1->geometry(), QRect(16, 136, 108, 85));
+    QCOMPARE(w.sendButton->geometry(), QRect(256, 424, 108, 85));
+    QCOMPARE(w.pointKey->text(), QStringLiteral("."));
+    QCOMPARE(w.key1->accessibleName(), QStringLiteral("key 1"));
+    QCOMPARE(w.pointKey->accessibleName(), QStringLiteral("point key"));
+    QCOMPARE(w.sendButton->accessibleName(), QStringLiteral("send button"));
+    QCOMPARE(w.lengthEntry->accessibleName(), QStringLiteral("length entry"));
+    QCOMPARE(w.key0->text(), QStringLiteral("0"));
+    QVERIFY(!w.sendButton->icon().isNull());
+    QVERIFY(!w.backspaceButton->icon().isNull());
+    QCOMPARE(w.lengthEntry->font().pixelSize(), 75);
+    QCOMPARE(w.key5->font().pixelSize(), 80);
+    QCOMPARE(QFontInfo(w.key5->font()).family(), QStringLiteral("Carlito"));
 }
 
-void TestKlaviatura::sendButtonSendsTheTypedLengthAndCloses()
+void TestKeypadWindow::sendButtonSendsTheTypedLengthAndCloses()
 {
     KeypadStation &s = *m_station;
     s.state.TargetMm = 1500;
     typeOnKeypad(QStringLiteral("2500.5"));
-    QCOMPARE(s.window.Edit1->text(), QStringLiteral("2500.5"));
+    QCOMPARE(s.window.lengthEntry->text(), QStringLiteral("2500.5"));
 
-    QTest::mouseClick(s.window.SpeedButton12, Qt::LeftButton);
+    QTest::mouseClick(s.window.sendButton, Qt::LeftButton);
 
     // One positioning and nothing else: no stop-up, the current position untouched.
     QCOMPARE(s.link.texts(), twice(QStringLiteral("setPos79593")));
     QVERIFY(!s.window.isVisible());
-    QVERIFY(s.timer1.isEnabled());
+    QVERIFY(s.pollTimer.isEnabled());
     QCOMPARE(double(s.state.TargetMm), 1500.0);
-    QCOMPARE(s.window.Edit1->text(), QStringLiteral("2500.5"));
+    QCOMPARE(s.window.lengthEntry->text(), QStringLiteral("2500.5"));
     QCOMPARE(s.messages.total(), 0);
 }
 
-void TestKlaviatura::enterSendsAndStaysOpen_data()
+void TestKeypadWindow::enterSendsAndStaysOpen_data()
 {
     QTest::addColumn<int>("key");
     QTest::newRow("return") << int(Qt::Key_Return);
     QTest::newRow("keypad enter") << int(Qt::Key_Enter);
 }
 
-void TestKlaviatura::enterSendsAndStaysOpen()
+void TestKeypadWindow::enterSendsAndStaysOpen()
 {
     QFETCH(int, key);
     KeypadStation &s = *m_station;
-    QTest::keyClicks(s.window.Edit1, QStringLiteral("1000"));
-    QTest::keyClick(s.window.Edit1, Qt::Key(key));
+    QTest::keyClicks(s.window.lengthEntry, QStringLiteral("1000"));
+    QTest::keyClick(s.window.lengthEntry, Qt::Key(key));
 
     QCOMPARE(s.link.texts(), twice(QStringLiteral("setPos31830")));
     QVERIFY(s.window.isVisible());
-    QCOMPARE(s.window.Edit1->text(), QString());
-    QTRY_VERIFY(s.window.Edit1->hasFocus());
+    QCOMPARE(s.window.lengthEntry->text(), QString());
+    QTRY_VERIFY(s.window.lengthEntry->hasFocus());
 }
 
-void TestKlaviatura::backspace_data()
+void TestKeypadWindow::backspace_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("left");
@@ -173,27 +176,27 @@ void TestKlaviatura::backspace_data()
     QTest::newRow("point goes") << QStringLiteral("3.") << QStringLiteral("3");
 }
 
-void TestKlaviatura::backspace()
+void TestKeypadWindow::backspace()
 {
     QFETCH(QString, typed);
     QFETCH(QString, left);
     typeOnKeypad(typed);
-    QTest::mouseClick(m_station->window.SpeedButton13, Qt::LeftButton);
-    QCOMPARE(m_station->window.Edit1->text(), left);
+    QTest::mouseClick(m_station->window.backspaceButton, Qt::LeftButton);
+    QCOMPARE(m_station->window.lengthEntry->text(), left);
 }
 
-void TestKlaviatura::comingBackFromTheMainWindowEmptiesTheEntry()
+void TestKeypadWindow::comingBackFromTheMainWindowEmptiesTheEntry()
 {
     typeOnKeypad(QStringLiteral("12"));
     QWidget mainWindow;
     QVERIFY(activate(&mainWindow));
-    QCOMPARE(m_station->window.Edit1->text(), QStringLiteral("12"));
+    QCOMPARE(m_station->window.lengthEntry->text(), QStringLiteral("12"));
 
     QVERIFY(activate(&m_station->window));
-    QCOMPARE(m_station->window.Edit1->text(), QString());
+    QCOMPARE(m_station->window.lengthEntry->text(), QString());
 }
 
-void TestKlaviatura::comingBackFromAModalBoxKeepsTheEntry()
+void TestKeypadWindow::comingBackFromAModalBoxKeepsTheEntry()
 {
     typeOnKeypad(QStringLiteral("12"));
     QDialog box(&m_station->window);
@@ -202,20 +205,20 @@ void TestKlaviatura::comingBackFromAModalBoxKeepsTheEntry()
     box.close();
 
     QVERIFY(activate(&m_station->window));
-    QCOMPARE(m_station->window.Edit1->text(), QStringLiteral("12"));
+    QCOMPARE(m_station->window.lengthEntry->text(), QStringLiteral("12"));
 }
 
-void TestKlaviatura::emptyEntrySendsNothing()
+void TestKeypadWindow::emptyEntrySendsNothing()
 {
     KeypadStation &s = *m_station;
-    QTest::mouseClick(s.window.SpeedButton12, Qt::LeftButton);
+    QTest::mouseClick(s.window.sendButton, Qt::LeftButton);
     QVERIFY(s.link.texts().isEmpty());
     QVERIFY(!s.window.isVisible());
-    QVERIFY(s.timer1.isEnabled());
+    QVERIFY(s.pollTimer.isEnabled());
     QCOMPARE(s.messages.total(), 0);
 }
 
-void TestKlaviatura::badEntry_data()
+void TestKeypadWindow::badEntry_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("enterKey");
@@ -227,28 +230,28 @@ void TestKlaviatura::badEntry_data()
     }
 }
 
-void TestKlaviatura::badEntry()
+void TestKeypadWindow::badEntry()
 {
     QFETCH(QString, entry);
     QFETCH(bool, enterKey);
     KeypadStation &s = *m_station;
-    QTest::keyClicks(s.window.Edit1, entry);
+    QTest::keyClicks(s.window.lengthEntry, entry);
     if (enterKey)
-        QTest::keyClick(s.window.Edit1, Qt::Key_Return);
+        QTest::keyClick(s.window.lengthEntry, Qt::Key_Return);
     else
-        QTest::mouseClick(s.window.SpeedButton12, Qt::LeftButton);
+        QTest::mouseClick(s.window.sendButton, Qt::LeftButton);
 
     QCOMPARE(s.messages.errors.size(), 1);
     QVERIFY(s.messages.errors.first().contains(QString(entry).replace(u'.', u',')));
     QVERIFY(s.link.texts().isEmpty());
     QVERIFY(s.window.isVisible());
-    QCOMPARE(s.window.Edit1->text(), entry);
+    QCOMPARE(s.window.lengthEntry->text(), entry);
     // The send button had switched the poll off: it runs again at once. The
     // Enter key never touches it.
-    QCOMPARE(s.timer1.isEnabled(), !enterKey);
+    QCOMPARE(s.pollTimer.isEnabled(), !enterKey);
 }
 
-void TestKlaviatura::failedSend_data()
+void TestKeypadWindow::failedSend_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("enterKey");
@@ -288,7 +291,7 @@ void TestKlaviatura::failedSend_data()
 // Whatever stops a send, nothing reaches the line, the poll that ran while
 // the operator typed runs again, and the keypad stays open with the entry
 // for the operator to correct.
-void TestKlaviatura::failedSend()
+void TestKeypadWindow::failedSend()
 {
     QFETCH(QString, entry);
     QFETCH(bool, enterKey);
@@ -303,33 +306,33 @@ void TestKlaviatura::failedSend()
     s.link.setOpen(portOpen);
     if (downloadDue)
         s.state.ParamsSentFlag = 0;
-    s.timer1.setEnabled(true);
+    s.pollTimer.setEnabled(true);
     typeOnKeypad(entry);
     if (enterKey)
-        QTest::keyClick(s.window.Edit1, Qt::Key_Return);
+        QTest::keyClick(s.window.lengthEntry, Qt::Key_Return);
     else
-        QTest::mouseClick(s.window.SpeedButton12, Qt::LeftButton);
+        QTest::mouseClick(s.window.sendButton, Qt::LeftButton);
 
     QVERIFY(s.link.texts().isEmpty());
     QCOMPARE(s.messages.errorChoices, errorChoices);
     QCOMPARE(s.messages.messages, messages);
     QCOMPARE(s.messages.errors, errors);
-    QVERIFY(s.timer1.isEnabled());
+    QVERIFY(s.pollTimer.isEnabled());
     QVERIFY(s.window.isVisible());
-    QCOMPARE(s.window.Edit1->text(), entry);
+    QCOMPARE(s.window.lengthEntry->text(), entry);
 }
 
-void TestKlaviatura::escapeClosesWithoutSending()
+void TestKeypadWindow::escapeClosesWithoutSending()
 {
     KeypadStation &s = *m_station;
     typeOnKeypad(QStringLiteral("1000"));
-    QTest::keyClick(s.window.Edit1, Qt::Key_Escape);
+    QTest::keyClick(s.window.lengthEntry, Qt::Key_Escape);
 
     QVERIFY(!s.window.isVisible());
     QVERIFY(s.link.texts().isEmpty());
-    QVERIFY(!s.timer1.isEnabled());
+    QVERIFY(!s.pollTimer.isEnabled());
     QCOMPARE(s.messages.total(), 0);
 }
 
-QTEST_MAIN(TestKlaviatura)
-#include "tst_klaviatura.moc"
+QTEST_MAIN(TestKeypadWindow)
+#include "tst_keypad_window.moc"

@@ -1,0 +1,16 @@
+#include "role_name.h"
+
+QString roleWords(const QString &objectName)
+{
+    QString words;
+    QChar previous;
+    for (const QChar c : objectName) {
+        const bool newWord =
+            !words.isEmpty() && ((c.isUpper() && !previous.isUpper()) || (c.isDigit() && !previous.isDigit()));
+        if (newWord)
+            words += u' ';
+        words += c.toLower();
+        previous = c;
+    }
+    return words;
+}
