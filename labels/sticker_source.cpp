@@ -12,7 +12,7 @@ QVariant parameterValue(const StickerQuery &query, const QString &placeholder, c
     for (const QueryParameter &parameter : query.parameters) {
         if (parameter.name.compare(placeholder, Qt::CaseInsensitive) != 0)
             continue;
-        const QVariant value = variables(parameter.variable);
+        QVariant value = variables(parameter.variable);
         if (!value.isValid() || value.toString().isEmpty())
             throw StationError(QStringLiteral("переменная «") + parameter.variable +
                                QStringLiteral("» не имеет значения"));

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -28,7 +29,7 @@ double processCpuMs()
 double percentile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
-    const auto index = std::size_t(fraction * double(values.size() - 1) + 0.5);
+    const auto index = std::size_t(std::lround(fraction * double(values.size() - 1)));
     return values.at(index);
 }
 

@@ -180,7 +180,7 @@ void TestJobImport::connectDatabase()
 
 QString TestJobImport::makeFolder(const QString &name)
 {
-    const QString folder = QDir(m_jobs->path()).filePath(name);
+    QString folder = QDir(m_jobs->path()).filePath(name);
     QDir().mkpath(folder);
     return folder;
 }

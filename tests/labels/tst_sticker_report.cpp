@@ -162,7 +162,7 @@ private slots:
     // of a sticker nothing is left behind and the operator is told why.
     void fullDiskLeavesNoStickerFileAndSaysWhy()
     {
-        const SmallDisk disk(m_station->path(u"small-disk"_qs), 1024 * 1024);
+        const SmallDisk disk(m_station->path(u"small-disk"_qs), qint64{1024} * 1024);
         if (!disk.problem().isEmpty())
             QSKIP(qPrintable(disk.problem()));
         setPrinter(disk.folder());

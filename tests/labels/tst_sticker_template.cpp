@@ -54,7 +54,7 @@ private slots:
     void saveOnAFullDiskKeepsTheOldFile()
     {
         QTemporaryDir dir;
-        const SmallDisk disk(dir.filePath(u"disk"_qs), 256 * 1024);
+        const SmallDisk disk(dir.filePath(u"disk"_qs), qint64{256} * 1024);
         if (!disk.problem().isEmpty())
             QSKIP(qPrintable(disk.problem()));
         writeDefaultStickerTemplate(disk.folder());

@@ -146,7 +146,7 @@ SoakFigures runSoak(SoakRig &rig, int imports, int printEvery, int stallMs)
 
 // A database that kept each import's rows would grow by one import's worth
 // (hundreds of kilobytes here) every time; a few pages is the engine's own slack.
-constexpr qint64 DatabaseSlackBytes = 64 * 1024;
+constexpr qint64 DatabaseSlackBytes = qint64{64} * 1024;
 
 // The first import fills a fresh file and the second still finds the first
 // one's deleted rows in it; from then on the file keeps its size. Unknown
