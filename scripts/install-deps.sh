@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the station, its tools and its tests need.
+# Installs the Debian 12 packages the station, its tools and its tests need,
+# and any packages named as arguments (scripts/install-tooling.sh).
 # Runs as root, or through sudo when a normal user calls it.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ packages=(
   zbar-tools poppler-utils
   clang libclang-rt-14-dev
   socat python3 procps
+  "$@"
 )
 
 sudo_cmd=()
