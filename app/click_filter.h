@@ -10,9 +10,7 @@
 class ClickFilter : public QObject
 {
 public:
-    ClickFilter(QObject *control, std::function<void()> onClick)
-        : QObject(control)
-        , m_onClick(std::move(onClick))
+    ClickFilter(QObject *control, std::function<void()> onClick) : QObject(control), m_onClick(std::move(onClick))
     {
         control->installEventFilter(this);
     }

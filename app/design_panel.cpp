@@ -1,8 +1,7 @@
 #include "design_panel.h"
 
 DesignPanel::DesignPanel(const QString &name, QSize designSize, QWidget *parent)
-    : QWidget(parent)
-    , m_designSize(designSize)
+    : QWidget(parent), m_designSize(designSize)
 {
     setObjectName(name);
     resize(designSize);

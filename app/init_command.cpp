@@ -17,8 +17,8 @@ void writeIni(const InitOptions &options)
 {
     const QString jobFolder = options.jobFolder.isEmpty() ? QDir(options.startDir).filePath(QStringLiteral("jobs"))
                                                           : QDir(options.jobFolder).absolutePath();
-    const QString text = QStringLiteral("[MAIN]\r\narm=Станок 1\r\nsmeschenie=0\r\npatch=") + jobFolder
-                         + QStringLiteral("\r\n");
+    const QString text =
+        QStringLiteral("[MAIN]\r\narm=Станок 1\r\nsmeschenie=0\r\npatch=") + jobFolder + QStringLiteral("\r\n");
     QFile file(QDir(options.startDir).filePath(QStringLiteral("Korvel.INI")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw StationError(file.fileName() + QStringLiteral(": ") + file.errorString());

@@ -23,7 +23,8 @@
 #include <QScreen>
 #include <QToolButton>
 
-MainWindow::MainWindow(StationContext &station, OperatorMessages &messages, JobFileDialog jobFileDialog, QWidget *parent)
+MainWindow::MainWindow(StationContext &station, OperatorMessages &messages, JobFileDialog jobFileDialog,
+                       QWidget *parent)
     : QWidget(parent), statusReports(station.state, station.settings, station.trace),
       commandChannel(axisLink, station.settings, station.state, pollTimer, station.trace, messages),
       stickerReport(station.state, database, stationDatabasePassword(QDir::currentPath()), messages),
@@ -55,9 +56,9 @@ void MainWindow::connectHandlers(JobFileDialog jobFileDialog)
     m_workflow = std::make_unique<Workflow>(
         WorkflowServices{m_station.state, m_station.settings, database, commandChannel, m_station.trace, m_messages,
                          stickerReport, pollTimer},
-        WorkflowControls{orderList, positionList, targetLength, sheetLabel, controllerTraceLine, actualPosition, cycleFlagsLine, positionPicture, traceView,
-                         nextButton, jobButton, zeroButton, saveTraceButton, traceButton, stopUpButton, stopDownButton,
-                         sawOnButton, sawOffButton, importProgress},
+        WorkflowControls{orderList, positionList, targetLength, sheetLabel, controllerTraceLine, actualPosition,
+                         cycleFlagsLine, positionPicture, traceView, nextButton, jobButton, zeroButton, saveTraceButton,
+                         traceButton, stopUpButton, stopDownButton, sawOnButton, sawOffButton, importProgress},
         std::move(jobFileDialog));
     m_workflow->connectControls(this);
 

@@ -107,14 +107,17 @@ void MainWindow::buildLayout()
     makerLogo->setCursor(Qt::PointingHandCursor);
     makerLogo->setToolTip(QStringLiteral("Логотип"));
     projectCaption = top->place(label(QStringLiteral("Задание:"), titleFont, Qt::red), QStringLiteral("projectCaption"),
-                         QRect(217, 8, 160, 34));
-    projectTitle = top->place(label(QString(), titleFont, Qt::red), QStringLiteral("projectTitle"), QRect(376, 8, 560, 34));
-    controllerTraceLine =
-        top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("controllerTraceLine"), QRect(221, 40, 540, 16));
+                                QRect(217, 8, 160, 34));
+    projectTitle =
+        top->place(label(QString(), titleFont, Qt::red), QStringLiteral("projectTitle"), QRect(376, 8, 560, 34));
+    controllerTraceLine = top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("controllerTraceLine"),
+                                     QRect(221, 40, 540, 16));
     versionLabel = top->place(label(QStringLiteral("v.1.9.9_ 20.09.2023"), font()), QStringLiteral("versionLabel"),
-                        QRect(221, 59, 200, 16));
-    cycleFlagsLine = top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("cycleFlagsLine"), QRect(781, 24, 340, 16));
-    stageLabel = top->place(label(QStringLiteral("00000"), font()), QStringLiteral("stageLabel"), QRect(832, 72, 290, 16));
+                              QRect(221, 59, 200, 16));
+    cycleFlagsLine = top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("cycleFlagsLine"),
+                                QRect(781, 24, 340, 16));
+    stageLabel =
+        top->place(label(QStringLiteral("00000"), font()), QStringLiteral("stageLabel"), QRect(832, 72, 290, 16));
     // In the free strip right of the version and under controllerTraceLine.
     importProgress = top->place(new QProgressBar, QStringLiteral("importProgress"), QRect(430, 59, 340, 16));
     importProgress->setTextVisible(true);
@@ -130,12 +133,12 @@ void MainWindow::buildLayout()
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setStyleSheet(QStringLiteral("QListWidget::item { height: 20px; }"));
     }
-    positionPicture =
-        client->place(new PictureBox, QStringLiteral("positionPicture"), QRect(114, 3, 782, 505), DesignPanel::Anchor::AllSides);
+    positionPicture = client->place(new PictureBox, QStringLiteral("positionPicture"), QRect(114, 3, 782, 505),
+                                    DesignPanel::Anchor::AllSides);
 
     QStyle *look = style();
     nextButton = bottom->place(pictureButton(look->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Следующий")),
-                              QStringLiteral("nextButton"), QRect(8, 8, 97, 60));
+                               QStringLiteral("nextButton"), QRect(8, 8, 97, 60));
     keypadButton =
         bottom->place(pictureButton(look->standardIcon(QStyle::SP_FileDialogListView), QStringLiteral("Ручной ввод")),
                       QStringLiteral("keypadButton"), QRect(112, 8, 97, 60));
@@ -150,7 +153,7 @@ void MainWindow::buildLayout()
         bottom->place(pictureButton(look->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Настройка")),
                       QStringLiteral("settingsButton"), QRect(424, 8, 97, 60));
     sheetLabel = bottom->place(label(QStringLiteral("Лист:"), designFont(QStringLiteral("MS Sans Serif"), 32, true)),
-                           QStringLiteral("sheetLabel"), QRect(527, 6, 473, 37));
+                               QStringLiteral("sheetLabel"), QRect(527, 6, 473, 37));
     webAddressLabel = bottom->place(
         label(makerWebAddressText(), designFont(QStringLiteral("Calibri"), 32, true, false, true), QColor(0, 0, 128)),
         QStringLiteral("webAddressLabel"), QRect(540, 32, 460, 40), DesignPanel::Anchor::Right);
@@ -161,7 +164,8 @@ void MainWindow::buildLayout()
     closeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     const QFont figures = designFont(QStringLiteral("Arial"), 67, true);
-    targetLength = right->place(label(QStringLiteral("0000.0"), figures), QStringLiteral("targetLength"), QRect(5, 1, 204, 78));
+    targetLength =
+        right->place(label(QStringLiteral("0000.0"), figures), QStringLiteral("targetLength"), QRect(5, 1, 204, 78));
     actualPosition =
         right->place(label(QStringLiteral("0000.0"), figures), QStringLiteral("actualPosition"), QRect(5, 65, 204, 78));
     traceView = right->place(new QPlainTextEdit, QStringLiteral("traceView"), QRect(6, 135, 211, 69));
@@ -186,6 +190,7 @@ void MainWindow::buildLayout()
         right->place(captionButton(QStringLiteral("ON0")), QStringLiteral("sawOffButton"), QRect(20, 355, 89, 81));
     sawOnButton =
         right->place(captionButton(QStringLiteral("ON1")), QStringLiteral("sawOnButton"), QRect(121, 355, 89, 81));
-    emergencyStopLabel = right->place(label(QString(), designFont(QStringLiteral("Times New Roman"), 27, true), Qt::red),
-                          QStringLiteral("emergencyStopLabel"), QRect(5, 483, 216, 31));
+    emergencyStopLabel =
+        right->place(label(QString(), designFont(QStringLiteral("Times New Roman"), 27, true), Qt::red),
+                     QStringLiteral("emergencyStopLabel"), QRect(5, 483, 216, 31));
 }

@@ -9,10 +9,7 @@
 class StationError : public std::runtime_error
 {
 public:
-    explicit StationError(const QString &message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
+    explicit StationError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
     QString message() const { return QString::fromUtf8(what()); }
 };

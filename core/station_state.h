@@ -31,4 +31,7 @@ struct StationState
 };
 
 // The text the project title shows for the whole run.
-inline QString noProjectTitle() { return QStringLiteral("Проект не выбран!!!"); }
+inline QString noProjectTitle()
+{
+    return QStringLiteral("Проект не выбран!!!");
+}

@@ -13,8 +13,8 @@ void LoadStationSettings(StationDatabase &database, StationSettings &settings)
 
 void LoadDisplacementTable(StationDatabase &database, DisplacementTable &table)
 {
-    const auto rows = database.OpenQuery(
-        QStringLiteral("select d.size_min, d.size_max, d.displac \nfrom displacement d"));
+    const auto rows =
+        database.OpenQuery(QStringLiteral("select d.size_min, d.size_max, d.displac \nfrom displacement d"));
     table.DisplacementCount = 0;
     for (const QSqlRecord &row : rows) {
         if (table.DisplacementCount == DisplacementTable::Capacity)

@@ -19,7 +19,8 @@ private slots:
                                                "arm=second occurrence loses\r\n");
         const QString none = QStringLiteral("none");
         QCOMPARE(ini.value(QStringLiteral("MAIN"), QStringLiteral("arm"), none), QStringLiteral("Станок 1"));
-        QCOMPARE(ini.value(QStringLiteral("MAIN"), QStringLiteral("patch"), none), QStringLiteral("C:\\Jobs\\Cut,2024"));
+        QCOMPARE(ini.value(QStringLiteral("MAIN"), QStringLiteral("patch"), none),
+                 QStringLiteral("C:\\Jobs\\Cut,2024"));
         QCOMPARE(ini.value(QStringLiteral("MAIN"), QStringLiteral("quoted"), none), QStringLiteral("a b"));
         QCOMPARE(ini.value(QStringLiteral("MAIN"), QStringLiteral("missing"), none), none);
         QCOMPARE(ini.value(QStringLiteral("NOSECTION"), QStringLiteral("arm"), none), none);

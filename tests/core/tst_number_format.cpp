@@ -82,8 +82,8 @@ private slots:
         QTest::newRow("overflow") << QStringLiteral("2147483648") << false << 0;
         QTest::newRow("decimal point") << QStringLiteral("12.5") << false << 0;
         QTest::newRow("empty") << QString() << false << 0;
-        QTest::newRow("the INI default text") << QStringLiteral("Ошибка в названии параметров : MAIN = smeschenie")
-                                              << false << 0;
+        QTest::newRow("the INI default text")
+            << QStringLiteral("Ошибка в названии параметров : MAIN = smeschenie") << false << 0;
     }
     void parseInt()
     {
