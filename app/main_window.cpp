@@ -13,6 +13,7 @@
 #include "station_error.h"
 #include "station_password.h"
 #include "sticker_designer.h"
+#include "trace_view_feed.h"
 #include "whole_window_placement.h"
 
 #include <QApplication>
@@ -45,7 +46,7 @@ void MainWindow::setSideWindows(QWidget *keypad, QWidget *machineSettings)
 
 void MainWindow::connectHandlers(JobFileDialog jobFileDialog)
 {
-    connect(&m_station.trace, &TraceLog::lineAppended, traceView, &QPlainTextEdit::appendPlainText);
+    new TraceViewFeed(m_station.trace, traceView);
     connectGuarded(&axisLink, &AxisLink::packetReceived, this, m_messages,
                    [this](const QString &packet) { statusReports.readPacket(packet); });
     connectGuarded(&axisLink, &AxisLink::linkLost, this, m_messages,
