@@ -122,8 +122,8 @@ private slots:
         RecordingPrinter printer(state);
         WorkflowWidgets widgets;
         const WorkflowControls controls = widgets.controls();
-        QListWidget &listBox1 = widgets.listBox1;
-        QListWidget &listBox2 = widgets.listBox2;
+        QListWidget &orderList = widgets.orderList;
+        QListWidget &positionList = widgets.positionList;
         QProgressBar &progress = widgets.importProgress;
         QStringList choices{
             QDir(m_small.path()).filePath(orderName(0) + QStringLiteral(".txt")),
@@ -137,7 +137,7 @@ private slots:
         // A job already loaded, its first position sent.
         controls.jobButton->click();
         QCOMPARE(messages.errors, QStringList());
-        QCOMPARE(listBox1.count(), 1);
+        QCOMPARE(orderList.count(), 1);
         link.clear();
 
         int positionsWritten = 0;
@@ -146,8 +146,8 @@ private slots:
                 ++positionsWritten;
         });
         const auto controlsEnabled = [&] {
-            return controls.jobButton->isEnabled() && controls.nextButton->isEnabled() && listBox1.isEnabled() &&
-                   listBox2.isEnabled();
+            return controls.jobButton->isEnabled() && controls.nextButton->isEnabled() && orderList.isEnabled() &&
+                   positionList.isEnabled();
         };
         QList<PollSeen> polls;
         QStringList sentMidImport;
@@ -200,17 +200,17 @@ private slots:
                 messages.errors.first().startsWith(
                     QStringLiteral("Job file %1.txt, line %2").arg(orderName(Files - 1)).arg(PositionsPerFile + 1)),
                 qPrintable(messages.errors.first()));
-            QCOMPARE(listBox1.count(), 1);
+            QCOMPARE(orderList.count(), 1);
             QCOMPARE(stored.first().value(0).toInt(), PositionsPerFile);
             return;
         }
         QCOMPARE(messages.errors, QStringList());
         QCOMPARE(stored.first().value(0).toInt(), Positions);
-        QCOMPARE(listBox1.count(), Files);
-        QVERIFY(listBox1.item(0)->text().startsWith(orderName(0)));
-        QCOMPARE(listBox2.count(), PositionsPerFile);
+        QCOMPARE(orderList.count(), Files);
+        QVERIFY(orderList.item(0)->text().startsWith(orderName(0)));
+        QCOMPARE(positionList.count(), PositionsPerFile);
         QCOMPARE(state.CurrentPositionNum, QStringLiteral("1"));
-        QCOMPARE(widgets.targetLength.text(), QString::number(target(0, 1)));
+        QCOMPARE(widgets.targetLabel.text(), QString::number(target(0, 1)));
     }
 
     void progressTexts()

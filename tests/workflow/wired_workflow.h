@@ -7,12 +7,11 @@
 #include "serial_port_link.h"
 #include "status_reports.h"
 #include "workflow.h"
+#include "workflow_widgets.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPlainTextEdit>
-#include <QToolButton>
 
 // The serial port, noting when each write began and when the port had taken
 // all of it (writes are synchronous): the time between the end of one write
@@ -47,17 +46,13 @@ private:
 // The cutting workflow as the main window wires it: real widgets, a real
 // station database and the serial port on the axis simulator's
 // pseudo-terminal. The job button picks jobFile.
-struct WiredWorkflow
+struct WiredWorkflow : WorkflowWidgets
 {
     WiredWorkflow(StationDatabase &database, const StationSettings &loaded, const QString &startDir,
                   const QString &device, const QString &jobFile)
         : settings(loaded),
           workflow(WorkflowServices{state, settings, database, channel, trace, messages, printer, pollTimer},
-                   WorkflowControls{&orderList, &positionList, &targetLabel, &sheetLabel, &inputsLabel, &positionLabel,
-                                    &flagsLabel, &picture, &traceMemo, &nextButton, &jobButton, &zeroButton,
-                                    &saveTraceButton, &showTraceButton, &stopUpButton, &stopDownButton, &sawOnButton,
-                                    &sawOffButton},
-                   [jobFile](const QString &) { return jobFile; })
+                   controls(), [jobFile](const QString &) { return jobFile; })
     {
         state.StartDir = startDir;
         state.SawOutFlag = 1;
@@ -83,24 +78,6 @@ struct WiredWorkflow
     CommandChannel channel{link, settings, state, pollTimer, trace, messages};
     StatusReports reports{state, settings, trace};
     RecordingPrinter printer{state};
-    QListWidget orderList;
-    QListWidget positionList;
-    QLabel targetLabel{QStringLiteral("0000.0")};
-    QLabel sheetLabel;
-    QLabel inputsLabel;
-    QLabel positionLabel{QStringLiteral("0000.0")};
-    QLabel flagsLabel;
-    PictureBox picture;
-    QPlainTextEdit traceMemo;
-    QToolButton nextButton;
-    QToolButton jobButton;
-    QToolButton zeroButton;
-    QToolButton saveTraceButton;
-    QToolButton showTraceButton;
-    QToolButton stopUpButton;
-    QToolButton stopDownButton;
-    QToolButton sawOnButton;
-    QToolButton sawOffButton;
     Workflow workflow;
     QObject context;
 };

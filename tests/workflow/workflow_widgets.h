@@ -16,17 +16,29 @@ struct WorkflowWidgets
 
     WorkflowControls controls()
     {
-        return {&listBox1,       &listBox2,       &targetLength, &label4,        &controllerTraceLine,
-                &actualPosition, &cycleFlagsLine, &image1,       &memo1,         &buttons[0],
-                &buttons[1],     &buttons[2],     &buttons[3],   &buttons[4],    &buttons[5],
-                &buttons[6],     &buttons[7],     &buttons[8],   &importProgress};
+        return {&orderList,      &positionList, &targetLabel,     &sheetLabel,      &inputsLabel,
+                &positionLabel,  &flagsLabel,   &picture,         &traceMemo,       &nextButton,
+                &jobButton,      &zeroButton,   &saveTraceButton, &showTraceButton, &stopUpButton,
+                &stopDownButton, &sawOnButton,  &sawOffButton,    &importProgress};
     }
 
-    QListWidget listBox1, listBox2;
-    QLabel targetLength{QStringLiteral("0000.0")}, label4, controllerTraceLine,
-        actualPosition{QStringLiteral("0000.0")}, cycleFlagsLine;
-    PictureBox image1;
-    QPlainTextEdit memo1;
-    QToolButton buttons[9];
+    QListWidget orderList;
+    QListWidget positionList;
+    QLabel targetLabel{QStringLiteral("0000.0")};
+    QLabel sheetLabel;
+    QLabel inputsLabel;
+    QLabel positionLabel{QStringLiteral("0000.0")};
+    QLabel flagsLabel;
+    PictureBox picture;
+    QPlainTextEdit traceMemo;
+    QToolButton nextButton;
+    QToolButton jobButton;
+    QToolButton zeroButton;
+    QToolButton saveTraceButton;
+    QToolButton showTraceButton;
+    QToolButton stopUpButton;
+    QToolButton stopDownButton;
+    QToolButton sawOnButton;
+    QToolButton sawOffButton;
     QProgressBar importProgress;
 };
