@@ -60,8 +60,8 @@ int main(int argc, char *argv[])
     messages.setParentWindow(&mainWindow);
     KeypadWindow keypad(mainWindow.commandChannel, mainWindow.axisLink, station.settings, mainWindow.pollTimer,
                         messages, &mainWindow);
-    MachineSettingsWindow machineSettings(station.settings, station.state, mainWindow.commandChannel,
-                                          mainWindow.database, station.trace, mainWindow.testModeTimer, messages,
+    MachineSettingsWindow machineSettings(station.settings, mainWindow.commandChannel, mainWindow.database,
+                                          station.trace, mainWindow.testModeTimer, messages,
                                           mainWindow.stickerDesigner(), &mainWindow);
     mainWindow.setSideWindows(&keypad, &machineSettings);
     if (endRequested)

@@ -87,32 +87,32 @@ void MainWindow::startUp()
 {
     runGuarded(m_messages, [this] {
         StationState &state = m_station.state;
-        state.SawOutFlag = 1;
+        state.sawOut = true;
         emergencyStopLabel->clear();
 
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         placeWholeWindow(this, QRect(0, 0, screen.width(), screen.height() - 20));
 
-        state.ProjectTitle = noProjectTitle();
-        state.StartDir = QDir::currentPath();
+        state.projectTitle = noProjectTitle();
+        state.startDir = QDir::currentPath();
 
         database.disconnect();
-        database.connect(QDir(state.StartDir).filePath(QStringLiteral("KV.GDB")),
-                         stationDatabasePassword(state.StartDir));
+        database.connect(QDir(state.startDir).filePath(QStringLiteral("KV.GDB")),
+                         stationDatabasePassword(state.startDir));
 
         LoadStationSettings(database, m_station.settings);
-        LoadDisplacementTable(database, m_station.displacement);
-        pollTimer.setInterval(m_station.settings.INTERVAL);
+        checkDisplacementTable(database);
+        pollTimer.setInterval(m_station.settings.pollIntervalMs);
 
-        axisLink.setPortName(m_station.settings.COMPORT);
+        axisLink.setPortName(m_station.settings.portName);
         axisLink.open();
         pollTimer.setEnabled(false);
         commandChannel.sendStartupDownload();
 
-        setWindowTitle(ReadIniParam(state.StartDir, QStringLiteral("MAIN"), QStringLiteral("arm")) + u' ' +
+        setWindowTitle(ReadIniParam(state.startDir, QStringLiteral("MAIN"), QStringLiteral("arm")) + u' ' +
                        windowTitle());
-        m_station.settings.smeschenie =
-            NumberFormat::parseInt(ReadIniParam(state.StartDir, QStringLiteral("MAIN"), QStringLiteral("smeschenie")));
+        m_station.settings.iniOffset =
+            NumberFormat::parseInt(ReadIniParam(state.startDir, QStringLiteral("MAIN"), QStringLiteral("smeschenie")));
 
         stickerReport.loadTemplate();
     });
@@ -126,7 +126,7 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::showProjectTitle()
 {
-    projectTitle->setText(m_station.state.ProjectTitle);
+    projectTitle->setText(m_station.state.projectTitle);
 }
 
 void MainWindow::shutDown()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "displacement_table.h"
 #include "station_settings.h"
 #include "station_state.h"
 #include "trace_log.h"
@@ -11,6 +10,5 @@ struct StationContext
 {
     StationState state;
     StationSettings settings;
-    DisplacementTable displacement;
     TraceLog trace;
 };

@@ -20,12 +20,12 @@ constexpr long double Pi = 3.14159265358979323846264338327950288L;
 // Pulses per millimetre: QTY_IMPULS / (QTY_TEETH * (MODUL * pi)), in that order.
 long double pulseRatio(const StationSettings &settings)
 {
-    const long double circumference = static_cast<long double>(settings.QTY_TEETH) * (settings.MODUL * Pi);
+    const long double circumference = static_cast<long double>(settings.pinionTeeth) * (settings.pinionModule * Pi);
     if (circumference == 0) {
-        throw StationError(settings.QTY_IMPULS == 0 ? QStringLiteral("Invalid floating point operation")
-                                                    : QStringLiteral("Floating point division by zero"));
+        throw StationError(settings.pulsesPerRevolution == 0 ? QStringLiteral("Invalid floating point operation")
+                                                             : QStringLiteral("Floating point division by zero"));
     }
-    const long double ratio = static_cast<long double>(settings.QTY_IMPULS) / circumference;
+    const long double ratio = static_cast<long double>(settings.pulsesPerRevolution) / circumference;
     if (ratio == 0)
         throw StationError(QStringLiteral("Floating point division by zero"));
     return ratio;

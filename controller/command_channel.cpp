@@ -30,18 +30,18 @@ void CommandChannel::writeThenPause(const QString &command, int pauseMs)
 void CommandChannel::sendHomingGroup(long double zeroMm, int pauseMs)
 {
     writeThenPause(QStringLiteral("setZERO") + MmToPulses(m_settings, zeroMm), pauseMs);
-    writeThenPause(QStringLiteral("setSpeed") + m_settings.SPEEDZERO, pauseMs);
-    writeThenPause(QStringLiteral("setAccel") + QString::number(m_settings.ACCELERATIONZ), pauseMs);
-    writeThenPause(QStringLiteral("setjitter") + QString::number(m_settings.DELTA), pauseMs);
+    writeThenPause(QStringLiteral("setSpeed") + m_settings.homingSpeed, pauseMs);
+    writeThenPause(QStringLiteral("setAccel") + QString::number(m_settings.homingAcceleration), pauseMs);
+    writeThenPause(QStringLiteral("setjitter") + QString::number(m_settings.jitter), pauseMs);
 }
 
 void CommandChannel::sendStartupDownload()
 {
-    sendHomingGroup(m_settings.ZERO, 100);
-    writeThenPause(QStringLiteral("EncDis") + m_settings.ENCDIS, 100);
-    writeThenPause(QStringLiteral("EndstT") + m_settings.ENDSTT, 100);
-    writeThenPause(QStringLiteral("ACC_BAL") + QString::number(m_settings.ACC_BAL), 100);
-    writeThenPause(QStringLiteral("Pila_t") + m_settings.PILA_T, 100);
+    sendHomingGroup(m_settings.zeroMm, 100);
+    writeThenPause(QStringLiteral("EncDis") + m_settings.encoderDisable, 100);
+    writeThenPause(QStringLiteral("EndstT") + m_settings.endstopType, 100);
+    writeThenPause(QStringLiteral("ACC_BAL") + QString::number(m_settings.accelerationBalance), 100);
+    writeThenPause(QStringLiteral("Pila_t") + m_settings.sawTime, 100);
     write(QStringLiteral("UPOR0"));
     if (m_link.isOpen())
         write(QStringLiteral("GET_ALL"));
@@ -50,14 +50,14 @@ void CommandChannel::sendStartupDownload()
 void CommandChannel::runHomingDownload()
 {
     m_pollTimer.setEnabled(false);
-    sendHomingGroup(m_settings.ZERO, 100);
-    writeThenPause(QStringLiteral("EncDis") + m_settings.ENCDIS, 100);
-    writeThenPause(QStringLiteral("EndstT") + m_settings.ENDSTT, 100);
+    sendHomingGroup(m_settings.zeroMm, 100);
+    writeThenPause(QStringLiteral("EncDis") + m_settings.encoderDisable, 100);
+    writeThenPause(QStringLiteral("EndstT") + m_settings.endstopType, 100);
     // Here Pila_t comes before ACC_BAL, unlike the start-up download.
-    writeThenPause(QStringLiteral("Pila_t") + m_settings.PILA_T, 100);
-    writeThenPause(QStringLiteral("ACC_BAL") + QString::number(m_settings.ACC_BAL), 100);
+    writeThenPause(QStringLiteral("Pila_t") + m_settings.sawTime, 100);
+    writeThenPause(QStringLiteral("ACC_BAL") + QString::number(m_settings.accelerationBalance), 100);
     write(QStringLiteral("UPOR0"));
-    sendHomingGroup(m_settings.ZERO, 200);
+    sendHomingGroup(m_settings.zeroMm, 200);
     finishHoming();
 }
 
@@ -74,19 +74,19 @@ void CommandChannel::finishHoming()
     // The controller now holds the homing speed and acceleration: the next
     // guarded send downloads the working ones first.
     m_homedFlag = 1;
-    m_state.ParamsSentFlag = 0;
+    m_state.workingParamsSent = false;
     PauseMs(100);
     m_pollTimer.setEnabled(true);
 }
 
 void CommandChannel::sendWorkingDownload()
 {
-    writeThenPause(QStringLiteral("setZERO") + MmToPulses(m_settings, m_settings.ZERO), 150);
-    writeThenPause(QStringLiteral("setSpeed") + m_settings.SPEEDDEFAULT, 150);
-    writeThenPause(QStringLiteral("setAccel") + QString::number(m_settings.ACCELERATION), 150);
+    writeThenPause(QStringLiteral("setZERO") + MmToPulses(m_settings, m_settings.zeroMm), 150);
+    writeThenPause(QStringLiteral("setSpeed") + m_settings.defaultSpeed.text(), 150);
+    writeThenPause(QStringLiteral("setAccel") + QString::number(m_settings.acceleration), 150);
     // No pause: the guarded command follows at once.
-    write(QStringLiteral("setjitter") + QString::number(m_settings.DELTA));
-    m_state.ParamsSentFlag = 1;
+    write(QStringLiteral("setjitter") + QString::number(m_settings.jitter));
+    m_state.workingParamsSent = true;
     m_homedFlag = 1;
 }
 
@@ -98,15 +98,16 @@ bool CommandChannel::targetInRange(const QString &command) const
     // millimetre resolution, not on the length the caller had in mind.
     const int pulses = NumberFormat::parseInt(trimBlanksAndControls(command.mid(6, 10)));
     const long double mm = PulsesToMm(m_settings, pulses);
-    const int minSize = NumberFormat::parseInt(m_settings.MIN_SIZE);
-    const int maxLength = NumberFormat::parseInt(m_settings.MAX_L);
+    const int minSize = m_settings.minLengthMm.number();
+    const int maxLength = m_settings.maxLengthMm.number();
     return mm >= minSize && mm <= maxLength;
 }
 
 void CommandChannel::showRangeRefusal()
 {
     m_messages.showErrorChoice(QStringLiteral("Размер не соответ заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от ") +
-                               m_settings.MIN_SIZE + QStringLiteral(" до ") + m_settings.MAX_L + QStringLiteral(" мм"));
+                               m_settings.minLengthMm.text() + QStringLiteral(" до ") + m_settings.maxLengthMm.text() +
+                               QStringLiteral(" мм"));
 }
 
 bool CommandChannel::SendPositioning(const QString &command, bool portOpen)
@@ -114,7 +115,7 @@ bool CommandChannel::SendPositioning(const QString &command, bool portOpen)
     m_trace.appendLine(QStringLiteral("My Send Positioning = ") + QString::number(m_homedFlag) +
                        QStringLiteral("  k = ") + command);
     m_pollTimer.setEnabled(false);
-    if (m_state.ParamsSentFlag == 0)
+    if (!m_state.workingParamsSent)
         sendWorkingDownload();
     m_trace.appendLine(QStringLiteral("My Send 2 Positioning = ") + QString::number(m_homedFlag));
 

@@ -63,16 +63,16 @@ bool StatusReports::readItem(const QString &item)
         const std::optional<int> value = integerValue(valueText(item, 6, 5));
         if (!value)
             return false;
-        m_state.DinByte = *value;
+        m_state.machineInputs = *value;
     }
 
     // Input bit 1 is the emergency-stop circuit: clear means pressed.
-    emit emergencyNoticeChanged(InputBit(m_state.DinByte, 1) == 0 ? QStringLiteral("Аварийный стоп") : QString());
+    emit emergencyNoticeChanged(InputBit(m_state.machineInputs, 1) == 0 ? QStringLiteral("Аварийный стоп") : QString());
 
     if (item.startsWith(QStringLiteral("Pos"))) {
         const QString text = valueText(item, 4, 30);
         if (text.size() >= 8) {
-            m_state.CurrentPosTenths = 0;
+            m_state.actualPositionTenths = 0;
         } else {
             const std::optional<int> pulses = integerValue(text);
             if (!pulses)
@@ -80,7 +80,7 @@ bool StatusReports::readItem(const QString &item)
             const long double tenths = std::trunc(PulsesToMm(m_settings, *pulses) * 10);
             if (tenths < std::numeric_limits<int>::min() || tenths > std::numeric_limits<int>::max())
                 return false; // beyond what the position display can hold
-            m_state.CurrentPosTenths = int(tenths);
+            m_state.actualPositionTenths = int(tenths);
         }
     }
 
@@ -88,7 +88,7 @@ bool StatusReports::readItem(const QString &item)
         const std::optional<int> value = integerValue(valueText(item, 7, 5));
         if (!value)
             return false;
-        m_state.ControllerOutByte = *value;
+        m_state.controllerOutputs = *value;
     }
     return true;
 }

@@ -7,7 +7,8 @@
 
 namespace {
 
-using Field = std::variant<QString StationSettings::*, int StationSettings::*, long double StationSettings::*>;
+using Field = std::variant<QString StationSettings::*, IntegerText StationSettings::*, bool StationSettings::*,
+                           int StationSettings::*, long double StationSettings::*>;
 
 struct KeyField
 {
@@ -17,45 +18,45 @@ struct KeyField
 
 // The loader's key table, in its order of testing.
 const KeyField keyTable[] = {
-    {u"PROJECTSID", &StationSettings::PROJECTSID},
-    {u"NEXT", &StationSettings::NEXT},
-    {u"MAX_L", &StationSettings::MAX_L},
-    {u"MIN_L", &StationSettings::MIN_L},
-    {u"PRNE", &StationSettings::PRNE},
-    {u"NUMPOSITION", &StationSettings::NUMPOSITION},
-    {u"SPEEDPOSITION", &StationSettings::SPEEDPOSITION},
-    {u"SPEEDFINDGOODS", &StationSettings::SPEEDFINDGOODS},
-    {u"SPEEDDEFAULT", &StationSettings::SPEEDDEFAULT},
-    {u"SPEEDGLOBAL", &StationSettings::SPEEDGLOBAL},
-    {u"NAPRAVLENIE", &StationSettings::NAPRAVLENIE},
-    {u"CHASHKA", &StationSettings::CHASHKA},
-    {u"WCUT", &StationSettings::WCUT},
-    {u"CHASHKAFULL", &StationSettings::CHASHKAFULL},
-    {u"CHASHKA12", &StationSettings::CHASHKA12},
-    {u"USB", &StationSettings::USB},
-    {u"COMPORT", &StationSettings::COMPORT},
-    {u"QTY_IMPULS", &StationSettings::QTY_IMPULS},
-    {u"MODUL", &StationSettings::MODUL},
-    {u"QTY_TEETH", &StationSettings::QTY_TEETH},
-    {u"ACCELERATION", &StationSettings::ACCELERATION},
-    {u"DELTA", &StationSettings::DELTA},
-    {u"INTERVAL", &StationSettings::INTERVAL},
-    {u"ZERO", &StationSettings::ZERO},
-    {u"ACCELERATIONZ", &StationSettings::ACCELERATIONZ},
-    {u"SPEEDZERO", &StationSettings::SPEEDZERO},
-    {u"SENSOR_OFF", &StationSettings::SENSOR_OFF},
-    {u"SENSOR_GOODS", &StationSettings::SENSOR_GOODS},
-    {u"SENSOR_TOOL", &StationSettings::SENSOR_TOOL},
-    {u"SENSOR_ON", &StationSettings::SENSOR_ON},
-    {u"BTN_NEXT", &StationSettings::BTN_NEXT},
-    {u"MIN_SIZE", &StationSettings::MIN_SIZE},
-    {u"ENCDIS", &StationSettings::ENCDIS},
-    {u"ENDSTT", &StationSettings::ENDSTT},
-    {u"KONVERT", &StationSettings::KONVERT},
-    {u"TIMEDRILING", &StationSettings::TIMEDRILING},
-    {u"L_BARCODE", &StationSettings::L_BARCODE},
-    {u"PILA_T", &StationSettings::PILA_T},
-    {u"ACC_BAL", &StationSettings::ACC_BAL},
+    {u"PROJECTSID", &StationSettings::projectsId},
+    {u"NEXT", &StationSettings::autoNext},
+    {u"MAX_L", &StationSettings::maxLengthMm},
+    {u"MIN_L", &StationSettings::minL},
+    {u"PRNE", &StationSettings::printStickers},
+    {u"NUMPOSITION", &StationSettings::numPosition},
+    {u"SPEEDPOSITION", &StationSettings::positionSpeed},
+    {u"SPEEDFINDGOODS", &StationSettings::findGoodsSpeed},
+    {u"SPEEDDEFAULT", &StationSettings::defaultSpeed},
+    {u"SPEEDGLOBAL", &StationSettings::globalSpeed},
+    {u"NAPRAVLENIE", &StationSettings::direction},
+    {u"CHASHKA", &StationSettings::cup},
+    {u"WCUT", &StationSettings::cutWidth},
+    {u"CHASHKAFULL", &StationSettings::cupFull},
+    {u"CHASHKA12", &StationSettings::cup12},
+    {u"USB", &StationSettings::usb},
+    {u"COMPORT", &StationSettings::portName},
+    {u"QTY_IMPULS", &StationSettings::pulsesPerRevolution},
+    {u"MODUL", &StationSettings::pinionModule},
+    {u"QTY_TEETH", &StationSettings::pinionTeeth},
+    {u"ACCELERATION", &StationSettings::acceleration},
+    {u"DELTA", &StationSettings::jitter},
+    {u"INTERVAL", &StationSettings::pollIntervalMs},
+    {u"ZERO", &StationSettings::zeroMm},
+    {u"ACCELERATIONZ", &StationSettings::homingAcceleration},
+    {u"SPEEDZERO", &StationSettings::homingSpeed},
+    {u"SENSOR_OFF", &StationSettings::sensorOff},
+    {u"SENSOR_GOODS", &StationSettings::sensorGoods},
+    {u"SENSOR_TOOL", &StationSettings::sensorTool},
+    {u"SENSOR_ON", &StationSettings::sensorOn},
+    {u"BTN_NEXT", &StationSettings::nextButtonInput},
+    {u"MIN_SIZE", &StationSettings::minLengthMm},
+    {u"ENCDIS", &StationSettings::encoderDisable},
+    {u"ENDSTT", &StationSettings::endstopType},
+    {u"KONVERT", &StationSettings::conversion},
+    {u"TIMEDRILING", &StationSettings::drillingTime},
+    {u"L_BARCODE", &StationSettings::barcodeLength},
+    {u"PILA_T", &StationSettings::sawTime},
+    {u"ACC_BAL", &StationSettings::accelerationBalance},
 };
 
 struct FieldWriter
@@ -64,6 +65,8 @@ struct FieldWriter
     const QString &text;
 
     void operator()(QString StationSettings::*field) const { settings.*field = text; }
+    void operator()(IntegerText StationSettings::*field) const { settings.*field = IntegerText(text); }
+    void operator()(bool StationSettings::*field) const { settings.*field = text == optionText(true); }
     void operator()(int StationSettings::*field) const { settings.*field = NumberFormat::parseInt(text); }
     void operator()(long double StationSettings::*field) const
     {
@@ -97,6 +100,11 @@ void applySettingRow(StationSettings &settings, const QString &kods, const QVari
         if (key == QString::fromUtf16(entry.key))
             std::visit(FieldWriter{settings, text}, entry.field);
     }
+}
+
+QString optionText(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 QList<QPair<QString, QString>> demoSettingRows()

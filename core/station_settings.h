@@ -1,57 +1,73 @@
 #pragma once
 
+#include "integer_text.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
 
-// Machine settings, one typed field per key of the VARIABLES table. The types
-// are those the loader converts to: a text field that holds a number is kept
-// as text and converted by the code that needs the number.
+// Machine settings, one typed field per key of the VARIABLES table (the key
+// in the comment). Each value is converted once, by the loader: numbers with
+// the station's number format, options to bool ("1" is on, anything else
+// off). Values that the controller gets as text keep the stored text.
 struct StationSettings
 {
-    QString PROJECTSID;
-    QString NEXT;
-    QString MAX_L;
-    QString MIN_L;
-    QString PRNE;
-    QString NUMPOSITION;
-    QString SPEEDPOSITION;
-    QString SPEEDFINDGOODS;
-    QString SPEEDDEFAULT;
-    QString SPEEDGLOBAL;
-    QString NAPRAVLENIE;
-    QString CHASHKA;
-    int WCUT = 0;
-    QString CHASHKAFULL;
-    QString CHASHKA12;
-    QString USB;
-    QString COMPORT;
-    int QTY_IMPULS = 0;
-    long double MODUL = 0;
-    int QTY_TEETH = 0;
-    int ACCELERATION = 0;
-    int DELTA = 0;
-    int INTERVAL = 0;
-    long double ZERO = 0;
-    int ACCELERATIONZ = 0;
-    QString SPEEDZERO;
-    QString SENSOR_OFF;
-    QString SENSOR_GOODS;
-    QString SENSOR_TOOL;
-    QString SENSOR_ON;
-    QString BTN_NEXT;
-    QString MIN_SIZE;
-    QString ENCDIS;
-    QString ENDSTT;
-    QString KONVERT;
-    int TIMEDRILING = 0;
-    int L_BARCODE = 0;
-    QString PILA_T;
-    int ACC_BAL = 0;
+    // Serial port of the axis controller.
+    QString portName; // COMPORT
+    // Period of the status poll, milliseconds.
+    int pollIntervalMs = 0; // INTERVAL
 
-    // From Korvel.INI, not from VARIABLES.
-    int smeschenie = 0;
+    // Rack and pinion: pulses per pinion revolution, module and teeth.
+    int pulsesPerRevolution = 0;  // QTY_IMPULS
+    long double pinionModule = 0; // MODUL
+    int pinionTeeth = 0;          // QTY_TEETH
+
+    // Downloads to the controller.
+    long double zeroMm = 0;      // ZERO, sent in pulses
+    IntegerText defaultSpeed;    // SPEEDDEFAULT, working speed
+    int acceleration = 0;        // ACCELERATION, working acceleration
+    QString homingSpeed;         // SPEEDZERO, sent as stored
+    int homingAcceleration = 0;  // ACCELERATIONZ
+    int jitter = 0;              // DELTA
+    QString encoderDisable;      // ENCDIS, sent as stored
+    QString endstopType;         // ENDSTT, sent as stored
+    QString sawTime;             // PILA_T, sent as stored
+    int accelerationBalance = 0; // ACC_BAL
+
+    // Range a positioning target must lie in, millimetres.
+    IntegerText minLengthMm; // MIN_SIZE
+    IntegerText maxLengthMm; // MAX_L
+
+    // Options of the settings window.
+    bool printStickers = false; // PRNE
+    // Shown and stored by the settings window only; nothing else reads them.
+    bool autoNext = false;   // NEXT
+    bool conversion = false; // KONVERT
+
+    // Loaded and kept, but nothing in the station reads them. A value that
+    // does not convert still stops the load, as every integer does.
+    QString projectsId;      // PROJECTSID
+    QString minL;            // MIN_L
+    QString numPosition;     // NUMPOSITION
+    QString positionSpeed;   // SPEEDPOSITION
+    QString findGoodsSpeed;  // SPEEDFINDGOODS
+    QString globalSpeed;     // SPEEDGLOBAL
+    QString direction;       // NAPRAVLENIE
+    QString cup;             // CHASHKA
+    int cutWidth = 0;        // WCUT
+    QString cupFull;         // CHASHKAFULL
+    QString cup12;           // CHASHKA12
+    QString usb;             // USB
+    QString sensorOff;       // SENSOR_OFF
+    QString sensorGoods;     // SENSOR_GOODS
+    QString sensorTool;      // SENSOR_TOOL
+    QString sensorOn;        // SENSOR_ON
+    QString nextButtonInput; // BTN_NEXT
+    int drillingTime = 0;    // TIMEDRILING
+    int barcodeLength = 0;   // L_BARCODE
+    // From Korvel.INI (MAIN, smeschenie), not from VARIABLES; must convert.
+    int iniOffset = 0;
 };
 
 // Every key of VARIABLES that the station knows, in the order the loader tests them.
@@ -64,6 +80,9 @@ QString normalisedSettingKey(const QString &kods);
 // Stores one VARIABLES row into its field. A row whose key is unknown is
 // ignored; a value that does not convert to the field's type throws.
 void applySettingRow(StationSettings &settings, const QString &kods, const QVariant &varStr);
+
+// The text an option is stored with.
+QString optionText(bool on);
 
 // Rows for a new database: every key with a value that suits a demo axis
 // (the rack and pinion of the worked example: 4000 pulses, 20 teeth, module 2).

@@ -6,28 +6,30 @@
 // runs. One instance lives for the whole process; nothing here is saved.
 struct StationState
 {
-    QString StartDir;
-    QString ProjectTitle;
-    QString SqlText;
-    QString JobFilePath;
-    int OrderCount = 0;
-    QString CurrentOrderId;
-    QString CurrentOrderTag;
-    int PositionCount = 0;
-    QString CurrentPositionNum;
-    QString OrderComment;
-    long double TargetMm = 0;
-    QString StickerCoordId;
+    QString startDir;
+    QString projectTitle;
+    QString jobFilePath;
+    int orderCount = 0;
+    QString currentOrderId;
+    QString currentOrderTag;
+    int positionCount = 0;
+    QString currentPositionNum;
+    QString orderComment;
+    long double targetMm = 0;
+    QString stickerCoordId;
 
     // Last values the axis controller reported; only status reports write them.
-    int DinByte = 0;
-    int CurrentPosTenths = 0;
-    int ControllerOutByte = 0;
+    int machineInputs = 0;
+    int actualPositionTenths = 0;
+    int controllerOutputs = 0;
 
-    // Cycle monitor flags and the command channel's download flag.
-    int SawOutFlag = 0;
-    int TransitionFlag = 0;
-    int ParamsSentFlag = 0;
+    // Cycle monitor: the saw is out of the cut (input bit as last seen), and
+    // the stop was lowered for the piece now being cut.
+    bool sawOut = false;
+    bool stopLowered = false;
+    // The controller holds the working speed and acceleration; a homing
+    // download replaces them, so the next guarded send downloads them again.
+    bool workingParamsSent = false;
 };
 
 // The text the project title shows for the whole run.

@@ -9,7 +9,6 @@
 #include "role_name.h"
 #include "settings_store.h"
 #include "station_settings.h"
-#include "station_state.h"
 #include "station_timer.h"
 #include "trace_log.h"
 
@@ -42,20 +41,14 @@ template <typename Control> Control *placed(Control *control, const QString &nam
     return control;
 }
 
-QString optionText(bool checked)
-{
-    return checked ? QStringLiteral("1") : QStringLiteral("0");
-}
-
 } // namespace
 
-MachineSettingsWindow::MachineSettingsWindow(StationSettings &settings, StationState &state, CommandChannel &channel,
+MachineSettingsWindow::MachineSettingsWindow(StationSettings &settings, CommandChannel &channel,
                                              StationDatabase &database, TraceLog &trace, StationTimer &testModeTimer,
                                              OperatorMessages &messages,
                                              std::function<void(QWidget *)> openStickerDesigner, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_settings(settings), m_state(state), m_channel(channel), m_database(database),
-      m_trace(trace), m_testModeTimer(testModeTimer), m_messages(messages),
-      m_openStickerDesigner(std::move(openStickerDesigner))
+    : QWidget(parent, Qt::Window), m_settings(settings), m_channel(channel), m_database(database), m_trace(trace),
+      m_testModeTimer(testModeTimer), m_messages(messages), m_openStickerDesigner(std::move(openStickerDesigner))
 {
     buildLayout();
     connectHandlers();
@@ -167,26 +160,26 @@ void MachineSettingsWindow::closeEvent(QCloseEvent *event)
 void MachineSettingsWindow::showSettings()
 {
     setFocus();
-    conversionBox->setChecked(m_settings.KONVERT == u"1");
-    printStickersBox->setChecked(m_settings.PRNE == u"1");
-    autoNextBox->setChecked(m_settings.NEXT == u"1");
-    zeroEntry->setText(NumberFormat::general(m_settings.ZERO));
-    maxLengthEntry->setText(m_settings.MAX_L);
+    conversionBox->setChecked(m_settings.conversion);
+    printStickersBox->setChecked(m_settings.printStickers);
+    autoNextBox->setChecked(m_settings.autoNext);
+    zeroEntry->setText(NumberFormat::general(m_settings.zeroMm));
+    maxLengthEntry->setText(m_settings.maxLengthMm.text());
     // Moving the slider makes SPEEDDEFAULT follow it; a speed outside the
     // slider's range that leaves it where it stands keeps its own text.
-    speedSlider->setValue(speedSliderPosition(m_settings.SPEEDDEFAULT));
+    speedSlider->setValue(speedSliderPosition(m_settings.defaultSpeed.text()));
     showSpeed();
 }
 
 void MachineSettingsWindow::storeSpeedOnClose()
 {
-    storeOrReport(QStringLiteral("SPEEDDEFAULT"), m_settings.SPEEDDEFAULT);
+    storeOrReport(QStringLiteral("SPEEDDEFAULT"), m_settings.defaultSpeed.text());
 }
 
 void MachineSettingsWindow::showSpeed()
 {
-    speedPercent->setText(speedPercentText(NumberFormat::parseInt(m_settings.SPEEDDEFAULT)));
-    speedValue->setText(m_settings.SPEEDDEFAULT);
+    speedPercent->setText(speedPercentText(m_settings.defaultSpeed.number()));
+    speedValue->setText(m_settings.defaultSpeed.text());
 }
 
 // Sets the zero and homes the axis with it: the controller gets the new zero
@@ -202,10 +195,9 @@ void MachineSettingsWindow::setZero()
     m_channel.runSettingsZeroHoming(zeroMm);
 
     const QString valueText = settingValueText(zeroMm);
-    m_state.SqlText = zeroStatementText(valueText);
-    m_trace.appendLine(m_state.SqlText);
+    m_trace.appendLine(zeroStatementText(valueText));
     storeSetting(m_database, QStringLiteral("ZERO"), valueText);
-    m_settings.ZERO = zeroMm;
+    m_settings.zeroMm = zeroMm;
 }
 
 void MachineSettingsWindow::storeMaxLength()
@@ -215,33 +207,33 @@ void MachineSettingsWindow::storeMaxLength()
     maxLengthEntry->setText(entry);
     const QString maxLength = maxLengthFromEntry(entry);
     storeSetting(m_database, QStringLiteral("MAX_L"), maxLength);
-    m_settings.MAX_L = maxLength;
+    m_settings.maxLengthMm = maxLength;
 }
 
 // The speed reaches the controller with the working download that follows the
 // next homing; the row is written when the window closes or storeSpeedLabel is touched.
 void MachineSettingsWindow::speedSliderMoved()
 {
-    m_settings.SPEEDDEFAULT = QString::number(speedSlider->value());
+    m_settings.defaultSpeed = QString::number(speedSlider->value());
     showSpeed();
 }
 
 void MachineSettingsWindow::storeSpeed()
 {
-    storeSetting(m_database, QStringLiteral("SPEEDDEFAULT"), m_settings.SPEEDDEFAULT);
+    storeSetting(m_database, QStringLiteral("SPEEDDEFAULT"), m_settings.defaultSpeed.text());
     m_messages.showMessage(QStringLiteral("Скорость изменили!!!"));
 }
 
 void MachineSettingsWindow::storeAutoNext()
 {
-    m_settings.NEXT = optionText(autoNextBox->isChecked());
-    storeOrReport(QStringLiteral("NEXT"), m_settings.NEXT);
+    m_settings.autoNext = autoNextBox->isChecked();
+    storeOrReport(QStringLiteral("NEXT"), optionText(m_settings.autoNext));
 }
 
 void MachineSettingsWindow::storeConversion()
 {
-    m_settings.KONVERT = optionText(conversionBox->isChecked());
-    storeOrReport(QStringLiteral("KONVERT"), m_settings.KONVERT);
+    m_settings.conversion = conversionBox->isChecked();
+    storeOrReport(QStringLiteral("KONVERT"), optionText(m_settings.conversion));
 }
 
 void MachineSettingsWindow::switchTestModeTimer()

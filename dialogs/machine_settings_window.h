@@ -17,7 +17,6 @@ class StationDatabase;
 class StationTimer;
 class TraceLog;
 struct StationSettings;
-struct StationState;
 
 // The machine settings window "Настройка параметров": the axis zero (set and
 // homed at once), the maximum length, the default motor speed and the option
@@ -30,10 +29,9 @@ class MachineSettingsWindow : public QWidget
 public:
     // openStickerDesigner opens the sticker designer modally over the window
     // it is given.
-    MachineSettingsWindow(StationSettings &settings, StationState &state, CommandChannel &channel,
-                          StationDatabase &database, TraceLog &trace, StationTimer &testModeTimer,
-                          OperatorMessages &messages, std::function<void(QWidget *)> openStickerDesigner,
-                          QWidget *parent = nullptr);
+    MachineSettingsWindow(StationSettings &settings, CommandChannel &channel, StationDatabase &database,
+                          TraceLog &trace, StationTimer &testModeTimer, OperatorMessages &messages,
+                          std::function<void(QWidget *)> openStickerDesigner, QWidget *parent = nullptr);
 
     QLabel *zeroCaptionTop = nullptr;
     QLabel *zeroCaptionBottom = nullptr;
@@ -79,7 +77,6 @@ private:
     void storeOrReport(const QString &key, const QString &value);
 
     StationSettings &m_settings;
-    StationState &m_state;
     CommandChannel &m_channel;
     StationDatabase &m_database;
     TraceLog &m_trace;

@@ -1,6 +1,5 @@
 #include "settings_store.h"
 
-#include "displacement_table.h"
 #include "station_database.h"
 #include "station_settings.h"
 
@@ -11,20 +10,9 @@ void LoadStationSettings(StationDatabase &database, StationSettings &settings)
         applySettingRow(settings, row.value(0).toString(), row.value(1));
 }
 
-void LoadDisplacementTable(StationDatabase &database, DisplacementTable &table)
+void checkDisplacementTable(StationDatabase &database)
 {
-    const auto rows =
-        database.OpenQuery(QStringLiteral("select d.size_min, d.size_max, d.displac \nfrom displacement d"));
-    table.DisplacementCount = 0;
-    for (const QSqlRecord &row : rows) {
-        if (table.DisplacementCount == DisplacementTable::Capacity)
-            break;
-        DisplacementRow &target = table.rows[std::size_t(table.DisplacementCount)];
-        target.size_min = row.value(0).toDouble();
-        target.size_max = row.value(1).toDouble();
-        target.displac = row.value(2).toDouble();
-        ++table.DisplacementCount;
-    }
+    database.OpenQuery(QStringLiteral("select d.size_min, d.size_max, d.displac \nfrom displacement d"));
 }
 
 void storeSetting(StationDatabase &database, const QString &key, const QString &value)

@@ -4,7 +4,6 @@
 
 class StationDatabase;
 struct StationSettings;
-struct DisplacementTable;
 
 // Fills the settings from VARIABLES: each row's key trimmed and upper-cased,
 // the value converted to its field's type, the last row of a key winning.
@@ -12,8 +11,10 @@ struct DisplacementTable;
 // fields stored before it keep their values.
 void LoadStationSettings(StationDatabase &database, StationSettings &settings);
 
-// Reads the displacement table in the order the database delivers it.
-void LoadDisplacementTable(StationDatabase &database, DisplacementTable &table);
+// Reads the displacement table once at start-up. Nothing in the station uses
+// its rows, so none are kept; a table that is missing or unreadable still
+// fails the start-up here, with the database's message.
+void checkDisplacementTable(StationDatabase &database);
 
 // Writes one setting so that the next start loads it: every row whose key the
 // loader reads as this key gets the value, and a row is added when there is

@@ -1,6 +1,6 @@
 #pragma once
 
-// Prints the sticker of the current position (StickerCoordId of the station
+// Prints the sticker of the current position (stickerCoordId of the station
 // state) without a dialog. Failures reach the operator as messages; the
 // station goes on.
 class StickerPrinter

@@ -23,7 +23,7 @@ void StickerReport::loadTemplate()
 {
     m_template.reset();
     m_templatePath.clear();
-    const QString path = stickerTemplatePath(m_state.StartDir);
+    const QString path = stickerTemplatePath(m_state.startDir);
     if (!QFileInfo::exists(path))
         return;
     m_templatePath = path;
@@ -40,7 +40,7 @@ void StickerReport::loadTemplate()
 QVariant StickerReport::variableValue(const QString &name) const
 {
     if (name.compare(QStringLiteral("My_Variable"), Qt::CaseInsensitive) == 0)
-        return m_state.StickerCoordId;
+        return m_state.stickerCoordId;
     return {};
 }
 
@@ -52,7 +52,7 @@ QList<StickerRow> StickerReport::currentRows(const StickerTemplate &stickerTempl
     // A template may read another database; it connects with the station's
     // credentials, since a template never stores a password.
     StationDatabase other;
-    other.connect(QDir(m_state.StartDir).absoluteFilePath(stickerTemplate.database), m_databasePassword);
+    other.connect(QDir(m_state.startDir).absoluteFilePath(stickerTemplate.database), m_databasePassword);
     return readStickerRows(other, stickerTemplate.query, variables);
 }
 
@@ -64,9 +64,9 @@ void StickerReport::PrintSticker()
                                QDir::toNativeSeparators(templatePath()) + u')');
         const QList<StickerRow> rows = currentRows(*m_template);
         if (rows.isEmpty())
-            throw StationError(QStringLiteral("нет строк этикетки для COORDINATESID = ") + m_state.StickerCoordId);
-        const QString setting = readOptionalIniValue(m_state.StartDir, QStringLiteral("printer"), QString());
-        StickerPrintTarget::fromSetting(m_state.StartDir, setting).print(*m_template, rows);
+            throw StationError(QStringLiteral("нет строк этикетки для COORDINATESID = ") + m_state.stickerCoordId);
+        const QString setting = readOptionalIniValue(m_state.startDir, QStringLiteral("printer"), QString());
+        StickerPrintTarget::fromSetting(m_state.startDir, setting).print(*m_template, rows);
     } catch (const StationError &error) {
         m_messages.showError(QStringLiteral("Этикетка не напечатана: ") + error.message());
     }
@@ -80,5 +80,5 @@ void StickerReport::setStickerTemplate(const StickerTemplate &stickerTemplate)
 
 QString StickerReport::templatePath() const
 {
-    return m_templatePath.isEmpty() ? stickerTemplatePath(m_state.StartDir) : m_templatePath;
+    return m_templatePath.isEmpty() ? stickerTemplatePath(m_state.startDir) : m_templatePath;
 }

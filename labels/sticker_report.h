@@ -28,7 +28,7 @@ public:
     // The report holds the built-in template from construction, so stickers
     // print even when the start-up stops before it reaches the template file.
     //
-    // Start-up: drops the template held and loads StartDir/Reports/sticker.fr3.
+    // Start-up: drops the template held and loads startDir/Reports/sticker.fr3.
     // A missing file is not an error and leaves no template (an installation
     // without a file prints nothing); a file that is not a valid template is
     // reported once with its name and the problem, and the built-in template
@@ -36,10 +36,10 @@ public:
     void loadTemplate();
 
     // The answer to a report variable: My_Variable (any letter case) is
-    // StickerCoordId; any other name has no value (invalid QVariant).
+    // stickerCoordId; any other name has no value (invalid QVariant).
     QVariant variableValue(const QString &name) const;
 
-    // Reads the rows of StickerCoordId and prints one sticker per row without
+    // Reads the rows of stickerCoordId and prints one sticker per row without
     // a dialog. Every failure (no template, database, printer) becomes one
     // operator message; nothing is printed then and the station goes on.
     void PrintSticker() override;

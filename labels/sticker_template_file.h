@@ -16,6 +16,6 @@ StickerTemplate loadStickerTemplateFile(const QString &path);
 void saveStickerTemplateFile(const QString &path, const StickerTemplate &stickerTemplate);
 void writeStickerTemplateBytes(const QString &path, const QByteArray &bytes);
 
-// StartDir/Reports/sticker.fr3, the file the station loads at start-up, found
+// startDir/Reports/sticker.fr3, the file the station loads at start-up, found
 // whatever the case of the folder's and the file's names.
 QString stickerTemplatePath(const QString &startDir);

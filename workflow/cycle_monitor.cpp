@@ -37,17 +37,16 @@ CycleMonitor::CycleMonitor(StationState &state, CommandChannel &channel, Station
 // before the sends they guard, so a nested tick never lowers twice.
 void CycleMonitor::pollTick()
 {
-    const int materialBit = InputBit(m_state.DinByte, MaterialBit);
-    m_state.SawOutFlag = InputBit(m_state.DinByte, SawOutBit);
+    const int materialBit = InputBit(m_state.machineInputs, MaterialBit);
+    m_state.sawOut = InputBit(m_state.machineInputs, SawOutBit) == 1;
     // The answer comes later: this tick works on the report before it.
     if (m_channel.link().isOpen())
         m_channel.write(QStringLiteral("GET_ALL"));
     showStatus(materialBit);
 
-    if (m_state.SawOutFlag == 0 && m_state.TransitionFlag == 0 && materialBit == 1)
+    if (!m_state.sawOut && !m_state.stopLowered && materialBit == 1)
         lowerStop();
-    if (m_state.TransitionFlag == 1 && m_state.SawOutFlag == 1 && m_controls.positionList->currentRow() >= 0 &&
-        materialBit == 0)
+    if (m_state.stopLowered && m_state.sawOut && m_controls.positionList->currentRow() >= 0 && materialBit == 0)
         advance();
 
     colourPosition();
@@ -56,20 +55,20 @@ void CycleMonitor::pollTick()
 
 void CycleMonitor::showStatus(int materialBit)
 {
-    m_controls.controllerTraceLine->setText(QStringLiteral("DIN = ") + QString::number(m_state.DinByte) +
+    m_controls.controllerTraceLine->setText(QStringLiteral("DIN = ") + QString::number(m_state.machineInputs) +
                                             QStringLiteral("  == ControllerOut = ") +
-                                            QString::number(m_state.ControllerOutByte) + QStringLiteral(" Otezd 0"));
-    m_controls.actualPosition->setText(positionText(m_state.CurrentPosTenths));
-    m_controls.cycleFlagsLine->setText(QStringLiteral("vyhod_pila = ") + QString::number(m_state.SawOutFlag) +
-                                       QStringLiteral(" Perehod = ") + QString::number(m_state.TransitionFlag) +
+                                            QString::number(m_state.controllerOutputs) + QStringLiteral(" Otezd 0"));
+    m_controls.actualPosition->setText(positionText(m_state.actualPositionTenths));
+    m_controls.cycleFlagsLine->setText(QStringLiteral("vyhod_pila = ") + QString::number(int(m_state.sawOut)) +
+                                       QStringLiteral(" Perehod = ") + QString::number(int(m_state.stopLowered)) +
                                        QStringLiteral(" mat = ") + QString::number(materialBit));
 }
 
 // The piece lies against the stop: take the stop down so the saw can cut.
 void CycleMonitor::lowerStop()
 {
-    m_trace.appendLine(QStringLiteral(" = ") + QString::number(m_state.SawOutFlag));
-    m_state.TransitionFlag = 1;
+    m_trace.appendLine(QStringLiteral(" = ") + QString::number(int(m_state.sawOut)));
+    m_state.stopLowered = true;
     m_channel.SendPositioning(QStringLiteral("UPOR0"), m_channel.link().isOpen());
     PauseMs(300);
     m_channel.SendPositioning(QStringLiteral("UPOR0"), m_channel.link().isOpen());
@@ -79,7 +78,7 @@ void CycleMonitor::lowerStop()
 void CycleMonitor::advance()
 {
     m_pollTimer.setEnabled(false);
-    m_state.TransitionFlag = 0;
+    m_state.stopLowered = false;
     PauseMs(100);
     m_clickNext();
     PauseMs(500);

@@ -20,7 +20,7 @@ void JobSelection::chooseJobFolder()
 {
     m_sequencer.gate().runOrDefer([this] {
         const QString chosen =
-            m_dialog(ReadIniParam(m_state.StartDir, QStringLiteral("MAIN"), QStringLiteral("patch")));
+            m_dialog(ReadIniParam(m_state.startDir, QStringLiteral("MAIN"), QStringLiteral("patch")));
         // A cancel leaves the stored job and the operator's place in it alone.
         if (chosen.isEmpty())
             return;
@@ -39,19 +39,19 @@ void JobSelection::importFolderOf(const QString &jobFilePath)
                                    [&onScreen](const ImportProgress &progress) { onScreen.progressed(progress); });
     }
     // The pictures come from the folder of the job file shown.
-    m_state.JobFilePath = jobFilePath;
+    m_state.jobFilePath = jobFilePath;
 
     m_orderList->clear();
     for (const StoredOrder &order : imported.orders)
         m_orderList->addItem(makeOrderItem(order.id, order.name));
-    m_state.OrderCount = m_orderList->count();
-    if (m_state.OrderCount > 0) {
+    m_state.orderCount = m_orderList->count();
+    if (m_state.orderCount > 0) {
         m_orderList->setCurrentRow(0);
-        m_state.CurrentOrderId = orderIdOf(m_orderList->item(0));
-        m_state.CurrentOrderTag = orderTagOf(m_orderList->item(0));
+        m_state.currentOrderId = orderIdOf(m_orderList->item(0));
+        m_state.currentOrderTag = orderTagOf(m_orderList->item(0));
     }
     // Said before the first position moves the stop and prints its sticker.
     if (imported.refusedLabels > 0)
         m_messages.showMessage(refusedLabelsNotice(imported.refusedLabels));
-    m_sequencer.LoadOrderPositions(m_state.CurrentOrderId);
+    m_sequencer.LoadOrderPositions(m_state.currentOrderId);
 }

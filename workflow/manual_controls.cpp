@@ -52,5 +52,5 @@ void ManualControls::showOrHideTrace()
 
 void ManualControls::saveTrace()
 {
-    saveTraceLog(m_trace.lines(), traceLogPath(m_state.StartDir));
+    saveTraceLog(m_trace.lines(), traceLogPath(m_state.startDir));
 }

@@ -45,9 +45,9 @@ void OrderSequencer::openChosenOrder()
     const int row = m_controls.orderList->currentRow();
     m_gate.runOrDefer([this, row] {
         const QListWidgetItem *item = m_controls.orderList->item(row);
-        m_state.CurrentOrderId = orderIdOf(item);
-        m_state.CurrentOrderTag = orderTagOf(item);
-        LoadOrderPositions(m_state.CurrentOrderId);
+        m_state.currentOrderId = orderIdOf(item);
+        m_state.currentOrderTag = orderTagOf(item);
+        LoadOrderPositions(m_state.currentOrderId);
     });
 }
 
@@ -55,15 +55,15 @@ void OrderSequencer::LoadOrderPositions(const QString &orderId)
 {
     QListWidget *list = m_controls.positionList;
     list->clear();
-    m_state.SqlText = QString::fromUtf16(positionsSql);
-    const QList<QSqlRecord> rows = m_database.OpenQuery(m_state.SqlText, {NumberFormat::parseInt(orderId.trimmed())});
+    const QList<QSqlRecord> rows =
+        m_database.OpenQuery(QString::fromUtf16(positionsSql), {NumberFormat::parseInt(orderId.trimmed())});
     for (const QSqlRecord &row : rows) {
-        m_state.OrderComment = row.value(9).toString();
+        m_state.orderComment = row.value(9).toString();
         list->addItem(makePositionItem(row.value(8).toInt(), targetText(row.value(3))));
     }
     // Counted before the first position is sent, so that Next still works
     // through the order when the first picture or sheet text fails.
-    m_state.PositionCount = list->count();
+    m_state.positionCount = list->count();
     if (list->count() > 0) {
         list->setCurrentRow(0);
         GoToPosition(PositionForm::First);
@@ -84,7 +84,7 @@ void OrderSequencer::goToNextPosition()
 {
     QListWidget *list = m_controls.positionList;
     const int next = list->currentRow() + 1;
-    if (next == m_state.PositionCount || next >= list->count())
+    if (next == m_state.positionCount || next >= list->count())
         return;
     list->setCurrentRow(next);
     GoToPosition(PositionForm::Next);
@@ -108,7 +108,7 @@ void OrderSequencer::GoToPosition(PositionForm form)
     runPosition(form);
     // Printed after the run has ended: a failed print's message box waits
     // for the operator, and the machine's next advance must not wait with it.
-    if (m_settings.PRNE == QStringLiteral("1") && !m_state.StickerCoordId.isEmpty())
+    if (m_settings.printStickers && !m_state.stickerCoordId.isEmpty())
         m_printer.PrintSticker();
 }
 
@@ -117,19 +117,19 @@ void OrderSequencer::runPosition(PositionForm form)
     const PositionGate::Run run(m_gate);
     const QListWidgetItem *entry = m_controls.positionList->currentItem();
     const int num = positionNumberOf(entry);
-    m_state.CurrentPositionNum = QString::number(num);
-    m_state.TargetMm = positionTargetOf(entry);
+    m_state.currentPositionNum = QString::number(num);
+    m_state.targetMm = positionTargetOf(entry);
     if (form != PositionForm::First)
         showTarget();
 
-    sendTwice(QStringLiteral("setPos") + MmToPulses(m_settings, m_state.TargetMm), 150);
+    sendTwice(QStringLiteral("setPos") + MmToPulses(m_settings, m_state.targetMm), 150);
     sendTwice(QStringLiteral("UPOR1"), 0);
 
     if (form == PositionForm::First)
         showTarget();
-    m_controls.positionPicture->loadPicture(picturePath(m_state.JobFilePath, m_state.CurrentOrderTag, num));
+    m_controls.positionPicture->loadPicture(picturePath(m_state.jobFilePath, m_state.currentOrderTag, num));
     m_controls.sheetLabel->setText(
-        sheetText(m_state.OrderComment, form == PositionForm::First ? QStringLiteral("  ") : QStringLiteral(" ")));
+        sheetText(m_state.orderComment, form == PositionForm::First ? QStringLiteral("  ") : QStringLiteral(" ")));
     lookUpSticker();
 }
 
@@ -146,18 +146,17 @@ void OrderSequencer::sendTwice(const QString &command, int pauseAfterSecondMs)
 
 void OrderSequencer::showTarget()
 {
-    m_controls.targetLength->setText(NumberFormat::general(m_state.TargetMm));
+    m_controls.targetLength->setText(NumberFormat::general(m_state.targetMm));
 }
 
 // The label row of the current position; with several rows the last one
 // returned decides.
 void OrderSequencer::lookUpSticker()
 {
-    m_state.StickerCoordId.clear();
-    m_state.SqlText = QString::fromUtf16(stickerSql);
+    m_state.stickerCoordId.clear();
     const QList<QSqlRecord> rows =
-        m_database.OpenQuery(m_state.SqlText, {NumberFormat::parseInt(m_state.CurrentOrderId.trimmed()),
-                                               NumberFormat::parseInt(m_state.CurrentPositionNum)});
+        m_database.OpenQuery(QString::fromUtf16(stickerSql), {NumberFormat::parseInt(m_state.currentOrderId.trimmed()),
+                                                              NumberFormat::parseInt(m_state.currentPositionNum)});
     for (const QSqlRecord &row : rows)
-        m_state.StickerCoordId = row.value(0).toString();
+        m_state.stickerCoordId = row.value(0).toString();
 }

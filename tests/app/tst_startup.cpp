@@ -93,7 +93,7 @@ private slots:
         // design period before the settings were read, with INTERVAL after.
         QVERIFY(form.pollTimer.isEnabled());
         const bool settingsRead = breakage.contains(QStringLiteral("COMPORT"));
-        QCOMPARE(form.pollTimer.interval(), settingsRead ? started->station.settings.INTERVAL : 100);
+        QCOMPARE(form.pollTimer.interval(), settingsRead ? started->station.settings.pollIntervalMs : 100);
         form.database.disconnect();
         if (databaseUsable)
             QCOMPARE(variablesDump(folder), before);
@@ -137,9 +137,9 @@ private slots:
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(started->form->geometry().topLeft(), QPoint(0, 0));
         QCOMPARE(started->form->size(), QSize(screen.width(), screen.height() - 20));
-        QCOMPARE(started->station.state.SawOutFlag, 1);
-        QCOMPARE(started->station.state.ProjectTitle, QStringLiteral("Проект не выбран!!!"));
-        QCOMPARE(started->station.state.StartDir, QDir(folder.dir()).absolutePath());
+        QCOMPARE(started->station.state.sawOut, true);
+        QCOMPARE(started->station.state.projectTitle, QStringLiteral("Проект не выбран!!!"));
+        QCOMPARE(started->station.state.startDir, QDir(folder.dir()).absolutePath());
         started->form->show();
         QCOMPARE(started->form->projectTitle->text(), QStringLiteral("Проект не выбран!!!"));
     }

@@ -72,9 +72,9 @@ private slots:
         compareWire(simulator, startupDownload());
         // The answer to GET_ALL (emergency-stop circuit closed) is handled
         // inside the station's own pause, as during a download.
-        for (int i = 0; i < 50 && station.state.DinByte != 1; ++i)
+        for (int i = 0; i < 50 && station.state.machineInputs != 1; ++i)
             PauseMs(100);
-        QCOMPARE(station.state.DinByte, 1);
+        QCOMPARE(station.state.machineInputs, 1);
         QCOMPARE(station.messages.total(), 0);
     }
 
@@ -103,7 +103,7 @@ private slots:
         station.channel.SendPositioning(QStringLiteral("setPos31830"), station.link.isOpen());
         compareWire(simulator, workingDownloadThen(QStringLiteral("setPos31830")));
 
-        QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.state.CurrentPosTenths == 10000), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.state.actualPositionTenths == 10000), 10000);
         QVERIFY(!stages.isEmpty());
         QCOMPARE(stages.last().at(0).toString(), QStringLiteral("STAGE 3"));
         QVERIFY(station.trace.lines().contains(QStringLiteral("STAGE = STAGE 3")));
@@ -120,7 +120,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), !notices.isEmpty() && notices.last().at(0).toString() ==
                                                                                      QStringLiteral("Аварийный стоп")),
                                  5000);
-        QCOMPARE(station.state.DinByte, 0);
+        QCOMPARE(station.state.machineInputs, 0);
     }
 
     // The device goes away: one loss report, the port closed, and every
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(lost.count(), 1);
 
         QVERIFY_THROWS_EXCEPTION(StationError, station.link.write(QStringLiteral("GET_ALL")));
-        station.state.ParamsSentFlag = 1;
+        station.state.workingParamsSent = true;
         station.channel.SendPositioning(QStringLiteral("UPOR1"), station.link.isOpen());
         QCOMPARE(station.messages.messages, QStringList{QStringLiteral("Порт закрыт!!!")});
     }
@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(station.messages.errors, QStringList());
         QVERIFY2(packets.count() > 100, qPrintable(QString::number(packets.count())));
         simulator.input("material 1");
-        QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.state.DinByte == 1 + 128), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.state.machineInputs == 1 + 128), 5000);
     }
 
     // A packet handler that pauses does not see the next packet nested in
@@ -245,20 +245,20 @@ private slots:
         QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
         WiredStation station(simulator.device());
         const auto pollUntilInputs = [&](int din) {
-            QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.state.DinByte == din), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.state.machineInputs == din), 10000);
         };
 
-        station.state.ParamsSentFlag = 1;
+        station.state.workingParamsSent = true;
         station.channel.SendPositioning(QStringLiteral("setPos9549"), true);
         station.channel.SendPositioning(QStringLiteral("UPOR1"), true);
         pollUntilInputs(1 + 128);
-        QCOMPARE(station.state.CurrentPosTenths, 3000);
-        QCOMPARE(station.state.ControllerOutByte, 1);
+        QCOMPARE(station.state.actualPositionTenths, 3000);
+        QCOMPARE(station.state.controllerOutputs, 1);
 
         station.channel.SendPositioning(QStringLiteral("UPOR0"), true);
         pollUntilInputs(1 + 4);
         pollUntilInputs(1);
-        QCOMPARE(station.state.ControllerOutByte, 0);
+        QCOMPARE(station.state.controllerOutputs, 0);
     }
 };
 

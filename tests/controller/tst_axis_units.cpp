@@ -101,8 +101,8 @@ private slots:
         QFETCH(int, tenths);
         StationSettings settings = exampleAxis();
         const long double pi = 3.14159265358979323846264338327950288L;
-        settings.MODUL = 1.0L / pi;
-        QVERIFY2(settings.MODUL * pi == 1.0L, "module 1/pi does not give an exact circumference here");
+        settings.pinionModule = 1.0L / pi;
+        QVERIFY2(settings.pinionModule * pi == 1.0L, "module 1/pi does not give an exact circumference here");
         QCOMPARE(PulsesToMm(settings, pulses), tenths / 10.0L);
     }
 
@@ -110,7 +110,7 @@ private slots:
     {
         StationSettings settings = exampleAxis();
         QCOMPARE(MmToPulses(settings, 1000), QStringLiteral("31830"));
-        settings.MODUL = 2.5L;
+        settings.pinionModule = 2.5L;
         QCOMPARE(MmToPulses(settings, 1000), QStringLiteral("25464"));
         QCOMPARE(PulsesToMm(settings, 25464), 1000.0L);
     }
@@ -131,9 +131,9 @@ private slots:
         QFETCH(int, teeth);
         QFETCH(double, module);
         StationSettings settings;
-        settings.QTY_IMPULS = impulses;
-        settings.QTY_TEETH = teeth;
-        settings.MODUL = module;
+        settings.pulsesPerRevolution = impulses;
+        settings.pinionTeeth = teeth;
+        settings.pinionModule = module;
         QVERIFY_THROWS_EXCEPTION(StationError, MmToPulses(settings, 1000));
         QVERIFY_THROWS_EXCEPTION(StationError, PulsesToMm(settings, 31830));
         QVERIFY_THROWS_EXCEPTION(StationError, FitsAxisCounter(settings, 1000));

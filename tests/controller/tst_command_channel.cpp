@@ -40,7 +40,7 @@ private slots:
         s.pollTimer.setEnabled(false);
         s.channel.sendStartupDownload();
         comparePacing(s.link, startupDownload());
-        QCOMPARE(s.state.ParamsSentFlag, 0);
+        QCOMPARE(s.state.workingParamsSent, false);
         QCOMPARE(s.channel.HomedFlag(), 0);
         QVERIFY(!s.pollTimer.isEnabled());
     }
@@ -61,19 +61,19 @@ private slots:
     void homingDownload()
     {
         Station s;
-        s.state.ParamsSentFlag = 1;
+        s.state.workingParamsSent = true;
         s.channel.runHomingDownload();
         comparePacing(s.link, ::homingDownload());
         QCOMPARE(s.timerOnAtWrite, QList<bool>(14, false));
         QCOMPARE(s.channel.HomedFlag(), 1);
-        QCOMPARE(s.state.ParamsSentFlag, 0);
+        QCOMPARE(s.state.workingParamsSent, false);
         QVERIFY(s.pollTimer.isEnabled());
     }
 
     void settingsZeroHomingUsesTheNewZero()
     {
         Station s;
-        s.state.ParamsSentFlag = 1;
+        s.state.workingParamsSent = true;
         s.channel.runSettingsZeroHoming(1234.5L);
         comparePacing(s.link, {{QStringLiteral("setZERO39295"), 100},
                                {QStringLiteral("setSpeed3000"), 100},
@@ -81,7 +81,7 @@ private slots:
                                {QStringLiteral("setjitter2"), 100},
                                {QStringLiteral("goHOME"), 0}});
         QCOMPARE(s.channel.HomedFlag(), 1);
-        QCOMPARE(s.state.ParamsSentFlag, 0);
+        QCOMPARE(s.state.workingParamsSent, false);
         QVERIFY(s.pollTimer.isEnabled());
     }
 
@@ -92,7 +92,7 @@ private slots:
         Station s;
         s.channel.SendPositioning(QStringLiteral("UPOR1"), true);
         comparePacing(s.link, workingDownloadThen(QStringLiteral("UPOR1")));
-        QCOMPARE(s.state.ParamsSentFlag, 1);
+        QCOMPARE(s.state.workingParamsSent, true);
         QCOMPARE(s.channel.HomedFlag(), 1);
         QCOMPARE(s.trace.lines(), (QStringList{QStringLiteral("My Send Positioning = 0  k = UPOR1"),
                                                QStringLiteral("My Send 2 Positioning = 1")}));
@@ -136,8 +136,8 @@ private slots:
         QFETCH(QString, command);
         QFETCH(bool, sent);
         Station s;
-        s.settings.MIN_SIZE = minSize;
-        s.state.ParamsSentFlag = 1;
+        s.settings.minLengthMm = minSize;
+        s.state.workingParamsSent = true;
         s.pollTimer.setEnabled(false);
         QCOMPARE(s.channel.SendPositioning(command, true), sent);
         if (sent) {
@@ -161,13 +161,13 @@ private slots:
         expected.resize(4);
         QCOMPARE(s.link.texts(), commandTexts(expected));
         QCOMPARE(s.messages.errorChoices, QStringList{RangeMessage});
-        QCOMPARE(s.state.ParamsSentFlag, 1);
+        QCOMPARE(s.state.workingParamsSent, true);
     }
 
     void closedPortIsReportedNotSent()
     {
         Station s;
-        s.state.ParamsSentFlag = 1;
+        s.state.workingParamsSent = true;
         s.pollTimer.setEnabled(false);
         s.link.setOpen(false);
         QVERIFY(!s.channel.SendPositioning(QStringLiteral("UPOR1"), s.link.isOpen()));
@@ -182,57 +182,57 @@ private slots:
     void failuresEndTheOperation_data()
     {
         QTest::addColumn<bool>("portOpen");
-        QTest::addColumn<int>("paramsSent");
+        QTest::addColumn<bool>("paramsSent");
         QTest::addColumn<QString>("minSize");
         QTest::addColumn<QString>("maxLength");
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("error");
         const QString notInteger = QStringLiteral("' is not a valid integer value");
         QTest::newRow("closed port in the working download")
-            << false << 0 << QStringLiteral("150") << QStringLiteral("6000") << QStringLiteral("UPOR1")
+            << false << false << QStringLiteral("150") << QStringLiteral("6000") << QStringLiteral("UPOR1")
             << portNotOpenText();
         QTest::newRow("MIN_SIZE with a decimal point")
-            << true << 1 << QStringLiteral("150.5") << QStringLiteral("6000") << QStringLiteral("setPos31830")
+            << true << true << QStringLiteral("150.5") << QStringLiteral("6000") << QStringLiteral("setPos31830")
             << QStringLiteral("'150.5") + notInteger;
-        QTest::newRow("empty MAX_L") << true << 1 << QStringLiteral("150") << QString() << QStringLiteral("setPos31830")
-                                     << QStringLiteral("'") + notInteger;
-        QTest::newRow("no pulse count") << true << 1 << QStringLiteral("150") << QStringLiteral("6000")
+        QTest::newRow("empty MAX_L") << true << true << QStringLiteral("150") << QString()
+                                     << QStringLiteral("setPos31830") << QStringLiteral("'") + notInteger;
+        QTest::newRow("no pulse count") << true << true << QStringLiteral("150") << QStringLiteral("6000")
                                         << QStringLiteral("setPos") << QStringLiteral("'") + notInteger;
         QTest::newRow("pulse count in exponent form")
-            << true << 1 << QStringLiteral("150") << QStringLiteral("6000") << QStringLiteral("setPos3.1E4")
+            << true << true << QStringLiteral("150") << QStringLiteral("6000") << QStringLiteral("setPos3.1E4")
             << QStringLiteral("'3.1E4") + notInteger;
     }
     void failuresEndTheOperation()
     {
         QFETCH(bool, portOpen);
-        QFETCH(int, paramsSent);
+        QFETCH(bool, paramsSent);
         QFETCH(QString, minSize);
         QFETCH(QString, maxLength);
         QFETCH(QString, command);
         QFETCH(QString, error);
         Station s;
         s.link.setOpen(portOpen);
-        s.state.ParamsSentFlag = paramsSent;
-        s.settings.MIN_SIZE = minSize;
-        s.settings.MAX_L = maxLength;
+        s.state.workingParamsSent = paramsSent;
+        s.settings.minLengthMm = minSize;
+        s.settings.maxLengthMm = maxLength;
         runGuarded(s.messages, [&] { s.channel.SendPositioning(command, portOpen); });
         QCOMPARE(s.messages.errors, QStringList{error});
         QCOMPARE(s.messages.total(), 1);
         QVERIFY(s.link.writes.isEmpty());
         QVERIFY(!s.pollTimer.isEnabled());
-        QCOMPARE(s.state.ParamsSentFlag, paramsSent);
+        QCOMPARE(s.state.workingParamsSent, paramsSent);
     }
 
     void homingOnAClosedPortStopsAtTheFirstWrite()
     {
         Station s;
-        s.state.ParamsSentFlag = 1;
+        s.state.workingParamsSent = true;
         s.link.setOpen(false);
         runGuarded(s.messages, [&] { s.channel.runHomingDownload(); });
         QCOMPARE(s.messages.errors, QStringList{portNotOpenText()});
         QVERIFY(!s.pollTimer.isEnabled());
         QCOMPARE(s.channel.HomedFlag(), 0);
-        QCOMPARE(s.state.ParamsSentFlag, 1);
+        QCOMPARE(s.state.workingParamsSent, true);
     }
 
     // Packets and clicks run inside the pauses: a homing pressed while a
@@ -240,7 +240,7 @@ private slots:
     void nestedHomingInsideAPause()
     {
         Station s;
-        s.state.ParamsSentFlag = 1;
+        s.state.workingParamsSent = true;
         bool nested = false;
         s.link.onWrite = [&](const QString &text) {
             if (text == QStringLiteral("UPOR1") && !nested) {
@@ -253,7 +253,7 @@ private slots:
         expected += ::homingDownload();
         expected += {{QStringLiteral("UPOR1"), 0}};
         QCOMPARE(s.link.texts(), commandTexts(expected));
-        QCOMPARE(s.state.ParamsSentFlag, 0);
+        QCOMPARE(s.state.workingParamsSent, false);
         QVERIFY(s.pollTimer.isEnabled());
     }
 };

@@ -95,9 +95,9 @@ private slots:
 
         const StationSettings settings = exampleAxis();
         StationState state;
-        state.DinByte = 4;
-        state.CurrentPosTenths = 777;
-        state.ControllerOutByte = 9;
+        state.machineInputs = 4;
+        state.actualPositionTenths = 777;
+        state.controllerOutputs = 9;
         TraceLog traceLog;
         StatusReports reports(state, settings, traceLog);
         QSignalSpy noticeSpy(&reports, &StatusReports::emergencyNoticeChanged);
@@ -106,9 +106,9 @@ private slots:
         for (const QString &packet : packets)
             reports.readPacket(packet);
 
-        QCOMPARE(state.DinByte, expected.din);
-        QCOMPARE(state.CurrentPosTenths, expected.posTenths);
-        QCOMPARE(state.ControllerOutByte, expected.outByte);
+        QCOMPARE(state.machineInputs, expected.din);
+        QCOMPARE(state.actualPositionTenths, expected.posTenths);
+        QCOMPARE(state.controllerOutputs, expected.outByte);
         QStringList shownNotices;
         for (const QList<QVariant> &args : noticeSpy)
             shownNotices << args.at(0).toString();
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(stageSpy.at(0).at(0).toString(), QStringLiteral(" STAGE 3 "));
         QCOMPARE(traceLog.lines(), (QStringList{QStringLiteral("STAGE =  STAGE 3 "), QStringLiteral("STAGE 3")}));
         QCOMPARE(noticeSpy.count(), 0);
-        QCOMPARE(state.DinByte, 0);
+        QCOMPARE(state.machineInputs, 0);
     }
 };
 

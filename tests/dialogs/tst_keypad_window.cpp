@@ -25,10 +25,10 @@ struct KeypadStation
 {
     KeypadStation()
     {
-        settings.MIN_SIZE = QStringLiteral("150");
-        settings.MAX_L = QStringLiteral("6000");
+        settings.minLengthMm = QStringLiteral("150");
+        settings.maxLengthMm = QStringLiteral("6000");
         // The working download went out already: a send is the command twice.
-        state.ParamsSentFlag = 1;
+        state.workingParamsSent = true;
     }
 
     StationSettings settings = exampleAxis();
@@ -132,7 +132,7 @@ void TestKeypadWindow::layoutAsDesigned()
 void TestKeypadWindow::sendButtonSendsTheTypedLengthAndCloses()
 {
     KeypadStation &s = *m_station;
-    s.state.TargetMm = 1500;
+    s.state.targetMm = 1500;
     typeOnKeypad(QStringLiteral("2500.5"));
     QCOMPARE(s.window.lengthEntry->text(), QStringLiteral("2500.5"));
 
@@ -142,7 +142,7 @@ void TestKeypadWindow::sendButtonSendsTheTypedLengthAndCloses()
     QCOMPARE(s.link.texts(), twice(QStringLiteral("setPos79593")));
     QVERIFY(!s.window.isVisible());
     QVERIFY(s.pollTimer.isEnabled());
-    QCOMPARE(double(s.state.TargetMm), 1500.0);
+    QCOMPARE(double(s.state.targetMm), 1500.0);
     QCOMPARE(s.window.lengthEntry->text(), QStringLiteral("2500.5"));
     QCOMPARE(s.messages.total(), 0);
 }
@@ -302,10 +302,10 @@ void TestKeypadWindow::failedSend()
     QFETCH(QStringList, messages);
     QFETCH(QStringList, errors);
     KeypadStation &s = *m_station;
-    s.settings.MIN_SIZE = minSize;
+    s.settings.minLengthMm = minSize;
     s.link.setOpen(portOpen);
     if (downloadDue)
-        s.state.ParamsSentFlag = 0;
+        s.state.workingParamsSent = false;
     s.pollTimer.setEnabled(true);
     typeOnKeypad(entry);
     if (enterKey)

@@ -68,9 +68,13 @@ struct SettingsStation
     StationTimer testModeTimer{7000, false};
     CommandChannel channel{link, settings, state, pollTimer, trace, messages};
     QList<QWidget *> designerOpenedOver;
-    MachineSettingsWindow window{
-        settings, state,         channel,  database,
-        trace,    testModeTimer, messages, [this](QWidget *owner) { designerOpenedOver << owner; }};
+    MachineSettingsWindow window{settings,
+                                 channel,
+                                 database,
+                                 trace,
+                                 testModeTimer,
+                                 messages,
+                                 [this](QWidget *owner) { designerOpenedOver << owner; }};
 };
 
 // What the controller gets for a new zero of that many pulses (the demo
@@ -138,7 +142,7 @@ void TestMachineSettingsWindow::init()
     QVERIFY(QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner));
     m_station = std::make_unique<SettingsStation>(database);
     // The working download went out already: homing is what resets it.
-    m_station->state.ParamsSentFlag = 1;
+    m_station->state.workingParamsSent = true;
 }
 
 void TestMachineSettingsWindow::cleanup()
@@ -192,23 +196,22 @@ void TestMachineSettingsWindow::zeroIsSentStoredAndTraced()
     QCOMPARE(s.messages.total(), 0);
     QCOMPARE(s.window.zeroEntry->text(), shown);
     QCOMPARE(s.link.texts(), settingsZeroHoming(pulses));
-    QCOMPARE(s.state.ParamsSentFlag, 0);
+    QCOMPARE(s.state.workingParamsSent, false);
     QCOMPARE(s.channel.HomedFlag(), 1);
     QVERIFY(s.pollTimer.isEnabled());
 
     const QString statement = QStringLiteral("update VARIABLES s set s.VAR_STR = '") + shown +
                               QStringLiteral("' where upper(s.KODS) = 'ZERO';");
     QCOMPARE(s.trace.lines().last(), statement);
-    QCOMPARE(s.state.SqlText, statement);
     QCOMPARE(s.rows(QStringLiteral("ZERO")), QStringList{shown});
-    QCOMPARE(double(s.settings.ZERO), zeroMm);
-    QCOMPARE(double(s.reloaded().ZERO), zeroMm);
+    QCOMPARE(double(s.settings.zeroMm), zeroMm);
+    QCOMPARE(double(s.reloaded().zeroMm), zeroMm);
 }
 
 void TestMachineSettingsWindow::storedZeroIsShownWithCommaAndSetAsShown()
 {
     SettingsStation &s = *m_station;
-    s.settings.ZERO = 12.25L;
+    s.settings.zeroMm = 12.25L;
     s.window.show();
     QCOMPARE(s.window.zeroEntry->text(), QStringLiteral("12,25"));
 
@@ -216,7 +219,7 @@ void TestMachineSettingsWindow::storedZeroIsShownWithCommaAndSetAsShown()
     QCOMPARE(s.messages.total(), 0);
     QCOMPARE(s.link.texts(), settingsZeroHoming(QStringLiteral("389")));
     QCOMPARE(s.rows(QStringLiteral("ZERO")), QStringList{QStringLiteral("12.25")});
-    QCOMPARE(double(s.settings.ZERO), 12.25);
+    QCOMPARE(double(s.settings.zeroMm), 12.25);
 }
 
 void TestMachineSettingsWindow::zeroRefused_data()
@@ -253,11 +256,11 @@ void TestMachineSettingsWindow::zeroRefused()
 
     QCOMPARE(s.messages.errors, QStringList{error});
     QVERIFY(s.link.texts().isEmpty());
-    QCOMPARE(s.state.ParamsSentFlag, 1);
+    QCOMPARE(s.state.workingParamsSent, true);
     QCOMPARE(s.pollTimer.isEnabled(), portOpen);
     QVERIFY(s.trace.lines().isEmpty());
     QCOMPARE(s.rows(QStringLiteral("ZERO")), QStringList{QStringLiteral("0")});
-    QCOMPARE(double(s.settings.ZERO), 0.0);
+    QCOMPARE(double(s.settings.zeroMm), 0.0);
 }
 
 void TestMachineSettingsWindow::zeroSentButDatabaseDown()
@@ -270,9 +273,9 @@ void TestMachineSettingsWindow::zeroSentButDatabaseDown()
 
     QCOMPARE(s.messages.errors.size(), 1);
     QCOMPARE(s.link.texts(), settingsZeroHoming(QStringLiteral("31830")));
-    QCOMPARE(s.state.ParamsSentFlag, 0);
+    QCOMPARE(s.state.workingParamsSent, false);
     QVERIFY(s.pollTimer.isEnabled());
-    QCOMPARE(double(s.settings.ZERO), 0.0);
+    QCOMPARE(double(s.settings.zeroMm), 0.0);
     s.database.connect(s.path, QString());
     QCOMPARE(s.rows(QStringLiteral("ZERO")), QStringList{QStringLiteral("0")});
 }
@@ -312,7 +315,7 @@ void TestMachineSettingsWindow::maxLength()
     QCOMPARE(s.window.maxLengthEntry->text(), shown);
     QCOMPARE(s.messages.errors.size(), stored.isEmpty() ? 1 : 0);
     const QString expected = stored.isEmpty() ? QStringLiteral("6000") : stored;
-    QCOMPARE(s.settings.MAX_L, expected);
+    QCOMPARE(s.settings.maxLengthMm.text(), expected);
     QCOMPARE(s.rows(QStringLiteral("MAX_L")), QStringList{expected});
     QVERIFY(s.link.texts().isEmpty());
 }
@@ -321,13 +324,13 @@ void TestMachineSettingsWindow::maxLength()
 void TestMachineSettingsWindow::maxLengthNeedsNoAxisUnits()
 {
     SettingsStation &s = *m_station;
-    s.settings.QTY_TEETH = 0;
+    s.settings.pinionTeeth = 0;
     s.window.show();
     s.window.maxLengthEntry->setText(QStringLiteral("1500"));
     QTest::mouseClick(s.window.storeMaxLengthButton, Qt::LeftButton);
 
     QCOMPARE(s.messages.total(), 0);
-    QCOMPARE(s.settings.MAX_L, QStringLiteral("1500"));
+    QCOMPARE(s.settings.maxLengthMm.text(), QStringLiteral("1500"));
     QCOMPARE(s.rows(QStringLiteral("MAX_L")), QStringList{QStringLiteral("1500")});
 }
 
@@ -373,11 +376,11 @@ void TestMachineSettingsWindow::speedShownAndStoredOnClose()
     QFETCH(QString, percent);
     QFETCH(QString, stored);
     SettingsStation &s = *m_station;
-    s.settings.SPEEDDEFAULT = speed;
+    s.settings.defaultSpeed = speed;
     s.window.show();
 
     QCOMPARE(s.window.speedSlider->value(), slider);
-    QCOMPARE(s.settings.SPEEDDEFAULT, stored);
+    QCOMPARE(s.settings.defaultSpeed.text(), stored);
     QCOMPARE(s.window.speedPercent->text(), percent);
     QCOMPARE(s.window.speedValue->text(), stored);
     // Showing writes nothing; closing does.
@@ -392,8 +395,8 @@ void TestMachineSettingsWindow::speedShownAndStoredOnClose()
 void TestMachineSettingsWindow::speedNotAnIntegerStopsTheShow()
 {
     SettingsStation &s = *m_station;
-    s.settings.SPEEDDEFAULT.clear(); // as with no SPEEDDEFAULT row
-    s.settings.MAX_L = QStringLiteral("4000");
+    s.settings.defaultSpeed = QString(); // as with no SPEEDDEFAULT row
+    s.settings.maxLengthMm = QStringLiteral("4000");
     s.window.show();
 
     QCOMPARE(s.messages.errors, QStringList{QStringLiteral("'' is not a valid integer value")});
@@ -407,7 +410,7 @@ void TestMachineSettingsWindow::movedSpeedStoredByLabelAndByClosing()
     SettingsStation &s = *m_station;
     s.window.show();
     s.window.speedSlider->setValue(5000);
-    QCOMPARE(s.settings.SPEEDDEFAULT, QStringLiteral("5000"));
+    QCOMPARE(s.settings.defaultSpeed.text(), QStringLiteral("5000"));
     QCOMPARE(s.window.speedPercent->text(), QStringLiteral("20 %"));
     QCOMPARE(s.window.speedValue->text(), QStringLiteral("5000"));
     QCOMPARE(s.rows(QStringLiteral("SPEEDDEFAULT")), QStringList{QStringLiteral("12500")});
@@ -417,9 +420,9 @@ void TestMachineSettingsWindow::movedSpeedStoredByLabelAndByClosing()
     QCOMPARE(s.messages.messages, QStringList{QStringLiteral("Скорость изменили!!!")});
 
     QTest::keyClick(s.window.speedSlider, Qt::Key_End);
-    QCOMPARE(s.settings.SPEEDDEFAULT, QStringLiteral("25000"));
+    QCOMPARE(s.settings.defaultSpeed.text(), QStringLiteral("25000"));
     QVERIFY(s.window.close());
-    QCOMPARE(s.reloaded().SPEEDDEFAULT, QStringLiteral("25000"));
+    QCOMPARE(s.reloaded().defaultSpeed.text(), QStringLiteral("25000"));
 }
 
 void TestMachineSettingsWindow::speedStoreFailures()
@@ -453,19 +456,19 @@ void TestMachineSettingsWindow::optionsStoredWhereTheLoaderReadsThem()
     s.window.autoNextBox->click();
     s.window.conversionBox->click();
     QCOMPARE(s.messages.total(), 0);
-    QCOMPARE(s.settings.NEXT, QStringLiteral("1"));
-    QCOMPARE(s.settings.KONVERT, QStringLiteral("1"));
+    QCOMPARE(s.settings.autoNext, true);
+    QCOMPARE(s.settings.conversion, true);
     QCOMPARE(s.rows(QStringLiteral("NEXT")), QStringList{QStringLiteral("1")});
     QCOMPARE(s.rows(QStringLiteral("KONVERT")), QStringList{QStringLiteral("1")});
 
     s.window.autoNextBox->click();
-    QCOMPARE(s.reloaded().NEXT, QStringLiteral("0"));
+    QCOMPARE(s.reloaded().autoNext, false);
 }
 
 void TestMachineSettingsWindow::showRunsTheHandlerOfABoxItChanges()
 {
     SettingsStation &s = *m_station;
-    s.settings.KONVERT = QStringLiteral("1"); // the row says "0"
+    s.settings.conversion = true; // the row says "0"
     s.window.show();
     QVERIFY(s.window.conversionBox->isChecked());
     QVERIFY(s.window.autoNextBox->isChecked());
@@ -486,7 +489,7 @@ void TestMachineSettingsWindow::labelPrintingBoxChangesNothing()
     s.window.show();
     QVERIFY(s.window.printStickersBox->isChecked());
     s.window.printStickersBox->click();
-    QCOMPARE(s.settings.PRNE, QStringLiteral("1"));
+    QCOMPARE(s.settings.printStickers, true);
     QCOMPARE(s.rows(QStringLiteral("PRNE")), QStringList{QStringLiteral("1")});
 }
 
@@ -498,8 +501,8 @@ void TestMachineSettingsWindow::optionStoreFailureKeepsTheValueInMemory()
     s.window.autoNextBox->click();
     s.window.conversionBox->click();
 
-    QCOMPARE(s.settings.NEXT, QStringLiteral("0"));
-    QCOMPARE(s.settings.KONVERT, QStringLiteral("1"));
+    QCOMPARE(s.settings.autoNext, false);
+    QCOMPARE(s.settings.conversion, true);
     QCOMPARE(s.messages.messages, QStringList(2, labelTransactionError));
     QVERIFY(s.messages.errors.isEmpty());
 }

@@ -21,9 +21,9 @@ namespace {
 StationSettings axisFor(std::uint8_t choice)
 {
     StationSettings settings;
-    settings.QTY_IMPULS = (choice & 1) ? 4000 : (choice & 2) ? 1 : 0;
-    settings.QTY_TEETH = (choice & 4) ? 20 : (choice & 8) ? 1000 : 0;
-    settings.MODUL = (choice & 16) ? 2.0L : (choice & 32) ? 100.0L : 0.0L;
+    settings.pulsesPerRevolution = (choice & 1) ? 4000 : (choice & 2) ? 1 : 0;
+    settings.pinionTeeth = (choice & 4) ? 20 : (choice & 8) ? 1000 : 0;
+    settings.pinionModule = (choice & 16) ? 2.0L : (choice & 32) ? 100.0L : 0.0L;
     return settings;
 }
 

@@ -26,13 +26,13 @@ private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        m_state.StartDir = m_dir->path();
+        m_state.startDir = m_dir->path();
         m_messages.clear();
     }
 
     void editsApplyAtOnceAndSaveWritesTheFile()
     {
-        writeDefaultStickerTemplate(m_state.StartDir);
+        writeDefaultStickerTemplate(m_state.startDir);
         StickerReport report(m_state, m_database, QString(), m_messages);
         report.loadTemplate();
         StickerDesigner designer(report);

@@ -59,7 +59,7 @@ private slots:
             "COMMIT;\n"_qs);
         QVERIFY2(!output.contains(u"Statement failed"_qs), qPrintable(output));
         m_database.connect(m_station->databasePath(), QString());
-        m_state.StartDir = m_station->dir();
+        m_state.startDir = m_station->dir();
     }
 
     void init()
@@ -85,9 +85,9 @@ private slots:
         report.loadTemplate();
         QVERIFY(report.stickerTemplate());
 
-        m_state.StickerCoordId = u"5"_qs;
+        m_state.stickerCoordId = u"5"_qs;
         report.PrintSticker();
-        m_state.StickerCoordId = u"6"_qs;
+        m_state.stickerCoordId = u"6"_qs;
         report.PrintSticker();
         QVERIFY2(m_messages.total() == 0, qPrintable(m_messages.errors.join(u'\n')));
 
@@ -149,7 +149,7 @@ private slots:
             m_messages.clear();
         }
 
-        m_state.StickerCoordId = u"5"_qs;
+        m_state.stickerCoordId = u"5"_qs;
         report.PrintSticker();
         QVERIFY2(m_messages.total() == 0, qPrintable(m_messages.errors.join(u'\n')));
         const QStringList files = printedFiles();
@@ -168,7 +168,7 @@ private slots:
         setPrinter(disk.folder());
         StickerReport report(m_state, m_database, QString(), m_messages);
         report.loadTemplate();
-        m_state.StickerCoordId = u"5"_qs;
+        m_state.stickerCoordId = u"5"_qs;
         QDir folder(disk.folder());
         const auto entries = [&folder] { return folder.entryList(QDir::Files | QDir::Hidden, QDir::Name); };
 
@@ -200,7 +200,7 @@ private slots:
     void answersMyVariableInAnyLetterCase()
     {
         StickerReport report(m_state, m_database, QString(), m_messages);
-        m_state.StickerCoordId = u"42"_qs;
+        m_state.stickerCoordId = u"42"_qs;
         for (const QString &name : {u"My_Variable"_qs, u"my_variable"_qs, u"MY_VARIABLE"_qs})
             QCOMPARE(report.variableValue(name), QVariant(u"42"_qs));
         QVERIFY(!report.variableValue(u"My_Variable2"_qs).isValid());
@@ -247,7 +247,7 @@ private slots:
         report.loadTemplate();
         QCOMPARE(m_messages.total(), 0);
 
-        m_state.StickerCoordId = coordinatesId;
+        m_state.stickerCoordId = coordinatesId;
         report.PrintSticker();
         QCOMPARE(m_messages.errors.size(), 1);
         QCOMPARE(m_messages.total(), 1);

@@ -11,9 +11,9 @@
 inline StationSettings exampleAxis()
 {
     StationSettings axis;
-    axis.QTY_IMPULS = 4000;
-    axis.MODUL = 2;
-    axis.QTY_TEETH = 20;
+    axis.pulsesPerRevolution = 4000;
+    axis.pinionModule = 2;
+    axis.pinionTeeth = 20;
     return axis;
 }
 
@@ -22,18 +22,18 @@ inline StationSettings exampleAxis()
 inline StationSettings exampleChannelSettings()
 {
     StationSettings s = exampleAxis();
-    s.ZERO = 10; // 318 pulses
-    s.SPEEDZERO = QStringLiteral("3000");
-    s.ACCELERATIONZ = 5000;
-    s.DELTA = 2;
-    s.ENCDIS = QStringLiteral("0");
-    s.ENDSTT = QStringLiteral("1");
-    s.PILA_T = QStringLiteral("1500");
-    s.ACC_BAL = -3;
-    s.SPEEDDEFAULT = QStringLiteral("12500");
-    s.ACCELERATION = 20000;
-    s.MIN_SIZE = QStringLiteral("150");
-    s.MAX_L = QStringLiteral("6000");
+    s.zeroMm = 10; // 318 pulses
+    s.homingSpeed = QStringLiteral("3000");
+    s.homingAcceleration = 5000;
+    s.jitter = 2;
+    s.encoderDisable = QStringLiteral("0");
+    s.endstopType = QStringLiteral("1");
+    s.sawTime = QStringLiteral("1500");
+    s.accelerationBalance = -3;
+    s.defaultSpeed = QStringLiteral("12500");
+    s.acceleration = 20000;
+    s.minLengthMm = QStringLiteral("150");
+    s.maxLengthMm = QStringLiteral("6000");
     return s;
 }
 

@@ -24,7 +24,7 @@ public:
     explicit RecordingPrinter(const StationState &state) : m_state(state) {}
     void PrintSticker() override
     {
-        printed << m_state.StickerCoordId;
+        printed << m_state.stickerCoordId;
         if (report)
             report->PrintSticker();
     }
@@ -48,7 +48,7 @@ struct SequencingRig
               return dialogChoice;
           })
     {
-        state.StartDir = startDir;
+        state.startDir = startDir;
     }
 
     // Runs a handler as the main window does: an error ends it and shows in

@@ -72,17 +72,17 @@ private slots:
 
         // One lowering per cut; after the last cut the advance finds no next position.
         QTRY_COMPARE_WITH_TIMEOUT(lowerings(*rig), positions, 400000);
-        QTRY_COMPARE_WITH_TIMEOUT(rig->state.TransitionFlag, 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->state.stopLowered, false, 10000);
         QTest::qWait(1500);
         rig->pollTimer.setEnabled(false);
         QCOMPARE(rig->messages.total(), 0);
         QCOMPARE(lowerings(*rig), positions);
         QCOMPARE(rig->positionList.currentRow(), positions - 1);
-        QCOMPARE(rig->state.CurrentPositionNum, QString::number(positions));
+        QCOMPARE(rig->state.currentPositionNum, QString::number(positions));
         QCOMPARE(rig->printer.printed.size(), positions);
 
         // The display followed the axis to the last target.
-        const long double lastTarget = rig->state.TargetMm;
+        const long double lastTarget = rig->state.targetMm;
         QCOMPARE(rig->targetLabel.text(), NumberFormat::general(lastTarget));
         QString shown = rig->positionLabel.text();
         QVERIFY2(qAbs(double(NumberFormat::parseReal(shown.replace(u'.', u',')) - lastTarget)) <= 0.1,
@@ -122,7 +122,7 @@ private slots:
         AutomaticMachine machine;
         const QString ready = machine.connect();
         QVERIFY2(ready.isEmpty(), qPrintable(ready));
-        QCOMPARE(machine.settings.PRNE, QStringLiteral("1"));
+        QCOMPARE(machine.settings.printStickers, true);
         QTemporaryDir jobs;
         const QString jobFile = copySampleOrder(QStringLiteral("240119"), jobs.path());
         QVERIFY2(!jobFile.isEmpty(), "build the sample_job target first");
@@ -143,7 +143,7 @@ private slots:
         const int positions = rig->positionList.count();
         QCOMPARE(positions, 5);
         QTRY_COMPARE_WITH_TIMEOUT(lowerings(*rig), positions, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(rig->state.TransitionFlag, 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->state.stopLowered, false, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(rig->messages.errors.size(), positions, 10000);
         QTest::qWait(1500);
         rig->pollTimer.setEnabled(false);

@@ -31,7 +31,7 @@ constexpr int PollIntervalMs = 10;
 StationSettings pacingSettings()
 {
     StationSettings settings = exampleChannelSettings();
-    settings.INTERVAL = PollIntervalMs;
+    settings.pollIntervalMs = PollIntervalMs;
     return settings;
 }
 
@@ -111,10 +111,10 @@ struct PacingStation
     void finishCut()
     {
         simulator.input("sawout 1");
-        waitFor("saw out reported", [this] { return InputBit(wired.state.DinByte, 3) == 1; });
+        waitFor("saw out reported", [this] { return InputBit(wired.state.machineInputs, 3) == 1; });
         markStart();
-        wired.state.TransitionFlag = 1;
-        waitFor("the advance", [this] { return wired.state.TransitionFlag == 0; });
+        wired.state.stopLowered = true;
+        waitFor("the advance", [this] { return !wired.state.stopLowered; });
     }
 
     // What the station wrote since the mark, and what the simulator received.
@@ -212,7 +212,7 @@ private slots:
             return workingDownloadThen(QStringLiteral("UPOR1"));
         });
         QTest::newRow("stop up by hand: two guarded sends") << Drive([](PacingStation &s) {
-            s.wired.state.ParamsSentFlag = 1;
+            s.wired.state.workingParamsSent = true;
             s.wired.stopUpButton.click();
             return repeatedCommand(QStringLiteral("UPOR1"), 4, 150);
         });
@@ -223,10 +223,10 @@ private slots:
             return positionSends(s.wired.setPosOf(2));
         });
         QTest::newRow("stop lowered under a piece") << Drive([](PacingStation &s) {
-            s.wired.state.ParamsSentFlag = 1;
+            s.wired.state.workingParamsSent = true;
             s.wired.pollTimer.setEnabled(true);
             s.simulator.input("material 1");
-            s.waitFor("the lowering", [&s] { return s.wired.state.TransitionFlag == 1; });
+            s.waitFor("the lowering", [&s] { return s.wired.state.stopLowered; });
             PacedSequence lowering = repeatedCommand(QStringLiteral("UPOR0"), 4, 150);
             lowering[1].pauseAfterMs = 300;
             return lowering;
@@ -246,7 +246,7 @@ private slots:
                });
         QTest::newRow("keypad send: 100 ms with the poll timer off, 150 ms, guarded send")
             << Drive([](PacingStation &s) {
-                   s.wired.state.ParamsSentFlag = 1;
+                   s.wired.state.workingParamsSent = true;
                    // The last poll before the operator presses send.
                    s.wired.channel.write(Poll);
                    s.keypad.sendAndClose(QStringLiteral("1234.5"), [] {});

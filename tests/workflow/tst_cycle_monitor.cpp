@@ -41,8 +41,8 @@ struct MonitorRig : ChannelRig<RecordingLink>
     {
         // No ticks of its own unless a test asks for nested ones.
         pollTimer.setInterval(0);
-        state.ParamsSentFlag = 1;
-        state.SawOutFlag = 1;
+        state.workingParamsSent = true;
+        state.sawOut = true;
         positions.addItems({QStringLiteral("01 1000"), QStringLiteral("02 1200")});
         QObject::connect(&pollTimer, &StationTimer::timeout, [this] { monitor.pollTick(); });
     }
@@ -70,38 +70,38 @@ private slots:
     void rules_data()
     {
         QTest::addColumn<int>("din");
-        QTest::addColumn<int>("transition");
+        QTest::addColumn<bool>("stopLowered");
         QTest::addColumn<bool>("selected");
         QTest::addColumn<QStringList>("sent");
-        QTest::addColumn<int>("transitionAfter");
+        QTest::addColumn<bool>("stopLoweredAfter");
         QTest::addColumn<int>("nextClicks");
 
         const QStringList poll{QStringLiteral("GET_ALL")};
-        QTest::newRow("material only: lower the stop") << 128 << 0 << true << poll + Lowering << 1 << 0;
-        QTest::newRow("material and saw-out: nothing") << 132 << 0 << true << poll << 0 << 0;
-        QTest::newRow("saw-out after lowering: next") << 4 << 1 << true << poll << 0 << 1;
-        QTest::newRow("saw-out, no position selected: wait") << 4 << 1 << false << poll << 1 << 0;
-        QTest::newRow("nothing on while lowered: wait") << 0 << 1 << true << poll << 1 << 0;
-        QTest::newRow("saw-out while material still on: wait") << 132 << 1 << true << poll << 1 << 0;
-        QTest::newRow("above 255 reads as all inputs on") << 300 << 1 << true << poll << 1 << 0;
+        QTest::newRow("material only: lower the stop") << 128 << false << true << poll + Lowering << true << 0;
+        QTest::newRow("material and saw-out: nothing") << 132 << false << true << poll << false << 0;
+        QTest::newRow("saw-out after lowering: next") << 4 << true << true << poll << false << 1;
+        QTest::newRow("saw-out, no position selected: wait") << 4 << true << false << poll << true << 0;
+        QTest::newRow("nothing on while lowered: wait") << 0 << true << true << poll << true << 0;
+        QTest::newRow("saw-out while material still on: wait") << 132 << true << true << poll << true << 0;
+        QTest::newRow("above 255 reads as all inputs on") << 300 << true << true << poll << true << 0;
     }
     void rules()
     {
         QFETCH(int, din);
-        QFETCH(int, transition);
+        QFETCH(bool, stopLowered);
         QFETCH(bool, selected);
         QFETCH(QStringList, sent);
-        QFETCH(int, transitionAfter);
+        QFETCH(bool, stopLoweredAfter);
         QFETCH(int, nextClicks);
 
         MonitorRig rig;
-        rig.state.DinByte = din;
-        rig.state.TransitionFlag = transition;
+        rig.state.machineInputs = din;
+        rig.state.stopLowered = stopLowered;
         if (selected)
             rig.positions.setCurrentRow(0);
         rig.tick();
         QCOMPARE(rig.link.texts(), sent);
-        QCOMPARE(rig.state.TransitionFlag, transitionAfter);
+        QCOMPARE(rig.state.stopLowered, stopLoweredAfter);
         QCOMPARE(rig.nextClicks, nextClicks);
         QVERIFY(rig.timerOnAfterTick);
         QCOMPARE(rig.trace.lines().count(QStringLiteral(" = 0")), sent.contains(QStringLiteral("UPOR0")) ? 1 : 0);
@@ -110,16 +110,16 @@ private slots:
     void labelsShowTheLastReport()
     {
         MonitorRig rig;
-        rig.state.DinByte = 128;
-        rig.state.ControllerOutByte = 2;
-        rig.state.CurrentPosTenths = 12345;
+        rig.state.machineInputs = 128;
+        rig.state.controllerOutputs = 2;
+        rig.state.actualPositionTenths = 12345;
         rig.tick();
         QCOMPARE(rig.controllerTraceLine.text(), QStringLiteral("DIN = 128  == ControllerOut = 2 Otezd 0"));
         QCOMPARE(rig.actualPosition.text(), QStringLiteral("1234.5"));
         // The flags as they were when the label was written, before the stop went down.
         QCOMPARE(rig.cycleFlagsLine.text(), QStringLiteral("vyhod_pila = 0 Perehod = 0 mat = 1"));
 
-        rig.state.DinByte = 5;
+        rig.state.machineInputs = 5;
         rig.tick();
         QCOMPARE(rig.controllerTraceLine.text(), QStringLiteral("DIN = 5  == ControllerOut = 2 Otezd 0"));
         QCOMPARE(rig.cycleFlagsLine.text(), QStringLiteral("vyhod_pila = 1 Perehod = 1 mat = 0"));
@@ -161,12 +161,12 @@ private slots:
         QFETCH(bool, red);
         MonitorRig rig;
         rig.targetLength.setText(target);
-        rig.state.CurrentPosTenths = actualTenths;
+        rig.state.actualPositionTenths = actualTenths;
         rig.tick();
         QCOMPARE(rig.isRed(), red);
         if (red) {
             // Back to the window's own text colour once the axis arrives.
-            rig.state.CurrentPosTenths = 10000;
+            rig.state.actualPositionTenths = 10000;
             rig.targetLength.setText(QStringLiteral("1000"));
             rig.tick();
             QCOMPARE(rig.actualPosition.palette().color(QPalette::WindowText),
@@ -178,8 +178,8 @@ private slots:
     {
         MonitorRig rig;
         rig.link.setOpen(false);
-        rig.state.DinByte = 5;
-        rig.state.CurrentPosTenths = 9996;
+        rig.state.machineInputs = 5;
+        rig.state.actualPositionTenths = 9996;
         rig.targetLength.setText(QStringLiteral("1000"));
         rig.tick();
         QVERIFY(rig.link.texts().isEmpty());
@@ -194,12 +194,12 @@ private slots:
         // lowering's pauses with the same inputs.
         MonitorRig rig;
         rig.pollTimer.setInterval(20);
-        rig.state.DinByte = 128;
+        rig.state.machineInputs = 128;
         rig.tick();
         QCOMPARE(rig.link.texts().count(QStringLiteral("UPOR0")), 4);
         QVERIFY2(rig.link.texts().count(QStringLiteral("GET_ALL")) > 5, "no tick ran inside the pauses");
         QCOMPARE(rig.trace.lines().count(QStringLiteral(" = 0")), 1);
-        QCOMPARE(rig.state.TransitionFlag, 1);
+        QCOMPARE(rig.state.stopLowered, true);
     }
 
     void nestedTicksAdvanceOnce()
@@ -208,8 +208,8 @@ private slots:
         // see the same saw-out report but the flag is already down.
         MonitorRig rig;
         rig.pollTimer.setInterval(20);
-        rig.state.DinByte = 4;
-        rig.state.TransitionFlag = 1;
+        rig.state.machineInputs = 4;
+        rig.state.stopLowered = true;
         rig.positions.setCurrentRow(0);
         bool timerOffAtNext = false;
         rig.duringNext = [&rig, &timerOffAtNext] {
@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(rig.nextClicks, 1);
         QVERIFY(timerOffAtNext);
         QVERIFY2(rig.link.texts().count(QStringLiteral("GET_ALL")) > 5, "no tick ran inside the advance");
-        QCOMPARE(rig.state.TransitionFlag, 0);
+        QCOMPARE(rig.state.stopLowered, false);
     }
 };
 

@@ -113,7 +113,7 @@ private slots:
         StationSettings settings;
         LoadStationSettings(database, settings);
         StationState state;
-        state.StartDir = m_station.dir();
+        state.startDir = m_station.dir();
         TraceLog trace;
         RecordingMessages messages;
         RecordingLink link;
@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(orderList.count(), Files);
         QVERIFY(orderList.item(0)->text().startsWith(orderName(0)));
         QCOMPARE(positionList.count(), PositionsPerFile);
-        QCOMPARE(state.CurrentPositionNum, QStringLiteral("1"));
+        QCOMPARE(state.currentPositionNum, QStringLiteral("1"));
         QCOMPARE(widgets.targetLabel.text(), QString::number(target(0, 1)));
     }
 

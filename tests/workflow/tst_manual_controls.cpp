@@ -66,7 +66,7 @@ private slots:
         ManualRig rig;
         rig.manual.zeroAndHome();
         comparePacing(rig.link, homingDownload());
-        QCOMPARE(rig.state.ParamsSentFlag, 0);
+        QCOMPARE(rig.state.workingParamsSent, false);
         QVERIFY(rig.pollTimer.isEnabled());
 
         rig.link.clear();
@@ -83,7 +83,7 @@ private slots:
     void closedPortIsReportedForEachSend()
     {
         ManualRig rig;
-        rig.state.ParamsSentFlag = 1;
+        rig.state.workingParamsSent = true;
         rig.link.setOpen(false);
         rig.press(QStringLiteral("stopUpButton"));
         QVERIFY(rig.link.texts().isEmpty());
@@ -127,7 +127,7 @@ private slots:
         earlier.close();
 
         ManualRig rig;
-        rig.state.StartDir = startDir.path();
+        rig.state.startDir = startDir.path();
         for (const QString &line : lines)
             rig.trace.appendLine(line);
         rig.manual.saveTrace();

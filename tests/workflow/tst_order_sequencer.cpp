@@ -170,7 +170,7 @@ private slots:
                            QStringLiteral("\r\n"));
         m_database.connect(m_station.databasePath(), QStringLiteral("plumbfox7"));
         LoadStationSettings(m_database, m_settings);
-        QCOMPARE(m_settings.PRNE, QStringLiteral("1"));
+        QCOMPARE(m_settings.printStickers, true);
     }
 
     void nothingBeforeAJobIsChosen()
@@ -196,16 +196,16 @@ private slots:
         const QList<StoredOrder> orders = readOrderList(m_database);
         QCOMPARE(orders.size(), 4);
         QCOMPARE(r->orderList.count(), 4);
-        QCOMPARE(r->state.OrderCount, 4);
+        QCOMPARE(r->state.orderCount, 4);
         QCOMPARE(r->orderList.item(0)->text(),
                  QStringLiteral("123456") + QString(25, u' ') + QString::number(orders.first().id));
         QCOMPARE(r->orderList.currentRow(), 0);
-        QCOMPARE(r->state.CurrentOrderId, QString::number(orders.first().id));
-        QCOMPARE(r->state.CurrentOrderTag, QStringLiteral("123456"));
-        QCOMPARE(r->state.JobFilePath, jobFile(QStringLiteral("123456")));
+        QCOMPARE(r->state.currentOrderId, QString::number(orders.first().id));
+        QCOMPARE(r->state.currentOrderTag, QStringLiteral("123456"));
+        QCOMPARE(r->state.jobFilePath, jobFile(QStringLiteral("123456")));
 
         QCOMPARE(r->positionList.count(), 10);
-        QCOMPARE(r->state.PositionCount, 10);
+        QCOMPARE(r->state.positionCount, 10);
         QCOMPARE(r->positionList.item(1)->text(), QStringLiteral("02 1234,5"));
         QCOMPARE(r->positionList.item(9)->text(), QStringLiteral("10 3000"));
         QCOMPARE(r->positionList.currentRow(), 0);
@@ -219,9 +219,9 @@ private slots:
         QCOMPARE(r->targetLength.text(), QStringLiteral("2600"));
         QCOMPARE(r->sheetLabel.text(), QStringLiteral("Лист: 6000X3210  4M1"));
         QCOMPARE(r->positionPicture.picture().width(), 101);
-        QCOMPARE(r->state.CurrentPositionNum, QStringLiteral("1"));
-        QVERIFY(!r->state.StickerCoordId.isEmpty());
-        QCOMPARE(r->printer.printed, QStringList{r->state.StickerCoordId});
+        QCOMPARE(r->state.currentPositionNum, QStringLiteral("1"));
+        QVERIFY(!r->state.stickerCoordId.isEmpty());
+        QCOMPARE(r->printer.printed, QStringList{r->state.stickerCoordId});
     }
 
     void nextAndClickShowTheTargetFirst()
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(r->messages.errors, QStringList());
         QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("1000")));
         QCOMPARE(r->labelAtFirstTarget, QStringLiteral("1000"));
-        QCOMPARE(r->state.CurrentPositionNum, QStringLiteral("7"));
+        QCOMPARE(r->state.currentPositionNum, QStringLiteral("7"));
         QCOMPARE(r->positionPicture.picture().width(), 107);
         QCOMPARE(r->sheetLabel.text(), QStringLiteral("Лист: 6000X3210 4M1"));
         QCOMPARE(r->printer.printed.size(), 2);
@@ -265,15 +265,15 @@ private slots:
     {
         auto r = importedRig();
         clickPosition(*r, 2); // position 3 has no label row
-        QCOMPARE(r->state.StickerCoordId, QString());
+        QCOMPARE(r->state.stickerCoordId, QString());
         QVERIFY(r->printer.printed.isEmpty());
 
         clickPosition(*r, 4); // two label rows, one position
         QCOMPARE(r->printer.printed.size(), 1);
 
-        r->settings.PRNE = QStringLiteral("0");
+        r->settings.printStickers = false;
         clickPosition(*r, 5);
-        QVERIFY(!r->state.StickerCoordId.isEmpty());
+        QVERIFY(!r->state.stickerCoordId.isEmpty());
         QCOMPARE(r->printer.printed.size(), 1);
         QCOMPARE(r->messages.errors, QStringList());
     }
@@ -282,7 +282,7 @@ private slots:
     {
         auto r = importedRig();
         const QString sheet = r->sheetLabel.text();
-        const QString sticker = r->state.StickerCoordId;
+        const QString sticker = r->state.stickerCoordId;
         clickPosition(*r, 3);
         QCOMPARE(r->messages.errors.size(), 1);
         QVERIFY2(r->messages.errors.first().contains(QStringLiteral("123456_04.png")),
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("850")));
         QCOMPARE(r->targetLength.text(), QStringLiteral("850"));
         QCOMPARE(r->sheetLabel.text(), sheet);
-        QCOMPARE(r->state.StickerCoordId, sticker);
+        QCOMPARE(r->state.stickerCoordId, sticker);
         QVERIFY(r->printer.printed.isEmpty());
     }
 
@@ -298,16 +298,16 @@ private slots:
     {
         auto r = importedRig();
         const QString sheet = r->sheetLabel.text();
-        const QString comment = r->state.OrderComment;
+        const QString comment = r->state.orderComment;
         chooseOrder(*r, QStringLiteral("EMPTY1"));
         QCOMPARE(r->messages.errors, QStringList());
-        QCOMPARE(r->state.CurrentOrderTag, QStringLiteral("EMPTY1"));
+        QCOMPARE(r->state.currentOrderTag, QStringLiteral("EMPTY1"));
         QCOMPARE(r->positionList.count(), 0);
-        QCOMPARE(r->state.PositionCount, 0);
+        QCOMPARE(r->state.positionCount, 0);
         QVERIFY(r->link.texts().isEmpty());
         QCOMPARE(r->targetLength.text(), QStringLiteral("2600"));
         QCOMPARE(r->sheetLabel.text(), sheet);
-        QCOMPARE(r->state.OrderComment, comment);
+        QCOMPARE(r->state.orderComment, comment);
         QCOMPARE(r->positionPicture.picture().width(), 101);
         r->handle([&r] { r->sequencer.stepToNextPosition(); });
         QVERIFY(r->link.texts().isEmpty());
@@ -321,7 +321,7 @@ private slots:
         QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("900")));
         QCOMPARE(r->positionPicture.picture().width(), 101);
         QVERIFY(r->printer.printed.isEmpty());
-        QCOMPARE(r->state.PositionCount, 1);
+        QCOMPARE(r->state.positionCount, 1);
     }
 
     void badOrderIdLeavesAnEmptyList()
@@ -330,7 +330,7 @@ private slots:
         r->handle([&r] { r->sequencer.LoadOrderPositions(QStringLiteral("12a")); });
         QCOMPARE(r->messages.errors.size(), 1);
         QCOMPARE(r->positionList.count(), 0);
-        QCOMPARE(r->state.PositionCount, 10);
+        QCOMPARE(r->state.positionCount, 10);
         // Next on the emptied list has nothing to go to.
         r->handle([&r] { r->sequencer.stepToNextPosition(); });
         QCOMPARE(r->messages.errors.size(), 1);
@@ -340,7 +340,7 @@ private slots:
     void refusedTargetStillRaisesTheStop()
     {
         auto r = importedRig();
-        r->settings.MAX_L = QStringLiteral("1000");
+        r->settings.maxLengthMm = QStringLiteral("1000");
         clickPosition(*r, 0);
         QCOMPARE(r->messages.errorChoices.size(), 2);
         QCOMPARE(r->link.texts(), QStringList(4, QStringLiteral("UPOR1")));
@@ -354,14 +354,14 @@ private slots:
         chooseOrder(*r, QStringLiteral("ABCDEFGH"));
         QCOMPARE(r->messages.errors, QStringList());
         const QList<StoredOrder> orders = readOrderList(m_database);
-        QCOMPARE(r->state.CurrentOrderId, QString::number(orders.at(1).id));
-        QCOMPARE(r->state.CurrentOrderTag, QStringLiteral("ABCDEF"));
+        QCOMPARE(r->state.currentOrderId, QString::number(orders.at(1).id));
+        QCOMPARE(r->state.currentOrderTag, QStringLiteral("ABCDEF"));
         QCOMPARE(r->positionList.count(), 101);
         QCOMPARE(r->positionList.item(99)->text(), QStringLiteral("100 400"));
 
         clickPosition(*r, 99);
         QCOMPARE(r->messages.errors, QStringList());
-        QCOMPARE(r->state.CurrentPositionNum, QStringLiteral("100"));
+        QCOMPARE(r->state.currentPositionNum, QStringLiteral("100"));
         QCOMPARE(r->positionPicture.picture().width(), 200);
         QCOMPARE(r->printer.printed.size(), 2);
 
@@ -431,7 +431,7 @@ private slots:
         };
         request(startedBy);
         QVERIFY(requested);
-        QCOMPARE(r->state.CurrentPositionNum, QStringLiteral("2"));
+        QCOMPARE(r->state.currentPositionNum, QStringLiteral("2"));
 
         QStringList sent = positionCommands(Targets123456.at(1));
         for (const QString &position : positionsAfter)
@@ -440,7 +440,7 @@ private slots:
         m_clock.advance(200);
         QCOMPARE(r->link.texts(), sent);
         const QString last = positionsAfter.isEmpty() ? QStringLiteral("2") : positionsAfter.last();
-        QCOMPARE(r->state.CurrentPositionNum, last);
+        QCOMPARE(r->state.currentPositionNum, last);
         QCOMPARE(r->positionList.currentRow(), last.toInt() - 1);
         QCOMPARE(r->messages.errors, QStringList());
     }
@@ -469,7 +469,7 @@ private slots:
         QStringList entries;
         for (int row = 0; row < r->orderList.count(); ++row)
             entries << r->orderList.item(row)->text();
-        const QString orderId = r->state.CurrentOrderId;
+        const QString orderId = r->state.currentOrderId;
         const QList<StoredOrder> stored = readOrderList(m_database);
 
         r->dialogChoice = choice;
@@ -482,14 +482,14 @@ private slots:
         }
         QVERIFY(r->link.texts().isEmpty());
         QVERIFY(r->printer.printed.isEmpty());
-        QCOMPARE(r->state.JobFilePath, jobFile(QStringLiteral("123456")));
-        QCOMPARE(r->state.CurrentOrderId, orderId);
+        QCOMPARE(r->state.jobFilePath, jobFile(QStringLiteral("123456")));
+        QCOMPARE(r->state.currentOrderId, orderId);
         QCOMPARE(r->orderList.count(), entries.size());
         for (int row = 0; row < r->orderList.count(); ++row)
             QCOMPARE(r->orderList.item(row)->text(), entries.at(row));
         QCOMPARE(r->positionList.count(), 10);
         QCOMPARE(r->positionList.currentRow(), 1);
-        QCOMPARE(r->state.CurrentPositionNum, QStringLiteral("2"));
+        QCOMPARE(r->state.currentPositionNum, QStringLiteral("2"));
         const QList<StoredOrder> after = readOrderList(m_database);
         QCOMPARE(after.size(), stored.size());
         for (qsizetype i = 0; i < after.size(); ++i)

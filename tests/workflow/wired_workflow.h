@@ -54,8 +54,8 @@ struct WiredWorkflow : WorkflowWidgets
           workflow(WorkflowServices{state, settings, database, channel, trace, messages, printer, pollTimer},
                    controls(), [jobFile](const QString &) { return jobFile; })
     {
-        state.StartDir = startDir;
-        state.SawOutFlag = 1;
+        state.startDir = startDir;
+        state.sawOut = true;
         QObject::connect(&link, &AxisLink::packetReceived, &reports, &StatusReports::readPacket);
         link.setPortName(device);
         link.open();
@@ -74,7 +74,7 @@ struct WiredWorkflow : WorkflowWidgets
     TraceLog trace;
     RecordingMessages messages;
     StampedPortLink link;
-    StationTimer pollTimer{settings.INTERVAL, false};
+    StationTimer pollTimer{settings.pollIntervalMs, false};
     CommandChannel channel{link, settings, state, pollTimer, trace, messages};
     StatusReports reports{state, settings, trace};
     RecordingPrinter printer{state};

@@ -33,8 +33,8 @@ struct StationWindows
         : mainWindow(station, messages, [jobFile](const QString &) { return jobFile; }),
           keypad(mainWindow.commandChannel, mainWindow.axisLink, station.settings, mainWindow.pollTimer, messages,
                  &mainWindow),
-          machineSettings(station.settings, station.state, mainWindow.commandChannel, mainWindow.database,
-                          station.trace, mainWindow.testModeTimer, messages, mainWindow.stickerDesigner(), &mainWindow)
+          machineSettings(station.settings, mainWindow.commandChannel, mainWindow.database, station.trace,
+                          mainWindow.testModeTimer, messages, mainWindow.stickerDesigner(), &mainWindow)
     {
         messages.setParentWindow(&mainWindow);
         mainWindow.setSideWindows(&keypad, &machineSettings);

@@ -16,7 +16,7 @@ OrderWatch::OrderWatch(const StationState &state, const QListWidget *positions) 
 void OrderWatch::look()
 {
     const int row = m_positions->currentRow();
-    const int flag = m_state.TransitionFlag;
+    const int flag = m_state.stopLowered ? 1 : 0;
     if (row != m_lastRow || flag != m_lastFlag) {
         m_lastRow = row;
         m_lastFlag = flag;

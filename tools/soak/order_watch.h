@@ -10,7 +10,7 @@ struct StationState;
 // Watches the cycle monitor work through the current order, as an operator
 // standing at the machine would: the order is done once the stop has come
 // down for the last position's piece and the monitor has let the cut go
-// (TransitionFlag back to 0). Looks every few milliseconds, also inside the
+// (stopLowered back to false). Looks every few milliseconds, also inside the
 // station's own pauses; the shortest state it must see lasts a whole cut.
 class OrderWatch : public QObject
 {

@@ -101,7 +101,7 @@ SoakFigures runSoak(SoakRig &rig, int imports, int printEvery, int stallMs)
         const bool printing = printEvery > 0 && (import - 1) % printEvery == 0;
         // The settings are read at every position; flipping the print switch
         // in memory keeps the sticker folder small over thousands of positions.
-        rig.context().settings.PRNE = printing ? QStringLiteral("1") : QStringLiteral("0");
+        rig.context().settings.printStickers = printing;
         watch.beginOrder();
         form.jobButton->click();
         figures.databaseSizes.append(fileSize(rig.databasePath()));
