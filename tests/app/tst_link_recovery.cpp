@@ -1,5 +1,6 @@
 #include "main_window.h"
 #include "recording_messages.h"
+#include "sample_job_window.h"
 #include "simulator_process.h"
 #include "station_context.h"
 #include "temp_station.h"
@@ -68,15 +69,7 @@ class TestLinkRecovery : public QObject
             return simulator->error();
         }
 
-        void start()
-        {
-            const QString previous = QDir::currentPath();
-            QDir::setCurrent(folder.dir());
-            const QString job =
-                QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job/240117.txt"));
-            form = std::make_unique<MainWindow>(context, messages, [job](const QString &) { return job; });
-            QDir::setCurrent(previous);
-        }
+        void start() { form = startWithSampleJob(folder.dir(), context, messages); }
 
         LinkState linkState() const { return form->linkSupervisor.state(); }
 

@@ -258,9 +258,9 @@ private slots:
         }
         SerialPortLink link;
         link.setPortName(path);
-        QVERIFY_THROWS_EXCEPTION(StationError, link.open());
         try {
             link.open();
+            QFAIL("a path that is no device opened");
         } catch (const StationError &error) {
             QCOMPARE(error.message(), QStringLiteral("Не удалось открыть порт \"%1\": %2").arg(path, saying));
         }
