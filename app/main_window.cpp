@@ -10,7 +10,6 @@
 #include "picture_box.h"
 #include "settings_store.h"
 #include "station_context.h"
-#include "station_error.h"
 #include "station_password.h"
 #include "sticker_designer.h"
 #include "trace_view_feed.h"
@@ -28,6 +27,7 @@ MainWindow::MainWindow(StationContext &station, OperatorMessages &messages, JobF
                        QWidget *parent)
     : QWidget(parent), statusReports(station.state, station.settings, station.trace),
       commandChannel(axisLink, station.settings, station.state, pollTimer, station.trace, messages),
+      linkSupervisor(axisLink, commandChannel, statusReports, pollTimer, messages),
       stickerReport(station.state, database, stationDatabasePassword(QDir::currentPath()), messages),
       m_station(station), m_messages(messages)
 {
@@ -49,8 +49,6 @@ void MainWindow::connectHandlers(JobFileDialog jobFileDialog)
     new TraceViewFeed(m_station.trace, traceView);
     connectGuarded(&axisLink, &AxisLink::packetReceived, this, m_messages,
                    [this](const QString &packet) { statusReports.readPacket(packet); });
-    connectGuarded(&axisLink, &AxisLink::linkLost, this, m_messages,
-                   [](const QString &reason) { throw StationError(reason); });
     connect(&statusReports, &StatusReports::emergencyNoticeChanged, emergencyStopLabel, &QLabel::setText);
     connect(&statusReports, &StatusReports::stageReceived, stageLabel, &QLabel::setText);
 
@@ -62,6 +60,7 @@ void MainWindow::connectHandlers(JobFileDialog jobFileDialog)
                          traceButton, stopUpButton, stopDownButton, sawOnButton, sawOffButton, importProgress},
         std::move(jobFileDialog));
     m_workflow->connectControls(this);
+    connectLinkIndicator();
 
     const auto showSideWindow = [](QWidget *window) {
         if (!window)
@@ -105,9 +104,9 @@ void MainWindow::startUp()
         pollTimer.setInterval(m_station.settings.pollIntervalMs);
 
         axisLink.setPortName(m_station.settings.portName);
-        axisLink.open();
-        pollTimer.setEnabled(false);
-        commandChannel.sendStartupDownload();
+        // A port that is not there yet does not stop the start-up: it is
+        // opened as soon as it appears.
+        linkSupervisor.openAtStartUp();
 
         setWindowTitle(ReadIniParam(state.startDir, QStringLiteral("MAIN"), QStringLiteral("arm")) + u' ' +
                        windowTitle());

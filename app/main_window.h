@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command_channel.h"
+#include "link_supervisor.h"
 #include "serial_port_link.h"
 #include "station_database.h"
 #include "station_timer.h"
@@ -68,6 +69,7 @@ public:
     QToolButton *sawOffButton = nullptr;
     QToolButton *sawOnButton = nullptr;
     QLabel *emergencyStopLabel = nullptr;
+    QLabel *linkIndicator = nullptr; // the line to the controller
 
     // Components without a screen area.
     StationDatabase database;
@@ -78,6 +80,7 @@ public:
     SerialPortLink axisLink;
     StatusReports statusReports;
     CommandChannel commandChannel;
+    LinkSupervisor linkSupervisor;
     StickerReport stickerReport;
 
     // Windows shown by the bottom buttons; set by the program entry once
@@ -100,6 +103,9 @@ private:
     void startUp();
     void showProjectTitle();
     void connectHandlers(JobFileDialog jobFileDialog);
+    // The link indicator, the greyed figures and the cycle monitor's hold
+    // while the controller is not answering.
+    void connectLinkIndicator();
 
     StationContext &m_station;
     OperatorMessages &m_messages;

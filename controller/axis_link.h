@@ -11,6 +11,10 @@ class AxisLink : public QObject
 public:
     using QObject::QObject;
 
+    // Opens the configured port (again, after a loss); throws StationError
+    // with the operator's message when the port cannot be opened.
+    virtual void open() = 0;
+
     virtual bool isOpen() const = 0;
 
     // Writes the text synchronously, one byte per character (its low eight

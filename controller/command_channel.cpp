@@ -37,6 +37,7 @@ void CommandChannel::sendHomingGroup(long double zeroMm, int pauseMs)
 
 void CommandChannel::sendStartupDownload()
 {
+    const Sequence sequence(*this);
     sendHomingGroup(m_settings.zeroMm, 100);
     writeThenPause(QStringLiteral("EncDis") + m_settings.encoderDisable, 100);
     writeThenPause(QStringLiteral("EndstT") + m_settings.endstopType, 100);
@@ -49,6 +50,7 @@ void CommandChannel::sendStartupDownload()
 
 void CommandChannel::runHomingDownload()
 {
+    const Sequence sequence(*this);
     m_pollTimer.setEnabled(false);
     sendHomingGroup(m_settings.zeroMm, 100);
     writeThenPause(QStringLiteral("EncDis") + m_settings.encoderDisable, 100);
@@ -63,6 +65,7 @@ void CommandChannel::runHomingDownload()
 
 void CommandChannel::runSettingsZeroHoming(long double newZeroMm)
 {
+    const Sequence sequence(*this);
     m_pollTimer.setEnabled(false);
     sendHomingGroup(newZeroMm, 100);
     finishHoming();
@@ -112,6 +115,7 @@ void CommandChannel::showRangeRefusal()
 
 bool CommandChannel::SendPositioning(const QString &command, bool portOpen)
 {
+    const Sequence sequence(*this);
     m_trace.appendLine(QStringLiteral("My Send Positioning = ") + QString::number(m_homedFlag) +
                        QStringLiteral("  k = ") + command);
     m_pollTimer.setEnabled(false);

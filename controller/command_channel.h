@@ -42,6 +42,23 @@ public:
     // acceleration and jitter, then "goHOME".
     void runSettingsZeroHoming(long double newZeroMm);
 
+    // Marks a command sequence (a position run, a lowering, a homing, a
+    // download) for its lifetime, also when it ends in an error. Its pauses
+    // run other handlers; a reconnect waits until no sequence is running, so
+    // that its download never lands between the commands of another.
+    class Sequence
+    {
+    public:
+        explicit Sequence(CommandChannel &channel) : m_channel(channel) { ++m_channel.m_sequencesRunning; }
+        ~Sequence() { --m_channel.m_sequencesRunning; }
+        Sequence(const Sequence &) = delete;
+        Sequence &operator=(const Sequence &) = delete;
+
+    private:
+        CommandChannel &m_channel;
+    };
+    bool sequenceRunning() const { return m_sequencesRunning > 0; }
+
     int HomedFlag() const { return m_homedFlag; }
     AxisLink &link() { return m_link; }
 
@@ -60,4 +77,5 @@ private:
     TraceLog &m_trace;
     OperatorMessages &m_messages;
     int m_homedFlag = 0;
+    int m_sequencesRunning = 0;
 };

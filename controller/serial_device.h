@@ -12,3 +12,10 @@
 // device answers now, rather than the leftover error of some earlier call.
 // Asks without reading or writing anything.
 std::optional<QString> serialDeviceLoss(const QSerialPort &port);
+
+// Why the configured path cannot be a serial port at all (a regular file, a
+// folder), in the operator's words; nothing when it may be one.
+std::optional<QString> notASerialDevice(const QString &path);
+
+// What the operator can do when the system refuses access to the port.
+QString accessRefusedAdvice();

@@ -1,5 +1,7 @@
 #include "serial_device.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -32,4 +34,20 @@ std::optional<QString> serialDeviceLoss(const QSerialPort &port)
     if (::tcgetattr(port.handle(), &mode) != 0)
         return systemText(errno);
     return port.errorString();
+}
+
+std::optional<QString> notASerialDevice(const QString &path)
+{
+    const QFileInfo entry(path);
+    if (entry.isDir())
+        return QStringLiteral("это папка, а не последовательный порт");
+    // A device is no "file" here: only a regular file (or a link to one) is.
+    if (entry.isFile())
+        return QStringLiteral("это обычный файл, а не последовательный порт");
+    return std::nullopt;
+}
+
+QString accessRefusedAdvice()
+{
+    return QStringLiteral("нет прав на устройство: пользователь станции должен входить в группу dialout");
 }

@@ -11,3 +11,13 @@ std::optional<QString> serialDeviceLoss(const QSerialPort &port)
         return std::nullopt;
     return port.errorString();
 }
+
+std::optional<QString> notASerialDevice(const QString &)
+{
+    return std::nullopt; // a port name such as COM3 is no path on disk
+}
+
+QString accessRefusedAdvice()
+{
+    return QStringLiteral("порт занят другой программой или нет прав на него");
+}

@@ -38,9 +38,14 @@ void SerialPortLink::open()
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     m_lost = false;
     m_splitter = PacketSplitter();
+    const QString whatFailed = QStringLiteral("Не удалось открыть порт \"%1\"").arg(m_portName);
+    if (const std::optional<QString> problem = notASerialDevice(m_portName))
+        throw StationError(failure(whatFailed, *problem));
     if (!m_port.open(QIODevice::ReadWrite)) {
-        throw StationError(
-            failure(QStringLiteral("Не удалось открыть порт \"%1\"").arg(m_portName), m_port.errorString()));
+        const QString reason = m_port.error() == QSerialPort::PermissionError
+                                   ? m_port.errorString() + QStringLiteral("; ") + accessRefusedAdvice()
+                                   : m_port.errorString();
+        throw StationError(failure(whatFailed, reason));
     }
     // A pseudo-terminal has no modem lines; the port works all the same.
     m_port.setDataTerminalReady(false);

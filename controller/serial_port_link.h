@@ -18,8 +18,9 @@ public:
     void setPortName(const QString &name);
     QString portName() const { return m_portName; }
 
-    // Opens the port; throws StationError saying so, with the port's error text.
-    void open();
+    // Opens the port; throws StationError saying so, with the port's error
+    // text or with what is wrong with the path.
+    void open() override;
     void close();
 
     bool isOpen() const override;

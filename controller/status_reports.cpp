@@ -50,20 +50,24 @@ void StatusReports::readPacket(const QString &packet)
     }
 
     const QStringList items = ReportItems::split(packet);
+    int valuesRead = 0;
     // Right to left: when a name repeats, the leftmost value is the one kept.
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
-        if (!readItem(trimBlanksAndControls(items.at(i))))
+        if (!readItem(trimBlanksAndControls(items.at(i)), valuesRead))
             return;
     }
+    if (valuesRead == AllValues)
+        emit statusReportRead();
 }
 
-bool StatusReports::readItem(const QString &item)
+bool StatusReports::readItem(const QString &item, int &valuesRead)
 {
     if (item.startsWith(QStringLiteral("getIn"))) {
         const std::optional<int> value = integerValue(valueText(item, 6, 5));
         if (!value)
             return false;
         m_state.machineInputs = *value;
+        valuesRead |= InputByte;
     }
 
     // Input bit 1 is the emergency-stop circuit: clear means pressed.
@@ -82,6 +86,7 @@ bool StatusReports::readItem(const QString &item)
                 return false; // beyond what the position display can hold
             m_state.actualPositionTenths = int(tenths);
         }
+        valuesRead |= Position;
     }
 
     if (item.startsWith(QStringLiteral("setOut"))) {
@@ -89,6 +94,7 @@ bool StatusReports::readItem(const QString &item)
         if (!value)
             return false;
         m_state.controllerOutputs = *value;
+        valuesRead |= OutputByte;
     }
     return true;
 }

@@ -25,11 +25,24 @@ signals:
     void emergencyNoticeChanged(const QString &text);
     // stageLabel: the stage packet as received.
     void stageReceived(const QString &packet);
+    // A status report that carried the input byte, the position and the
+    // output byte, each of them read: the controller is answering.
+    void statusReportRead();
 
 private:
-    // Stores one item of a status report; false when its value does not
-    // convert, which ends the report there.
-    bool readItem(const QString &item);
+    // The values a report can carry, one bit each.
+    enum ReportValue
+    {
+        InputByte = 1,
+        Position = 2,
+        OutputByte = 4,
+        AllValues = 7
+    };
+
+    // Stores one item of a status report and adds the value it read to
+    // valuesRead; false when its value does not convert, which ends the
+    // report there.
+    bool readItem(const QString &item, int &valuesRead);
 
     StationState &m_state;
     const StationSettings &m_settings;

@@ -28,6 +28,7 @@ bool KeypadSender::SendKeypadPosition(const QString &entry)
 
 void KeypadSender::sendAndClose(const QString &entry, const std::function<void()> &closeWindow)
 {
+    const CommandChannel::Sequence sequence(m_channel);
     m_pollTimer.setEnabled(false);
     PauseMs(100);
     if (restartPollOnFailure([&] { return SendKeypadPosition(entry); }))

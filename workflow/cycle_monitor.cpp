@@ -43,6 +43,13 @@ void CycleMonitor::pollTick()
     if (m_channel.link().isOpen())
         m_channel.write(QStringLiteral("GET_ALL"));
     showStatus(materialBit);
+    // Figures from before a loss, or from a controller that has not answered
+    // since the port opened again, must not lower the stop or move on.
+    if (m_linkAnswering && !m_linkAnswering()) {
+        colourPosition();
+        m_pollTimer.setEnabled(true);
+        return;
+    }
 
     if (!m_state.sawOut && !m_state.stopLowered && materialBit == 1)
         lowerStop();
@@ -67,6 +74,7 @@ void CycleMonitor::showStatus(int materialBit)
 // The piece lies against the stop: take the stop down so the saw can cut.
 void CycleMonitor::lowerStop()
 {
+    const CommandChannel::Sequence sequence(m_channel);
     m_trace.appendLine(QStringLiteral(" = ") + QString::number(int(m_state.sawOut)));
     m_state.stopLowered = true;
     m_channel.SendPositioning(QStringLiteral("UPOR0"), m_channel.link().isOpen());
@@ -77,6 +85,7 @@ void CycleMonitor::lowerStop()
 // The piece is cut and gone: the next position, as if Next had been pressed.
 void CycleMonitor::advance()
 {
+    const CommandChannel::Sequence sequence(m_channel);
     m_pollTimer.setEnabled(false);
     m_state.stopLowered = false;
     PauseMs(100);

@@ -35,6 +35,10 @@ public:
 
     void pollTick();
 
+    // While linkAnswering says no, a tick only shows the figures: it neither
+    // lowers the stop nor moves on. Unset, every tick may act.
+    void actOnlyWhile(std::function<bool()> linkAnswering) { m_linkAnswering = std::move(linkAnswering); }
+
     // The actual position as actualPosition shows it: tenths of a mm with one
     // decimal and "." as the decimal point (12345 -> 1234.5, -5 -> -0.5).
     static QString positionText(int tenths);
@@ -52,5 +56,6 @@ private:
     StationTimer &m_pollTimer;
     TraceLog &m_trace;
     std::function<void()> m_clickNext;
+    std::function<bool()> m_linkAnswering;
     MonitorControls m_controls;
 };

@@ -15,6 +15,7 @@ ManualControls::ManualControls(const StationState &state, CommandChannel &channe
 
 void ManualControls::sendByHand(const QString &command)
 {
+    const CommandChannel::Sequence sequence(m_channel);
     m_channel.SendPositioning(command, m_channel.link().isOpen());
     PauseMs(150);
     m_channel.SendPositioning(command, m_channel.link().isOpen());

@@ -115,6 +115,7 @@ void OrderSequencer::GoToPosition(PositionForm form)
 void OrderSequencer::runPosition(PositionForm form)
 {
     const PositionGate::Run run(m_gate);
+    const CommandChannel::Sequence sequence(m_channel);
     const QListWidgetItem *entry = m_controls.positionList->currentItem();
     const int num = positionNumberOf(entry);
     m_state.currentPositionNum = QString::number(num);

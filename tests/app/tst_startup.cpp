@@ -55,9 +55,6 @@ private slots:
             << QStringLiteral("'' is not a valid integer value");
         QTest::newRow("displacement missing")
             << QStringLiteral("drop table displacement;") << QStringLiteral("DISPLACEMENT");
-        QTest::newRow("serial port absent")
-            << QStringLiteral("update variables set var_str = '/dev/varmet-no-such-port' where kods = 'COMPORT';")
-            << QString();
     }
     void brokenInstallationsStopTheStartUp()
     {
@@ -89,11 +86,10 @@ private slots:
         QCOMPARE(form.actualPosition->text(), QStringLiteral("0000.0"));
         QCOMPARE(form.controllerTraceLine->text(), QStringLiteral("Label_Info"));
         QVERIFY(!form.axisLink.isOpen());
-        // Stopped before the port step the poll timer keeps running: with the
-        // design period before the settings were read, with INTERVAL after.
+        // Stopped before the port step the poll timer keeps running with its
+        // design period.
         QVERIFY(form.pollTimer.isEnabled());
-        const bool settingsRead = breakage.contains(QStringLiteral("COMPORT"));
-        QCOMPARE(form.pollTimer.interval(), settingsRead ? started->station.settings.pollIntervalMs : 100);
+        QCOMPARE(form.pollTimer.interval(), 100);
         form.database.disconnect();
         if (databaseUsable)
             QCOMPARE(variablesDump(folder), before);

@@ -1,6 +1,7 @@
 #include "default_template.h"
 #include "main_window.h"
 #include "recording_messages.h"
+#include "sample_job_window.h"
 #include "simulator_process.h"
 #include "station_context.h"
 #include "sticker_template_file.h"
@@ -39,15 +40,7 @@ class TestStationRun : public QObject
 
         QString problem() const { return folder.isValid() ? simulator.error() : folder.error(); }
 
-        void start()
-        {
-            const QString previous = QDir::currentPath();
-            QDir::setCurrent(folder.dir());
-            const QString job =
-                QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job/240117.txt"));
-            form = std::make_unique<MainWindow>(context, messages, [job](const QString &) { return job; });
-            QDir::setCurrent(previous);
-        }
+        void start() { form = startWithSampleJob(folder.dir(), context, messages); }
     };
 
 private slots:

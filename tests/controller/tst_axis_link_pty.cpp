@@ -6,7 +6,9 @@
 #include "station_error.h"
 #include "status_reports.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -232,6 +234,37 @@ private slots:
         }
         QVERIFY(!link.isOpen());
         QVERIFY_THROWS_EXCEPTION(StationError, link.write(QStringLiteral("UPOR0")));
+    }
+
+    // A path that can be no serial port says what it is instead of the
+    // system's puzzling text about terminal settings.
+    void pathThatIsNoDevice_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("saying");
+        QTest::newRow("regular file") << false << QStringLiteral("это обычный файл, а не последовательный порт");
+        QTest::newRow("folder") << true << QStringLiteral("это папка, а не последовательный порт");
+    }
+    void pathThatIsNoDevice()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QString, saying);
+        QTemporaryDir dir;
+        QString path = dir.path();
+        if (!folder) {
+            QFile file(dir.filePath(QStringLiteral("COMPORT")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            path = file.fileName();
+        }
+        SerialPortLink link;
+        link.setPortName(path);
+        try {
+            link.open();
+            QFAIL("a path that is no device opened");
+        } catch (const StationError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Не удалось открыть порт \"%1\": %2").arg(path, saying));
+        }
+        QVERIFY(!link.isOpen());
     }
 
     // The automatic machine: a piece arrives at the raised stop; lowering the

@@ -24,8 +24,23 @@ public:
 
     explicit RecordingLink(bool open = true) : m_open(open) {}
 
+    // Fails with openRefusal while it is set, as a port that is not there.
+    void open() override
+    {
+        if (!openRefusal.isEmpty())
+            throw StationError(openRefusal);
+        m_open = true;
+        ++opens;
+    }
     bool isOpen() const override { return m_open; }
     void setOpen(bool open) { m_open = open; }
+
+    // The device goes away, as the real port reports it.
+    void loseLink(const QString &reason)
+    {
+        m_open = false;
+        emit linkLost(reason);
+    }
 
     void write(const QString &text) override
     {
@@ -52,6 +67,8 @@ public:
     void clear() { writes.clear(); }
 
     QList<Write> writes;
+    QString openRefusal;
+    int opens = 0;
     // Called after each recorded write: lets a test look at the station
     // mid-sequence or pull the cable at a chosen command.
     std::function<void(const QString &)> onWrite;

@@ -42,6 +42,10 @@ void ConsoleCommands::apply(const QByteArray &line)
         m_machine.setEmergencyStop(on);
     else if (name == "noise")
         emit noiseRateRequested(words.value(1).toInt());
+    else if (name == "drop")
+        emit dropRequested();
+    else if (name == "return")
+        emit returnRequested();
     else if (name == "quit")
         emit quitRequested();
     else if (name != "status" && !name.isEmpty())

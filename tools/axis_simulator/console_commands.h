@@ -6,7 +6,8 @@
 class AxisMachine;
 
 // Lines on standard input that set the machine's inputs by hand:
-//   material 0|1   sawout 0|1   estop 0|1   noise BYTES_PER_S   status   quit
+//   material 0|1   sawout 0|1   estop 0|1   noise BYTES_PER_S   drop   return
+//   status   quit
 class ConsoleCommands : public QObject
 {
     Q_OBJECT
@@ -17,6 +18,9 @@ signals:
     void quitRequested();
     // 0 stops the noise.
     void noiseRateRequested(int bytesPerSecond);
+    // The serial line goes away, as a pulled adapter; and comes back.
+    void dropRequested();
+    void returnRequested();
 
 private:
     void readLines();

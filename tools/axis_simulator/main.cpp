@@ -6,16 +6,13 @@
 #include "command_stream.h"
 #include "console_commands.h"
 #include "line_noise.h"
-#include "pseudo_terminal.h"
+#include "simulated_line.h"
 #include "termination_signals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
@@ -32,6 +29,8 @@ struct Options
     bool verbose = false;
     int quietMs = 20;
     int noiseRate = 0;
+    int dropAfterMs = -1;   // none
+    int returnAfterMs = -1; // stays down until the "return" line
     AxisMachine::Timing timing;
 };
 
@@ -61,6 +60,8 @@ Options parseOptions(const QCoreApplication &app)
     option("motion-scale", "Multiply the axis speed and acceleration (1).", "factor");
     option("quiet-ms", "Quiet time that closes a command with an argument (ms, 20).", "ms");
     option("noise", "Stray bytes and malformed packets on the line, bytes per second (0).", "rate");
+    option("drop-after", "Drop the line MS after the start, as a pulled adapter.", "ms");
+    option("return-after", "Bring a dropped line back MS after the drop, at the same --link path.", "ms");
     option("verbose", "Echo every command on standard error.");
     parser.process(app);
 
@@ -71,6 +72,8 @@ Options parseOptions(const QCoreApplication &app)
     options.verbose = parser.isSet(QStringLiteral("verbose"));
     options.quietMs = intOption(parser, QStringLiteral("quiet-ms"), options.quietMs);
     options.noiseRate = intOption(parser, QStringLiteral("noise"), options.noiseRate);
+    options.dropAfterMs = intOption(parser, QStringLiteral("drop-after"), options.dropAfterMs);
+    options.returnAfterMs = intOption(parser, QStringLiteral("return-after"), options.returnAfterMs);
     AxisMachine::Timing &timing = options.timing;
     timing.materialDelayMs = intOption(parser, QStringLiteral("material-delay"), timing.materialDelayMs);
     timing.cutDelayMs = intOption(parser, QStringLiteral("cut-delay"), timing.cutDelayMs);
@@ -82,14 +85,17 @@ Options parseOptions(const QCoreApplication &app)
     return options;
 }
 
-void makeLink(const QString &linkPath, const QString &device)
+// Drops the line after the given time and brings it back after another,
+// for tests and demonstrations of a lost and returning controller.
+void scheduleOutage(const Options &options, SimulatedLine &line)
 {
-    if (linkPath.isEmpty())
+    if (options.dropAfterMs < 0)
         return;
-    if (QFileInfo(linkPath).isSymLink())
-        QFile::remove(linkPath);
-    if (!QFile::link(device, linkPath))
-        throw std::runtime_error("cannot make the link " + linkPath.toStdString());
+    QTimer::singleShot(options.dropAfterMs, &line, [&line, returnAfterMs = options.returnAfterMs] {
+        line.drop();
+        if (returnAfterMs >= 0)
+            QTimer::singleShot(returnAfterMs, &line, [&line] { line.bringBack(); });
+    });
 }
 
 } // namespace
@@ -99,7 +105,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const Options options = parseOptions(app);
     try {
-        PseudoTerminal terminal;
+        SimulatedLine line(options.linkPath);
         QElapsedTimer clock;
         clock.start();
         CommandLog log(options.logPath, QDateTime::currentDateTime());
@@ -107,10 +113,9 @@ int main(int argc, char *argv[])
         CommandStream stream;
 
         QObject::connect(&machine, &AxisMachine::packetToSend,
-                         [&terminal](const QByteArray &packet) { terminal.send(packet); });
+                         [&line](const QByteArray &packet) { line.send(packet); });
         LineNoise noise;
-        QObject::connect(&noise, &LineNoise::bytesToSend,
-                         [&terminal](const QByteArray &bytes) { terminal.send(bytes); });
+        QObject::connect(&noise, &LineNoise::bytesToSend, [&line](const QByteArray &bytes) { line.send(bytes); });
         noise.setRate(options.noiseRate);
         const auto handle = [&](const QList<CommandStream::Command> &commands) {
             for (const CommandStream::Command &command : commands) {
@@ -129,11 +134,7 @@ int main(int argc, char *argv[])
         quiet.setTimerType(Qt::PreciseTimer);
         QObject::connect(&quiet, &QTimer::timeout, [&] { handle(stream.flush()); });
 
-        QSocketNotifier reader(terminal.masterFd(), QSocketNotifier::Read);
-        QObject::connect(&reader, &QSocketNotifier::activated, [&] {
-            const QByteArray bytes = terminal.receive();
-            if (bytes.isEmpty())
-                return;
+        QObject::connect(&line, &SimulatedLine::received, [&](const QByteArray &bytes) {
             handle(stream.feed(bytes, clock.nsecsElapsed()));
             if (stream.hasPending())
                 quiet.start(options.quietMs);
@@ -144,15 +145,15 @@ int main(int argc, char *argv[])
         ConsoleCommands console(machine);
         QObject::connect(&console, &ConsoleCommands::quitRequested, &app, &QCoreApplication::quit);
         QObject::connect(&console, &ConsoleCommands::noiseRateRequested, &noise, &LineNoise::setRate);
+        QObject::connect(&console, &ConsoleCommands::dropRequested, &line, &SimulatedLine::drop);
+        QObject::connect(&console, &ConsoleCommands::returnRequested, &line, &SimulatedLine::bringBack);
+        scheduleOutage(options, line);
 
-        makeLink(options.linkPath, terminal.devicePath());
-        std::printf("%s\n", terminal.devicePath().toLocal8Bit().constData());
+        std::printf("%s\n", line.devicePath().toLocal8Bit().constData());
         std::fflush(stdout);
 
         const int result = app.exec();
         handle(stream.flush());
-        if (!options.linkPath.isEmpty())
-            QFile::remove(options.linkPath);
         return result;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "axis-simulator: %s\n", error.what());

@@ -133,6 +133,25 @@ void takeMainWindowShots(MainWindow &form, SimulatorChild &simulator, CapturedMe
     requireQuiet(messages, QStringLiteral("automatic cycle"));
 }
 
+// The line pulled in the middle of the order: the loss message as a real
+// box, the main window with the link indicator and the greyed figures, then
+// the line back and the station answering again.
+void takeLinkLostShots(MainWindow &form, SimulatorChild &simulator, CapturedMessages &messages, const QDir &images)
+{
+    messages.captureNextBox(images.filePath(QStringLiteral("message-link-lost.png")));
+    simulator.input("drop");
+    waitUntil([&form] { return form.linkSupervisor.state() == LinkSupervisor::LinkState::Lost; },
+              QStringLiteral("the link to be lost"));
+    if (!messages.captured())
+        throw StationError(QStringLiteral("the loss of the link was not told"));
+    settle();
+    saveShot(form.grab().toImage(), images.filePath(QStringLiteral("main-window-link-lost.png")));
+    simulator.input("return");
+    waitUntil([&form] { return form.linkSupervisor.state() == LinkSupervisor::LinkState::Answering; },
+              QStringLiteral("the link to come back"));
+    requireQuiet(messages, QStringLiteral("link back"));
+}
+
 // A window opened by its button on the main window, laid out and painted.
 void openByButton(QToolButton *button, const QWidget &window)
 {
@@ -216,6 +235,7 @@ void takeStationScreenshots(const ScenarioPaths &paths)
     windows.mainWindow.resize(MainWindowSize);
     windows.mainWindow.show();
     takeMainWindowShots(windows.mainWindow, simulator, messages, images);
+    takeLinkLostShots(windows.mainWindow, simulator, messages, images);
     takeKeypadShots(windows, messages, images);
     takeSettingsShot(windows, messages, images);
     takeStickerShot(windows.mainWindow, messages, images);

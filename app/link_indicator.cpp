@@ -1,0 +1,73 @@
+#include "link_indicator.h"
+
+#include "main_window.h"
+
+#include <QLabel>
+
+namespace {
+
+QString stateWords(LinkSupervisor::LinkState state)
+{
+    switch (state) {
+    case LinkSupervisor::LinkState::NoPort:
+        return QStringLiteral("Нет порта");
+    case LinkSupervisor::LinkState::WaitingForReport:
+        return QStringLiteral("Ждём ответа контроллера");
+    case LinkSupervisor::LinkState::Answering:
+        return QStringLiteral("Связь есть");
+    case LinkSupervisor::LinkState::Lost:
+        return QStringLiteral("Связь потеряна");
+    }
+    return {};
+}
+
+QString stateColour(LinkSupervisor::LinkState state)
+{
+    switch (state) {
+    case LinkSupervisor::LinkState::Answering:
+        return QStringLiteral("green");
+    case LinkSupervisor::LinkState::WaitingForReport:
+        return QStringLiteral("#b07000");
+    case LinkSupervisor::LinkState::NoPort:
+    case LinkSupervisor::LinkState::Lost:
+        break;
+    }
+    return QStringLiteral("red");
+}
+
+// Overrides the palette colour that the poll gives the actual position.
+const QString staleLook = QStringLiteral("color: #a0a0a0;");
+
+} // namespace
+
+LinkIndicator::LinkIndicator(const LinkSupervisor &supervisor, QLabel *indicator, const QList<QLabel *> &figures,
+                             QObject *parent)
+    : QObject(parent), m_supervisor(supervisor), m_indicator(indicator), m_figures(figures)
+{
+    connect(&supervisor, &LinkSupervisor::changed, this, &LinkIndicator::show);
+    show();
+}
+
+QString LinkIndicator::text(LinkSupervisor::LinkState state, const std::optional<QTime> &lastReport)
+{
+    const QString words = stateWords(state);
+    if (!lastReport)
+        return words;
+    return words + QStringLiteral("\nпоследний ответ ") + lastReport->toString(QStringLiteral("HH:mm:ss"));
+}
+
+void LinkIndicator::show()
+{
+    const LinkSupervisor::LinkState state = m_supervisor.state();
+    m_indicator->setText(text(state, m_supervisor.lastReportTime()));
+    m_indicator->setStyleSheet(QStringLiteral("color: %1;").arg(stateColour(state)));
+    const QString look = m_supervisor.reportsCurrent() ? QString() : staleLook;
+    for (QLabel *figure : std::as_const(m_figures))
+        figure->setStyleSheet(look);
+}
+
+void MainWindow::connectLinkIndicator()
+{
+    new LinkIndicator(linkSupervisor, linkIndicator, {actualPosition, controllerTraceLine, cycleFlagsLine}, this);
+    m_workflow->monitor.actOnlyWhile([this] { return linkSupervisor.state() == LinkSupervisor::LinkState::Answering; });
+}

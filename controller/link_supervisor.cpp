@@ -1,0 +1,104 @@
+#include "link_supervisor.h"
+
+#include "axis_link.h"
+#include "command_channel.h"
+#include "handler_guard.h"
+#include "station_clock.h"
+#include "station_error.h"
+#include "status_reports.h"
+
+#include <algorithm>
+
+LinkSupervisor::LinkSupervisor(AxisLink &link, CommandChannel &channel, StatusReports &reports, StationTimer &pollTimer,
+                               OperatorMessages &messages, QObject *parent)
+    : QObject(parent), m_link(link), m_channel(channel), m_pollTimer(pollTimer), m_messages(messages)
+{
+    connectGuarded(&m_link, &AxisLink::linkLost, this, m_messages,
+                   [this](const QString &reason) { onLinkLost(reason); });
+    connect(&reports, &StatusReports::statusReportRead, this, &LinkSupervisor::onStatusReport);
+    connectGuarded(&m_retryTimer, &StationTimer::timeout, this, m_messages, [this] { retryOpening(); });
+    connect(&m_freshnessTimer, &StationTimer::timeout, this, &LinkSupervisor::checkFreshness);
+}
+
+void LinkSupervisor::openAtStartUp()
+{
+    try {
+        m_link.open();
+    } catch (const StationError &error) {
+        m_retryTimer.setEnabled(true);
+        m_messages.showError(error.message() + QStringLiteral("\nСтанция откроет порт, как только он появится."));
+        return;
+    }
+    setState(LinkState::WaitingForReport);
+    m_pollTimer.setEnabled(false);
+    m_channel.sendStartupDownload();
+}
+
+void LinkSupervisor::onLinkLost(const QString &reason)
+{
+    setState(LinkState::Lost);
+    m_retryTimer.setEnabled(true);
+    // The one message of a loss: the retries say nothing.
+    m_messages.showError(reason);
+}
+
+void LinkSupervisor::retryOpening()
+{
+    if (m_link.isOpen()) {
+        m_retryTimer.setEnabled(false);
+        return;
+    }
+    // The download must not land between the commands of a running
+    // sequence; the next retry looks again.
+    if (m_channel.sequenceRunning())
+        return;
+    try {
+        m_link.open();
+    } catch (const StationError &) {
+        return; // still gone: the operator was told when it went
+    }
+    m_retryTimer.setEnabled(false);
+    setState(LinkState::WaitingForReport);
+    // The controller may have been switched off meanwhile and lost its
+    // parameters: the same download as at start-up. It ends with the stop
+    // down; the axis moves only when the operator sends a position again.
+    // No status request between its paced commands.
+    m_pollTimer.setEnabled(false);
+    m_channel.sendStartupDownload();
+    m_pollTimer.setEnabled(true);
+}
+
+void LinkSupervisor::onStatusReport()
+{
+    m_lastReportNs = stationClock().nowNs();
+    m_lastReportTime = QTime::currentTime();
+    if (m_state == LinkState::WaitingForReport)
+        m_state = LinkState::Answering;
+    m_reportsCurrent = m_state == LinkState::Answering;
+    emit changed();
+}
+
+void LinkSupervisor::checkFreshness()
+{
+    const bool current = m_state == LinkState::Answering && reportIsRecent();
+    if (current == m_reportsCurrent)
+        return;
+    m_reportsCurrent = current;
+    emit changed();
+}
+
+bool LinkSupervisor::reportIsRecent() const
+{
+    if (!m_lastReportNs)
+        return false;
+    const qint64 staleAfterMs =
+        std::max<qint64>(qint64(StaleAfterPollIntervals) * m_pollTimer.interval(), StaleAfterAtLeastMs);
+    return stationClock().nowNs() - *m_lastReportNs <= staleAfterMs * 1000000;
+}
+
+void LinkSupervisor::setState(LinkState state)
+{
+    m_state = state;
+    m_reportsCurrent = false;
+    emit changed();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "station_timer.h"
+
+#include <QObject>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+class AxisLink;
+class CommandChannel;
+class OperatorMessages;
+class StatusReports;
+
+// Keeps the line to the axis controller in use across an unplugged adapter
+// or a controller switched off and on, and says what state it is in.
+//
+// A port that cannot be opened at start-up, or that goes away later, is
+// opened again every few seconds: one message for the loss, none for a
+// retry. Once it opens, the start-up download goes out again and polling
+// resumes; nothing moves until the operator sends a position. A reconnect
+// waits while a command sequence runs (see CommandChannel::Sequence).
+class LinkSupervisor : public QObject
+{
+    Q_OBJECT
+public:
+    enum class LinkState
+    {
+        NoPort,           // never opened since start-up
+        WaitingForReport, // open, no complete status report since it opened
+        Answering,        // a complete status report came since it opened
+        Lost,             // went away while open; being opened again
+    };
+
+    // How often a closed port is tried again.
+    static constexpr int ReconnectEveryMs = 3000;
+    // The reported figures count as stale after this many poll intervals
+    // without a report ...
+    static constexpr int StaleAfterPollIntervals = 5;
+    // ... but never sooner: a position run holds the poll for about a second
+    // and a half, and the figures should not flicker grey with every run.
+    static constexpr int StaleAfterAtLeastMs = 2000;
+    // How often the age of the last report is looked at.
+    static constexpr int FreshnessCheckMs = 250;
+
+    LinkSupervisor(AxisLink &link, CommandChannel &channel, StatusReports &reports, StationTimer &pollTimer,
+                   OperatorMessages &messages, QObject *parent = nullptr);
+
+    // The port step of the start-up: opens the port and sends the start-up
+    // download with the poll off, as the station always started. A port
+    // that does not open is told once and then tried again in the
+    // background; the start-up goes on.
+    void openAtStartUp();
+
+    LinkState state() const { return m_state; }
+    // Whether the figures the station shows are the controller's current ones.
+    bool reportsCurrent() const { return m_reportsCurrent; }
+    // Wall-clock time of the last complete status report, if any came.
+    std::optional<QTime> lastReportTime() const { return m_lastReportTime; }
+
+signals:
+    // The state, the currency of the figures or the time of the last report changed.
+    void changed();
+
+private:
+    void onLinkLost(const QString &reason);
+    void onStatusReport();
+    void retryOpening();
+    void checkFreshness();
+    void setState(LinkState state);
+    bool reportIsRecent() const;
+
+    AxisLink &m_link;
+    CommandChannel &m_channel;
+    StationTimer &m_pollTimer;
+    OperatorMessages &m_messages;
+    StationTimer m_retryTimer{ReconnectEveryMs, false};
+    StationTimer m_freshnessTimer{FreshnessCheckMs, true};
+    LinkState m_state = LinkState::NoPort;
+    bool m_reportsCurrent = false;
+    std::optional<qint64> m_lastReportNs; // station clock
+    std::optional<QTime> m_lastReportTime;
+};

@@ -1,0 +1,157 @@
+#include "channel_rig.h"
+#include "link_supervisor.h"
+#include "paced_writes.h"
+#include "recording_link.h"
+#include "status_reports.h"
+#include "virtual_clock.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString Report = QStringLiteral("GET_ALL;getIn 1;Pos 31830;setOut 0");
+const QString LossReason = QStringLiteral("Связь с контроллером оси потеряна, порт \"/dev/axis\" закрыт: hang-up");
+const QString NoDevice = QStringLiteral("Не удалось открыть порт \"/dev/axis\": No such file or directory");
+
+// The supervisor over a recording link, wired as the main window wires it.
+struct Station : ChannelRig<RecordingLink>
+{
+    StatusReports reports{state, settings, trace};
+    LinkSupervisor supervisor{link, channel, reports, pollTimer, messages};
+
+    explicit Station(bool portPresent) : ChannelRig(true)
+    {
+        link.setOpen(false);
+        if (!portPresent)
+            link.openRefusal = NoDevice;
+        QObject::connect(&link, &AxisLink::packetReceived, &reports, &StatusReports::readPacket);
+    }
+};
+
+} // namespace
+
+// On the virtual clock: retries and staleness pass in station time.
+class LinkSupervisorTest : public QObject
+{
+    Q_OBJECT
+    VirtualClock m_clock;
+
+private slots:
+    // Lost while answering, down for several retries, back: one message, the
+    // start-up download again with its pauses, polling on, and "answering"
+    // only once a complete report has come.
+    void lossThenReturn()
+    {
+        Station s(true);
+        s.supervisor.openAtStartUp();
+        comparePacing(s.link, startupDownload());
+        QVERIFY(!s.pollTimer.isEnabled()); // as the station always started
+        s.link.injectPacket(Report);
+        QCOMPARE(s.supervisor.state(), LinkSupervisor::LinkState::Answering);
+        QVERIFY(s.supervisor.reportsCurrent());
+        QVERIFY(s.supervisor.lastReportTime().has_value());
+
+        s.pollTimer.setEnabled(true);
+        s.link.openRefusal = NoDevice;
+        s.link.loseLink(LossReason);
+        QCOMPARE(s.supervisor.state(), LinkSupervisor::LinkState::Lost);
+        QVERIFY(!s.supervisor.reportsCurrent());
+        m_clock.advance(4 * LinkSupervisor::ReconnectEveryMs);
+        QCOMPARE(s.messages.errors, QStringList{LossReason});
+        QCOMPARE(s.messages.total(), 1);
+
+        s.link.clear();
+        s.link.openRefusal.clear();
+        QList<bool> pollOnAtWrite;
+        s.link.onWrite = [&](const QString &) { pollOnAtWrite << s.pollTimer.isEnabled(); };
+        m_clock.advance(LinkSupervisor::ReconnectEveryMs);
+        QVERIFY(s.link.isOpen());
+        QCOMPARE(s.link.opens, 2);
+        comparePacing(s.link, startupDownload());
+        // No status request can come between the paced commands; polling
+        // resumes after them.
+        QVERIFY(!pollOnAtWrite.contains(true));
+        QVERIFY(s.pollTimer.isEnabled());
+        QCOMPARE(s.messages.total(), 1);
+
+        // A controller that answers garbage keeps the link waiting.
+        for (const QString &garbage : {QStringLiteral("GET_ALL;getIn x;Pos 5;setOut 0"), QStringLiteral("GET_ALL"),
+                                       QStringLiteral("GET_ALL;getIn 1;Pos 5"), QStringLiteral("\x01\xff")})
+            s.link.injectPacket(garbage);
+        QCOMPARE(s.supervisor.state(), LinkSupervisor::LinkState::WaitingForReport);
+        QVERIFY(!s.supervisor.reportsCurrent());
+        s.link.injectPacket(Report);
+        QCOMPARE(s.supervisor.state(), LinkSupervisor::LinkState::Answering);
+    }
+
+    // A station started without its port: one message, nothing written,
+    // and usable once the port appears.
+    void lateController()
+    {
+        Station s(false);
+        s.supervisor.openAtStartUp();
+        QCOMPARE(s.messages.errors.size(), 1);
+        QVERIFY(s.messages.errors.first().startsWith(NoDevice));
+        QCOMPARE(s.supervisor.state(), LinkSupervisor::LinkState::NoPort);
+        m_clock.advance(3 * LinkSupervisor::ReconnectEveryMs);
+        QVERIFY(s.link.writes.isEmpty());
+        QCOMPARE(s.messages.total(), 1);
+
+        s.link.openRefusal.clear();
+        m_clock.advance(LinkSupervisor::ReconnectEveryMs);
+        comparePacing(s.link, startupDownload());
+        QVERIFY(s.pollTimer.isEnabled());
+        QCOMPARE(s.supervisor.state(), LinkSupervisor::LinkState::WaitingForReport);
+    }
+
+    // The port is back while a sequence runs (here held for 10 s of pauses,
+    // as a box left open inside a position run): the download waits for
+    // the sequence to end, and goes out at the next retry after it.
+    void reconnectWaitsForARunningSequence()
+    {
+        Station s(true);
+        s.supervisor.openAtStartUp();
+        s.link.clear();
+        s.link.loseLink(LossReason);
+        {
+            const CommandChannel::Sequence running(s.channel);
+            m_clock.advance(10000);
+            QCOMPARE(s.link.opens, 1);
+            QVERIFY(s.link.writes.isEmpty());
+        }
+        m_clock.advance(LinkSupervisor::ReconnectEveryMs);
+        QCOMPARE(s.link.opens, 2);
+        QCOMPARE(s.link.texts(), commandTexts(startupDownload()));
+    }
+
+    void figuresGoStaleAfterAFewPollIntervals_data()
+    {
+        QTest::addColumn<int>("pollMs");
+        QTest::addColumn<int>("staleAfterMs");
+        QTest::newRow("fast poll: the floor") << 100 << LinkSupervisor::StaleAfterAtLeastMs;
+        QTest::newRow("slow poll: intervals") << 1000 << 1000 * LinkSupervisor::StaleAfterPollIntervals;
+    }
+    void figuresGoStaleAfterAFewPollIntervals()
+    {
+        QFETCH(int, pollMs);
+        QFETCH(int, staleAfterMs);
+        Station s(true);
+        s.pollTimer.setInterval(pollMs);
+        s.supervisor.openAtStartUp();
+        s.link.injectPacket(Report);
+        QSignalSpy changes(&s.supervisor, &LinkSupervisor::changed);
+        m_clock.advance(staleAfterMs - LinkSupervisor::FreshnessCheckMs);
+        QVERIFY(s.supervisor.reportsCurrent());
+        m_clock.advance(2 * LinkSupervisor::FreshnessCheckMs);
+        QVERIFY(!s.supervisor.reportsCurrent());
+        QCOMPARE(changes.size(), 1);
+        // Still answering: only the figures are stale.
+        QCOMPARE(s.supervisor.state(), LinkSupervisor::LinkState::Answering);
+        s.link.injectPacket(Report);
+        QVERIFY(s.supervisor.reportsCurrent());
+    }
+};
+
+QTEST_GUILESS_MAIN(LinkSupervisorTest)
+#include "tst_link_supervisor.moc"
