@@ -11,7 +11,6 @@
 #include "settings_store.h"
 #include "station_context.h"
 #include "station_error.h"
-#include "station_password.h"
 #include "sticker_designer.h"
 #include "trace_view_feed.h"
 #include "whole_window_placement.h"
@@ -97,8 +96,7 @@ void MainWindow::startUp()
         state.StartDir = QDir::currentPath();
 
         database.disconnect();
-        database.connect(QDir(state.StartDir).filePath(QStringLiteral("KV.GDB")),
-                         stationDatabasePassword(state.StartDir));
+        database.connect(stationDatabaseLocation(state.StartDir), stationDatabasePassword(state.StartDir));
 
         LoadStationSettings(database, m_station.settings);
         LoadDisplacementTable(database, m_station.displacement);
