@@ -18,11 +18,12 @@ StartMode startModeOf(const QStringList &arguments)
 
 QString usageText()
 {
-    return QStringLiteral("usage: Varmet              the station, started in its start folder\n"
-                          "       Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR] [--database HOST[/PORT]:PATH]\n"
-                          "       Varmet --import JOBFOLDER [--dir STARTDIR]\n"
-                          "       Varmet --backup BACKUPDIR [--dir STARTDIR] [--keep DAYS]\n"
-                          "       Varmet --help | --version");
+    return QStringLiteral(
+        "usage: Varmet              the station, started in its start folder\n"
+        "       Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR] [--database HOST[/PORT]:PATH]\n"
+        "       Varmet --import JOBFOLDER [--dir STARTDIR]\n"
+        "       Varmet --backup BACKUPDIR [--dir STARTDIR] [--keep DAYS]\n"
+        "       Varmet --help | --version");
 }
 
 QString versionText()

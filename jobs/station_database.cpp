@@ -77,8 +77,8 @@ void StationDatabase::create(const DatabaseLocation &location, const QString &pa
         text.replace(u'\'', QStringLiteral("''"));
         return QString(u'\'' + text + u'\'');
     };
-    QString statement = QStringLiteral("CREATE DATABASE ") + literal(location.connectionName) +
-                        QStringLiteral(" USER 'SYSDBA'");
+    QString statement =
+        QStringLiteral("CREATE DATABASE ") + literal(location.connectionName) + QStringLiteral(" USER 'SYSDBA'");
     if (location.onServer)
         statement += QStringLiteral(" PASSWORD ") + literal(password);
     statement += QStringLiteral(" PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251");
@@ -95,8 +95,8 @@ void StationDatabase::create(const DatabaseLocation &location, const QString &pa
                 message += u' ';
             message += QString::fromLocal8Bit(buffer);
         }
-        throw StationError(QStringLiteral("Cannot create database ") + location.connectionName +
-                           QStringLiteral(": ") + message);
+        throw StationError(QStringLiteral("Cannot create database ") + location.connectionName + QStringLiteral(": ") +
+                           message);
     }
     isc_detach_database(status, &db);
 }

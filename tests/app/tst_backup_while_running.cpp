@@ -116,8 +116,7 @@ private slots:
         QProcess refused;
         runVarmet(refused, {QStringLiteral("--backup"), blocked, QStringLiteral("--dir"), folder.dir()});
         QCOMPARE(refused.exitCode(), 1);
-        const QStringList lines =
-            QString::fromUtf8(refused.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(refused.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().contains(blocked), qPrintable(lines.first()));
         QVERIFY(QFile::exists(folder.databasePath()));

@@ -27,8 +27,8 @@ class TestStationOnServer : public QObject
         QTemporaryDir folder;
         SimulatorProcess simulator{{QStringLiteral("--auto"), QStringLiteral("--motion-scale"), QStringLiteral("50"),
                                     QStringLiteral("--material-delay"), QStringLiteral("50"),
-                                    QStringLiteral("--cut-delay"), QStringLiteral("50"),
-                                    QStringLiteral("--saw-out"), QStringLiteral("300")}};
+                                    QStringLiteral("--cut-delay"), QStringLiteral("50"), QStringLiteral("--saw-out"),
+                                    QStringLiteral("300")}};
         StationContext context;
         RecordingMessages messages;
         std::unique_ptr<MainWindow> form;
@@ -103,9 +103,9 @@ private slots:
                             QStringLiteral("select count(*) from coordinates c join grorders g on g.grordersid = "
                                            "c.grordersid where g.name = '240117';")),
                      QString::number(line.form->positionList->count()));
-            QCOMPARE(scalar(server, line.database,
-                            QStringLiteral("select var_str from variables where kods = 'COMPORT';")),
-                     line.simulator.device());
+            QCOMPARE(
+                scalar(server, line.database, QStringLiteral("select var_str from variables where kods = 'COMPORT';")),
+                line.simulator.device());
         }
     }
 

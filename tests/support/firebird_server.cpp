@@ -89,8 +89,9 @@ FirebirdServer::FirebirdServer()
     // The security database is made and given its SYSDBA password in
     // embedded mode, as Debian's own set-up does.
     runIsql(environment, {QStringLiteral("-q")}, QStringLiteral("create database '%1';").arg(security));
-    const QString set = runIsql(environment, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), security},
-                                QStringLiteral("create or alter user SYSDBA password '%1';").arg(password()));
+    const QString set =
+        runIsql(environment, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), security},
+                QStringLiteral("create or alter user SYSDBA password '%1';").arg(password()));
     if (!set.trimmed().isEmpty()) {
         m_error = QStringLiteral("security database not set up: ") + set;
         return;
@@ -122,7 +123,9 @@ FirebirdServer::~FirebirdServer()
 
 QString FirebirdServer::address(const QString &fileName) const
 {
-    return QStringLiteral("127.0.0.1/%1:%2").arg(m_port).arg(QDir(m_dir.path()).filePath(QStringLiteral("data/") + fileName));
+    return QStringLiteral("127.0.0.1/%1:%2")
+        .arg(m_port)
+        .arg(QDir(m_dir.path()).filePath(QStringLiteral("data/") + fileName));
 }
 
 QString FirebirdServer::isql(const QString &address, const QString &script) const
