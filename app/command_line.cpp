@@ -11,15 +11,19 @@ StartMode startModeOf(const QStringList &arguments)
         return StartMode::InitDatabase;
     if (arguments.contains(QStringLiteral("--import")))
         return StartMode::Import;
+    if (arguments.contains(QStringLiteral("--backup")))
+        return StartMode::Backup;
     return StartMode::Station;
 }
 
 QString usageText()
 {
-    return QStringLiteral("usage: Varmet              the station, started in its start folder\n"
-                          "       Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR]\n"
-                          "       Varmet --import JOBFOLDER [--dir STARTDIR]\n"
-                          "       Varmet --help | --version");
+    return QStringLiteral(
+        "usage: Varmet              the station, started in its start folder\n"
+        "       Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR] [--database HOST[/PORT]:PATH]\n"
+        "       Varmet --import JOBFOLDER [--dir STARTDIR]\n"
+        "       Varmet --backup BACKUPDIR [--dir STARTDIR] [--keep DAYS]\n"
+        "       Varmet --help | --version");
 }
 
 QString versionText()

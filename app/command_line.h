@@ -10,6 +10,7 @@ enum class StartMode
     Station,
     InitDatabase,
     Import,
+    Backup,
     Help,
     Version,
 };

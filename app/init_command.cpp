@@ -17,10 +17,15 @@ void writeIni(const InitOptions &options)
 {
     const QString jobFolder = options.jobFolder.isEmpty() ? QDir(options.startDir).filePath(QStringLiteral("jobs"))
                                                           : QDir(options.jobFolder).absolutePath();
-    const QString text =
+    QString text =
         QStringLiteral("[MAIN]\r\narm=Станок 1\r\nsmeschenie=0\r\npatch=") + jobFolder + QStringLiteral("\r\n");
+    if (!options.database.isEmpty())
+        text += QStringLiteral("database=") + options.database + QStringLiteral("\r\npassword=") + options.password +
+                QStringLiteral("\r\n");
     QFile file(QDir(options.startDir).filePath(QStringLiteral("Korvel.INI")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // It may hold the server's password: for the operator's account only.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw StationError(file.fileName() + QStringLiteral(": ") + file.errorString());
     QStringEncoder cp1251("windows-1251");
     file.write(cp1251.encode(text));
@@ -33,19 +38,20 @@ int runInitCommand(const InitOptions &options, QTextStream &out, QTextStream &er
     try {
         if (!QDir().mkpath(options.startDir))
             throw StationError(QStringLiteral("Cannot create folder ") + options.startDir);
-        const QString databasePath = QDir(options.startDir).absoluteFilePath(QStringLiteral("KV.GDB"));
-        if (QFile::exists(databasePath))
-            throw StationError(QStringLiteral("Database already exists, not overwritten: ") + databasePath);
+        const DatabaseLocation location = databaseLocationOf(options.startDir, options.database);
+        if (!location.onServer && QFile::exists(location.connectionName))
+            throw StationError(QStringLiteral("Database already exists, not overwritten: ") + location.connectionName);
 
-        StationDatabase::createFile(databasePath);
+        // A server refuses to create over an existing database by itself.
+        StationDatabase::create(location, options.password);
         StationDatabase database;
-        database.connect(databasePath, QString());
+        database.connect(location, options.password);
         createStationSchema(database);
         seedDemoSettings(database, options.comPort);
         database.disconnect();
         writeIni(options);
         writeDefaultStickerTemplate(options.startDir);
-        out << "Created " << databasePath << Qt::endl;
+        out << "Created " << location.connectionName << Qt::endl;
         return 0;
     } catch (const StationError &error) {
         err << error.message() << Qt::endl;

@@ -9,9 +9,11 @@ struct InitOptions
     QString startDir;
     QString comPort;   // empty: the demo default
     QString jobFolder; // empty: the "jobs" folder of the start folder
+    QString database;  // empty: KV.GDB in the start folder; else host[/port]:path on a server
+    QString password;  // the server's SYSDBA password (from ISC_PASSWORD), written to Korvel.INI
 };
 
-// Makes a ready start folder: KV.GDB with the schema, every settings key and
+// Makes a ready start folder: the database (KV.GDB, or one on a server) with the schema, every settings key and
 // a displacement table, Korvel.INI with the installation values, and the
 // sticker template. Refuses to touch an existing database. Returns the exit
 // code; messages go to err.

@@ -10,7 +10,7 @@
 #include "picture_box.h"
 #include "settings_store.h"
 #include "station_context.h"
-#include "station_password.h"
+#include "station_error.h"
 #include "sticker_designer.h"
 #include "trace_view_feed.h"
 #include "whole_window_placement.h"
@@ -96,8 +96,7 @@ void MainWindow::startUp()
         state.startDir = QDir::currentPath();
 
         database.disconnect();
-        database.connect(QDir(state.startDir).filePath(QStringLiteral("KV.GDB")),
-                         stationDatabasePassword(state.startDir));
+        database.connect(stationDatabaseLocation(state.startDir), stationDatabasePassword(state.startDir));
 
         LoadStationSettings(database, m_station.settings);
         checkDisplacementTable(database);

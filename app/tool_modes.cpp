@@ -2,6 +2,8 @@
 
 #include "headless_import.h"
 #include "init_command.h"
+#include "station_backup.h"
+#include "station_error.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -15,14 +17,26 @@ QString optionValue(const QStringList &arguments, const QString &flag)
     return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
 }
 
+// The start folder of --dir, or the current folder.
+QString startDirOf(const QStringList &arguments)
+{
+    const QString startDir = optionValue(arguments, QStringLiteral("--dir"));
+    return startDir.isEmpty() ? QDir::currentPath() : startDir;
+}
+
 int initDatabase(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     InitOptions options;
     options.startDir = optionValue(arguments, QStringLiteral("--init-db"));
     options.comPort = optionValue(arguments, QStringLiteral("--comport"));
     options.jobFolder = optionValue(arguments, QStringLiteral("--job-folder"));
-    if (options.startDir.isEmpty()) {
-        err << "usage: Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR]" << Qt::endl;
+    options.database = optionValue(arguments, QStringLiteral("--database"));
+    // Firebird's own variable, so the password is never on a command line.
+    options.password = qEnvironmentVariable("ISC_PASSWORD");
+    if (options.startDir.isEmpty() || (!options.database.isEmpty() && options.password.isEmpty())) {
+        err << "usage: Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR] [--database HOST[/PORT]:PATH]\n"
+               "       (with --database, the server's SYSDBA password in the environment variable ISC_PASSWORD)"
+            << Qt::endl;
         return 2;
     }
     return runInitCommand(options, out, err);
@@ -31,14 +45,35 @@ int initDatabase(const QStringList &arguments, QTextStream &out, QTextStream &er
 int import(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     const QString jobFolder = optionValue(arguments, QStringLiteral("--import"));
-    QString startDir = optionValue(arguments, QStringLiteral("--dir"));
-    if (startDir.isEmpty())
-        startDir = QDir::currentPath();
+    const QString startDir = startDirOf(arguments);
     if (jobFolder.isEmpty()) {
         err << "usage: Varmet --import JOBFOLDER [--dir STARTDIR]" << Qt::endl;
         return 2;
     }
     return runHeadlessImport(jobFolder, startDir, out, err);
+}
+
+int backup(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    StationBackup backup;
+    backup.startDir = startDirOf(arguments);
+    backup.backupFolder = optionValue(arguments, QStringLiteral("--backup"));
+    const QString keep = optionValue(arguments, QStringLiteral("--keep"));
+    bool keepValid = true;
+    if (!keep.isEmpty())
+        backup.keepDays = keep.toInt(&keepValid);
+    if (backup.backupFolder.isEmpty() || !keepValid || backup.keepDays < 1) {
+        err << "usage: Varmet --backup BACKUPDIR [--dir STARTDIR] [--keep DAYS]" << Qt::endl;
+        return 2;
+    }
+    try {
+        const QString written = takeStationBackup(backup);
+        out << "Backup written: " << written << Qt::endl;
+        return 0;
+    } catch (const StationError &error) {
+        err << "Varmet backup failed: " << error.message() << Qt::endl;
+        return 1;
+    }
 }
 
 } // namespace
@@ -52,6 +87,8 @@ int runToolMode(StartMode mode, const QStringList &arguments)
         return initDatabase(arguments, out, err);
     case StartMode::Import:
         return import(arguments, out, err);
+    case StartMode::Backup:
+        return backup(arguments, out, err);
     case StartMode::Help:
         out << usageText() << Qt::endl;
         return 0;

@@ -1,6 +1,5 @@
 #include "headless_import.h"
 
-#include "ini_file.h"
 #include "job_import.h"
 #include "station_database.h"
 #include "station_error.h"
@@ -34,9 +33,7 @@ int runHeadlessImport(const QString &jobFolder, const QString &startDir, QTextSt
     });
     try {
         StationDatabase database;
-        const QString password =
-            readOptionalIniValue(startDir, QStringLiteral("password"), QStringLiteral("plumbfox7"));
-        database.connect(QDir(startDir).absoluteFilePath(QStringLiteral("KV.GDB")), password);
+        database.connect(stationDatabaseLocation(startDir), stationDatabasePassword(startDir));
         const ImportedJob imported = importJobFolder(database, trace, folder);
         for (const StoredOrder &order : imported.orders)
             out << order.id << '\t' << order.name << '\t' << positionCount(database, order.id) << Qt::endl;

@@ -9,7 +9,6 @@
 #include <QUuid>
 
 #include <ibase.h>
-#include <unistd.h>
 
 namespace {
 
@@ -64,22 +63,26 @@ StationDatabase::~StationDatabase()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-void StationDatabase::prepareEmbeddedEngine()
-{
-    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
-        return;
-    const QString folder = QDir::temp().filePath(QStringLiteral("varmet-firebird-%1").arg(getuid()));
-    QDir().mkpath(folder);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
-}
-
 void StationDatabase::createFile(const QString &filePath)
 {
+    create({QFileInfo(filePath).absoluteFilePath(), false}, QString());
+}
+
+void StationDatabase::create(const DatabaseLocation &location, const QString &password)
+{
     prepareEmbeddedEngine();
-    QString quoted = QFileInfo(filePath).absoluteFilePath();
-    quoted.replace(u'\'', QStringLiteral("''"));
-    const QByteArray sql = QByteArrayLiteral("CREATE DATABASE '") + QFile::encodeName(quoted) +
-                           QByteArrayLiteral("' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251");
+    // The statement's literals are quoted, never built from SQL the INI or the
+    // command line could inject; the password is not shown anywhere.
+    const auto literal = [](QString text) {
+        text.replace(u'\'', QStringLiteral("''"));
+        return QString(u'\'' + text + u'\'');
+    };
+    QString statement =
+        QStringLiteral("CREATE DATABASE ") + literal(location.connectionName) + QStringLiteral(" USER 'SYSDBA'");
+    if (location.onServer)
+        statement += QStringLiteral(" PASSWORD ") + literal(password);
+    statement += QStringLiteral(" PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251");
+    const QByteArray sql = QFile::encodeName(statement);
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
@@ -92,12 +95,18 @@ void StationDatabase::createFile(const QString &filePath)
                 message += u' ';
             message += QString::fromLocal8Bit(buffer);
         }
-        throw StationError(message);
+        throw StationError(QStringLiteral("Cannot create database ") + location.connectionName + QStringLiteral(": ") +
+                           message);
     }
     isc_detach_database(status, &db);
 }
 
 void StationDatabase::connect(const QString &filePath, const QString &password)
+{
+    connect(DatabaseLocation{filePath, false}, password);
+}
+
+void StationDatabase::connect(const DatabaseLocation &location, const QString &password)
 {
     prepareEmbeddedEngine();
     disconnect();
@@ -106,16 +115,18 @@ void StationDatabase::connect(const QString &filePath, const QString &password)
                           : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
     if (!db.isValid())
         throw StationError(QStringLiteral("The Firebird driver QIBASE is not installed (package libqt6sql6-ibase)."));
-    // No host name: the engine opens the file in-process. The embedded engine
-    // ignores the password, but it goes with the login like on a server.
-    db.setDatabaseName(filePath);
+    // A file path opens in-process and the engine ignores the password; a
+    // host:path name goes to that server, which checks it.
+    db.setDatabaseName(location.connectionName);
     db.setUserName(QStringLiteral("SYSDBA"));
     db.setPassword(password);
-    m_filePath = filePath;
-    if (!QFileInfo::exists(filePath))
-        throw StationError(QStringLiteral("Database file not found: ") + QDir::toNativeSeparators(filePath));
+    m_filePath = location.connectionName;
+    if (!location.onServer && !QFileInfo::exists(location.connectionName))
+        throw StationError(QStringLiteral("Database file not found: ") +
+                           QDir::toNativeSeparators(location.connectionName));
     if (!db.open())
-        throw StationError(errorText(db.lastError()));
+        throw StationError(QStringLiteral("Cannot open database ") + location.connectionName + QStringLiteral(": ") +
+                           errorText(db.lastError()));
 }
 
 void StationDatabase::disconnect()

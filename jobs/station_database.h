@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database_location.h"
 #include "station_error.h"
 
 #include <QList>
@@ -9,7 +10,8 @@
 #include <QString>
 #include <QVariantList>
 
-// The station's one connection to its embedded Firebird database. All SQL of
+// The station's one connection to its Firebird database, embedded or on a
+// server (database_location.h). All SQL of
 // the station runs through RunStatement and OpenQuery; values always travel
 // as bound parameters, never inside the statement text.
 class StationDatabase
@@ -20,8 +22,11 @@ public:
     StationDatabase(const StationDatabase &) = delete;
     StationDatabase &operator=(const StationDatabase &) = delete;
 
-    // Opens the database file in-process (no server). Throws StationError
-    // with the engine's message when the file is missing, locked or broken.
+    // Opens the database: a file in-process, or a database on a server.
+    // Throws StationError naming the database, with the engine's reason: a
+    // missing file, a server that is down or refuses the password.
+    void connect(const DatabaseLocation &location, const QString &password);
+    // A local database file, opened in-process.
     void connect(const QString &filePath, const QString &password);
     void disconnect();
     bool isConnected() const;
@@ -80,14 +85,16 @@ public:
     QSqlDatabase handle() const;
     QString filePath() const { return m_filePath; }
 
-    // The embedded engine keeps its lock files in a folder that a root process
-    // may have made unwritable for operators; point it at one of the user's
-    // own unless the installation chose one. Call before the first connection.
+    // Sets up the embedded engine before the first connection, so that several
+    // processes (the station, gbak, isql-fb, Varmet --import) can open one
+    // database file. Call before the first connection of the process.
     static void prepareEmbeddedEngine();
 
-    // Creates an empty database file (dialect 3, character set WIN1251).
-    // QtSql cannot create databases, so this goes through the client library.
+    // Creates an empty database (dialect 3, character set WIN1251): a file,
+    // or a database on a server, which checks the password. QtSql cannot
+    // create databases, so this goes through the client library.
     static void createFile(const QString &filePath);
+    static void create(const DatabaseLocation &location, const QString &password);
 
 private:
     void beginTransaction();

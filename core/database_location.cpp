@@ -1,0 +1,30 @@
+#include "database_location.h"
+
+#include "ini_file.h"
+#include "station_error.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+DatabaseLocation databaseLocationOf(const QString &startDir, const QString &setting)
+{
+    if (setting.isEmpty())
+        return {QDir(startDir).absoluteFilePath(QStringLiteral("KV.GDB")), false};
+    // A host name or address, an optional port after "/", then the path on
+    // that server after the first ":".
+    static const QRegularExpression serverForm(QStringLiteral("^[A-Za-z0-9._-]+(/[0-9]{1,5})?:\\S.*$"));
+    if (!serverForm.match(setting).hasMatch())
+        throw StationError(QStringLiteral("Korvel.INI, [MAIN] database=") + setting +
+                           QStringLiteral(": expected host:path or host/port:path, or nothing for KV.GDB"));
+    return {setting, true};
+}
+
+DatabaseLocation stationDatabaseLocation(const QString &startDir)
+{
+    return databaseLocationOf(startDir, readOptionalIniValue(startDir, QStringLiteral("database"), QString()));
+}
+
+QString stationDatabasePassword(const QString &startDir)
+{
+    return readOptionalIniValue(startDir, QStringLiteral("password"), QStringLiteral("plumbfox7"));
+}

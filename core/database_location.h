@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Where a station's database lives, from the installation values of its start
+// folder: key "database" of section MAIN. Empty or missing: the embedded
+// KV.GDB in the start folder. "host:path" or "host/port:path": that database
+// on a Firebird server, which also checks the password.
+struct DatabaseLocation
+{
+    QString connectionName; // what the client library is given: a file path or host[/port]:path
+    bool onServer = false;
+};
+
+// Throws StationError naming the key when the value is neither form.
+DatabaseLocation stationDatabaseLocation(const QString &startDir);
+
+// The form of one value of the "database" key, as stationDatabaseLocation reads it.
+DatabaseLocation databaseLocationOf(const QString &startDir, const QString &setting);
+
+// The database password: key "password" of section MAIN, the shipped one when
+// absent. Never shown or logged.
+QString stationDatabasePassword(const QString &startDir);

@@ -1,0 +1,101 @@
+#include "station_backup.h"
+
+#include "database_location.h"
+#include "ini_file.h"
+#include "station_error.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+const QString DayFormat = QStringLiteral("yyyy-MM-dd");
+
+void makeFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        throw StationError(QStringLiteral("Backup folder cannot be created: ") + path);
+}
+
+void copyFile(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    QFile source(from);
+    if (!source.copy(to))
+        throw StationError(QStringLiteral("Cannot copy ") + from + QStringLiteral(" to ") + to + QStringLiteral(": ") +
+                           source.errorString());
+}
+
+void copyFolder(const QString &from, const QString &to)
+{
+    QDirIterator files(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
+        makeFolder(QFileInfo(target).absolutePath());
+        copyFile(file, target);
+    }
+}
+
+// gbak reads the database through the engine like any client, so it works
+// while the station has it open. The password goes through Firebird's own
+// environment variables, never on gbak's command line where ps shows it.
+void backUpDatabase(const QString &startDir, const QString &target)
+{
+    const DatabaseLocation location = stationDatabaseLocation(startDir);
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+    environment.insert(QStringLiteral("ISC_PASSWORD"), stationDatabasePassword(startDir));
+    QProcess gbak;
+    gbak.setProcessEnvironment(environment);
+    gbak.setProcessChannelMode(QProcess::MergedChannels);
+    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-b"), location.connectionName, partial});
+    if (!gbak.waitForStarted())
+        throw StationError(QStringLiteral("gbak cannot be started (package firebird3.0-utils): ") + gbak.errorString());
+    gbak.waitForFinished(-1);
+    if (gbak.exitStatus() != QProcess::NormalExit || gbak.exitCode() != 0) {
+        QFile::remove(partial);
+        const QString reason = QString::fromLocal8Bit(gbak.readAll()).simplified();
+        throw StationError(QStringLiteral("gbak could not back up ") + location.connectionName + QStringLiteral(": ") +
+                           reason);
+    }
+    QFile::remove(target);
+    if (!QFile::rename(partial, target))
+        throw StationError(QStringLiteral("Cannot rename ") + partial + QStringLiteral(" to ") + target);
+}
+
+void removeOldDays(const StationBackup &backup)
+{
+    const QDate oldestKept = backup.today.addDays(1 - backup.keepDays);
+    const QStringList days = QDir(backup.backupFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &day : days) {
+        const QDate date = QDate::fromString(day, DayFormat);
+        if (date.isValid() && date < oldestKept && !QDir(QDir(backup.backupFolder).filePath(day)).removeRecursively())
+            throw StationError(QStringLiteral("Old backup cannot be removed: ") +
+                               QDir(backup.backupFolder).filePath(day));
+    }
+}
+
+} // namespace
+
+QString takeStationBackup(const StationBackup &backup)
+{
+    const QString day = QDir(backup.backupFolder).absoluteFilePath(backup.today.toString(DayFormat));
+    makeFolder(day);
+    // Korvel.INI carries the database password.
+    QFile::setPermissions(day, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    backUpDatabase(backup.startDir, QDir(day).filePath(QStringLiteral("KV.fbk")));
+    const QString ini = stationIniPath(backup.startDir);
+    if (QFile::exists(ini))
+        copyFile(ini, QDir(day).filePath(QStringLiteral("Korvel.INI")));
+    const QString reports = QDir(backup.startDir).filePath(QStringLiteral("Reports"));
+    if (QFileInfo(reports).isDir())
+        copyFolder(reports, QDir(day).filePath(QStringLiteral("Reports")));
+    removeOldDays(backup);
+    return day;
+}

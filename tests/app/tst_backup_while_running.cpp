@@ -1,0 +1,127 @@
+#include "main_window.h"
+#include "recording_messages.h"
+#include "simulator_process.h"
+#include "station_context.h"
+#include "temp_station.h"
+
+#include <QDate>
+#include <QDir>
+#include <QListWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+// Varmet --backup, the nightly backup, beside a station that has its
+// database open in the middle of an order.
+class TestBackupWhileRunning : public QObject
+{
+    Q_OBJECT
+
+    // What the office would compare: every table the station writes.
+    static QString contents(const QString &database)
+    {
+        QProcess isql;
+        isql.setProcessChannelMode(QProcess::MergedChannels);
+        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                               QStringLiteral("-ch"), QStringLiteral("UTF8"), database});
+        isql.write("set heading off;\n"
+                   "select g.grordersid, g.name, g.rcomment from grorders g order by 1;\n"
+                   "select c.coordinatesid, c.grordersid, c.num, c.k1, c.poz_stiker from coordinates c order by 1;\n"
+                   "select s.stickersid, s.coordinatesid, s.pole01, s.pole12 from stickers s order by 1;\n"
+                   "select v.kods, v.var_str from variables v order by 1, 2;\n"
+                   "exit;\n");
+        isql.closeWriteChannel();
+        isql.waitForFinished(60000);
+        return QString::fromUtf8(isql.readAll());
+    }
+
+    static void runVarmet(QProcess &process, const QStringList &arguments)
+    {
+        process.start(builtExecutable(QStringLiteral("Varmet")), arguments);
+        process.waitForFinished(120000);
+    }
+
+private slots:
+    void backupOfAStationMidOrderRestoresTheSameRows()
+    {
+        TempStation folder;
+        QVERIFY2(folder.isValid(), qPrintable(folder.error()));
+        SimulatorProcess simulator;
+        QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
+        folder.isql(QStringLiteral("update variables set var_str = '%1' where kods = 'COMPORT';\n"
+                                   "update variables set var_str = '0' where kods = 'PRNE';\ncommit;")
+                        .arg(simulator.device()));
+        StationContext context;
+        RecordingMessages messages;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(folder.dir());
+        const QString job =
+            QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job/240117.txt"));
+        MainWindow form(context, messages, [job](const QString &) { return job; });
+        QDir::setCurrent(previous);
+        form.jobButton->click();
+        form.nextButton->click();
+        QCOMPARE(messages.errors, QStringList());
+        QCOMPARE(form.positionList->currentRow(), 1);
+        QVERIFY(form.database.isConnected());
+
+        QTemporaryDir backups;
+        QProcess backup;
+        runVarmet(backup, {QStringLiteral("--backup"), backups.path(), QStringLiteral("--dir"), folder.dir()});
+        QVERIFY2(backup.exitCode() == 0, backup.readAllStandardError().constData());
+        const QDir day(QDir(backups.path()).filePath(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+        QVERIFY(day.exists(QStringLiteral("Korvel.INI")));
+        QVERIFY(day.exists(QStringLiteral("Reports/sticker.fr3")));
+
+        const QString restored = QDir(backups.path()).filePath(QStringLiteral("restored.fdb"));
+        QProcess gbak;
+        gbak.setProcessChannelMode(QProcess::MergedChannels);
+        gbak.start(QStringLiteral("gbak"), {QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                            day.filePath(QStringLiteral("KV.fbk")), restored});
+        QVERIFY(gbak.waitForFinished(120000));
+        QVERIFY2(gbak.exitCode() == 0, gbak.readAll().constData());
+
+        // Read while the station still has its database open.
+        const QString live = contents(folder.databasePath());
+        QVERIFY2(live.contains(QStringLiteral("240117")), qPrintable(live));
+        QCOMPARE(contents(restored), live);
+        QCOMPARE(form.positionList->currentRow(), 1);
+        QVERIFY(form.database.isConnected());
+    }
+
+    // The last days are kept, older ones go; a folder that cannot be made
+    // ends the run with one line naming it, and the station's files stay.
+    void keepsTheLastDaysAndNamesAFolderItCannotMake()
+    {
+        TempStation folder;
+        QVERIFY2(folder.isValid(), qPrintable(folder.error()));
+        QTemporaryDir backups;
+        const QDate today = QDate::currentDate();
+        for (int age : {1, 2, 30})
+            QDir(backups.path()).mkpath(today.addDays(-age).toString(QStringLiteral("yyyy-MM-dd")));
+        QDir(backups.path()).mkpath(QStringLiteral("not-a-day"));
+        QProcess backup;
+        runVarmet(backup, {QStringLiteral("--backup"), backups.path(), QStringLiteral("--dir"), folder.dir(),
+                           QStringLiteral("--keep"), QStringLiteral("2")});
+        QCOMPARE(backup.exitCode(), 0);
+        QStringList kept = QDir(backups.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        QCOMPARE(kept, QStringList({today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")),
+                                    today.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("not-a-day")}));
+
+        // Root may write anywhere, so the unusable target is a path below a file.
+        const QString blocked = folder.path(QStringLiteral("Korvel.INI")) + QStringLiteral("/backups");
+        QProcess refused;
+        runVarmet(refused, {QStringLiteral("--backup"), blocked, QStringLiteral("--dir"), folder.dir()});
+        QCOMPARE(refused.exitCode(), 1);
+        const QStringList lines = QString::fromUtf8(refused.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(blocked), qPrintable(lines.first()));
+        QVERIFY(QFile::exists(folder.databasePath()));
+    }
+};
+
+QTEST_MAIN(TestBackupWhileRunning)
+#include "tst_backup_while_running.moc"

@@ -1,0 +1,153 @@
+#include "firebird_server.h"
+#include "main_window.h"
+#include "recording_messages.h"
+#include "simulator_process.h"
+#include "station_context.h"
+#include "station_database.h"
+#include "temp_station.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+// Stations whose databases live on a Firebird server of the test's own, each
+// against its own simulated axis, and the office reading their records live
+// through the server.
+class TestStationOnServer : public QObject
+{
+    Q_OBJECT
+
+    struct ServerStation
+    {
+        QTemporaryDir folder;
+        SimulatorProcess simulator{{QStringLiteral("--auto"), QStringLiteral("--motion-scale"), QStringLiteral("50"),
+                                    QStringLiteral("--material-delay"), QStringLiteral("50"),
+                                    QStringLiteral("--cut-delay"), QStringLiteral("50"), QStringLiteral("--saw-out"),
+                                    QStringLiteral("300")}};
+        StationContext context;
+        RecordingMessages messages;
+        std::unique_ptr<MainWindow> form;
+        QString database;
+
+        // The installer's way: the init command makes the database on the
+        // server and writes database= and password= into Korvel.INI.
+        QString initOn(const FirebirdServer &server, const QString &fileName)
+        {
+            database = server.address(fileName);
+            QProcess init;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("ISC_PASSWORD"), server.password());
+            init.setProcessEnvironment(environment);
+            init.setProcessChannelMode(QProcess::MergedChannels);
+            init.start(builtExecutable(QStringLiteral("Varmet")),
+                       {QStringLiteral("--init-db"), folder.path(), QStringLiteral("--comport"), simulator.device(),
+                        QStringLiteral("--database"), database});
+            init.waitForFinished(60000);
+            const QString printed = QString::fromUtf8(init.readAll());
+            return init.exitCode() == 0 ? QString() : printed;
+        }
+
+        void start()
+        {
+            const QString previous = QDir::currentPath();
+            QDir::setCurrent(folder.path());
+            const QString job =
+                QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job/240117.txt"));
+            form = std::make_unique<MainWindow>(context, messages, [job](const QString &) { return job; });
+            QDir::setCurrent(previous);
+        }
+    };
+
+    static QString scalar(const FirebirdServer &server, const QString &database, const QString &sql)
+    {
+        return server.isql(database, QStringLiteral("set heading off;\n") + sql).trimmed();
+    }
+
+private slots:
+    void twoStationsCutOnOneServer()
+    {
+        FirebirdServer server;
+        if (!server.error().isEmpty())
+            QSKIP(qPrintable(server.error()));
+        ServerStation lines[2];
+        for (int i = 0; i < 2; ++i) {
+            ServerStation &line = lines[i];
+            QVERIFY2(line.simulator.error().isEmpty(), qPrintable(line.simulator.error()));
+            const QString initError = line.initOn(server, QStringLiteral("line%1.fdb").arg(i + 1));
+            QVERIFY2(initError.isEmpty(), qPrintable(initError));
+            QVERIFY(!QFile::exists(QDir(line.folder.path()).filePath(QStringLiteral("KV.GDB"))));
+            server.isql(line.database, QStringLiteral("update variables set var_str = '0' where kods = 'PRNE';\n"
+                                                      "commit;"));
+            line.start();
+            QCOMPARE(line.messages.errors, QStringList());
+            QVERIFY(line.form->database.isConnected());
+            line.form->jobButton->click();
+            QCOMPARE(line.messages.errors, QStringList());
+            QCOMPARE(line.form->orderList->count(), 4);
+        }
+        // The simulated machines cut by themselves; each station advances on
+        // its own saw-out.
+        for (ServerStation &line : lines)
+            QTRY_VERIFY_WITH_TIMEOUT(line.form->positionList->currentRow() >= 2, 60000);
+
+        // Read back through the server while the stations still run.
+        for (const ServerStation &line : lines) {
+            QCOMPARE(scalar(server, line.database, QStringLiteral("select count(*) from grorders;")),
+                     QStringLiteral("4"));
+            QCOMPARE(scalar(server, line.database,
+                            QStringLiteral("select count(*) from coordinates c join grorders g on g.grordersid = "
+                                           "c.grordersid where g.name = '240117';")),
+                     QString::number(line.form->positionList->count()));
+            QCOMPARE(
+                scalar(server, line.database, QStringLiteral("select var_str from variables where kods = 'COMPORT';")),
+                line.simulator.device());
+        }
+    }
+
+    // A server that is down, a refused password, a path the server does not
+    // have: one message naming the database and the cause, never the password.
+    void badServerSettingsFailWithOneClearMessage_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("server down") << QStringLiteral("down") << QStringLiteral("Unable to complete network request");
+        QTest::newRow("password refused") << QStringLiteral("password") << QStringLiteral("password");
+        QTest::newRow("no such database") << QStringLiteral("path") << QStringLiteral("No such file or directory");
+    }
+    void badServerSettingsFailWithOneClearMessage()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, cause);
+        FirebirdServer server;
+        if (!server.error().isEmpty())
+            QSKIP(qPrintable(server.error()));
+        ServerStation line;
+        QVERIFY2(line.initOn(server, QStringLiteral("line.fdb")).isEmpty(), "init on the server failed");
+        DatabaseLocation location{line.database, true};
+        QString password = server.password();
+        if (fault == QStringLiteral("down"))
+            location.connectionName = QStringLiteral("127.0.0.1/%1:/srv/KV.GDB").arg(server.port() == 1 ? 2 : 1);
+        else if (fault == QStringLiteral("password"))
+            password = QStringLiteral("wrong-secret");
+        else
+            location.connectionName = server.address(QStringLiteral("missing.fdb"));
+        StationDatabase database;
+        try {
+            database.connect(location, password);
+            QFAIL("connected");
+        } catch (const StationError &error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("Cannot open database ") + location.connectionName),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(cause, Qt::CaseInsensitive), qPrintable(error.message()));
+            QVERIFY(!error.message().contains(password));
+        }
+    }
+};
+
+QTEST_MAIN(TestStationOnServer)
+#include "tst_station_on_server.moc"

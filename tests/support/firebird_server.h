@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A Firebird server of the test's own (Debian's firebird3.0-server binary,
+// never the system service) on a free loopback port, with its own
+// configuration, lock folder and security database holding one SYSDBA
+// password. Killed and removed with the object.
+class FirebirdServer
+{
+public:
+    FirebirdServer();
+    ~FirebirdServer();
+
+    // Empty when the server is listening; otherwise why not.
+    QString error() const { return m_error; }
+    QString password() const { return QStringLiteral("line-7-secret"); }
+    int port() const { return m_port; }
+    // host/port:path of a database file in the server's data folder.
+    QString address(const QString &fileName) const;
+
+    // Runs a script through isql-fb against a database on this server, as the
+    // office would; returns what isql printed.
+    QString isql(const QString &address, const QString &script) const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    int m_port = 0;
+    QString m_error;
+};
