@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "station_release.h"
+
 StartMode startModeOf(const QStringList &arguments)
 {
     // Help and version first: they only print, whatever else was typed.
@@ -17,7 +19,7 @@ StartMode startModeOf(const QStringList &arguments)
 QString usageText()
 {
     return QStringLiteral("usage: Varmet              the station, started in its start folder\n"
-                          "       Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR]\n"
+                          "       Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR] [--printer QUEUE|FOLDER]\n"
                           "       Varmet --import JOBFOLDER [--dir STARTDIR]\n"
                           "       Varmet --help | --version");
 }

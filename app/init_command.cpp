@@ -13,17 +13,28 @@
 namespace {
 
 // Korvel.INI as the station's installers write it on Windows: CP1251, CR LF.
-void writeIni(const InitOptions &options)
+QByteArray iniFileBytes(const InitOptions &options)
 {
     const QString jobFolder = options.jobFolder.isEmpty() ? QDir(options.startDir).filePath(QStringLiteral("jobs"))
                                                           : QDir(options.jobFolder).absolutePath();
-    const QString text =
+    QString text =
         QStringLiteral("[MAIN]\r\narm=Станок 1\r\nsmeschenie=0\r\npatch=") + jobFolder + QStringLiteral("\r\n");
-    QFile file(QDir(options.startDir).filePath(QStringLiteral("Korvel.INI")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw StationError(file.fileName() + QStringLiteral(": ") + file.errorString());
+    if (!options.printer.isEmpty())
+        text += QStringLiteral("printer=") + options.printer + QStringLiteral("\r\n");
     QStringEncoder cp1251("windows-1251");
-    file.write(cp1251.encode(text));
+    const QByteArray bytes = cp1251.encode(text);
+    // A character CP1251 lacks would be written as "?": a wrong folder or queue.
+    if (cp1251.hasError())
+        throw StationError(QStringLiteral("Korvel.INI is written in Windows-1251, which cannot hold a character of: ") +
+                           jobFolder + u' ' + options.printer);
+    return bytes;
+}
+
+void writeIni(const QString &startDir, const QByteArray &bytes)
+{
+    QFile file(QDir(startDir).filePath(QStringLiteral("Korvel.INI")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw StationError(file.fileName() + QStringLiteral(": ") + file.errorString());
 }
 
 } // namespace
@@ -31,6 +42,9 @@ void writeIni(const InitOptions &options)
 int runInitCommand(const InitOptions &options, QTextStream &out, QTextStream &err)
 {
     try {
+        // Checked before anything is made, so a refused value leaves no half
+        // start folder behind.
+        const QByteArray ini = iniFileBytes(options);
         if (!QDir().mkpath(options.startDir))
             throw StationError(QStringLiteral("Cannot create folder ") + options.startDir);
         const QString databasePath = QDir(options.startDir).absoluteFilePath(QStringLiteral("KV.GDB"));
@@ -43,7 +57,7 @@ int runInitCommand(const InitOptions &options, QTextStream &out, QTextStream &er
         createStationSchema(database);
         seedDemoSettings(database, options.comPort);
         database.disconnect();
-        writeIni(options);
+        writeIni(options.startDir, ini);
         writeDefaultStickerTemplate(options.startDir);
         out << "Created " << databasePath << Qt::endl;
         return 0;

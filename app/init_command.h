@@ -9,6 +9,7 @@ struct InitOptions
     QString startDir;
     QString comPort;   // empty: the demo default
     QString jobFolder; // empty: the "jobs" folder of the start folder
+    QString printer;   // Korvel.INI's printer: a queue or a folder; empty: the default printer
 };
 
 // Makes a ready start folder: KV.GDB with the schema, every settings key and

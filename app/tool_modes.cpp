@@ -21,8 +21,9 @@ int initDatabase(const QStringList &arguments, QTextStream &out, QTextStream &er
     options.startDir = optionValue(arguments, QStringLiteral("--init-db"));
     options.comPort = optionValue(arguments, QStringLiteral("--comport"));
     options.jobFolder = optionValue(arguments, QStringLiteral("--job-folder"));
-    if (options.startDir.isEmpty()) {
-        err << "usage: Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR]" << Qt::endl;
+    options.printer = optionValue(arguments, QStringLiteral("--printer"));
+    if (options.startDir.isEmpty() || (arguments.contains(QStringLiteral("--printer")) && options.printer.isEmpty())) {
+        err << "usage: Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR] [--printer QUEUE|FOLDER]" << Qt::endl;
         return 2;
     }
     return runInitCommand(options, out, err);
