@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "station_release.h"
+
 StartMode startModeOf(const QStringList &arguments)
 {
     // Help and version first: they only print, whatever else was typed.
@@ -20,7 +22,8 @@ QString usageText()
 {
     return QStringLiteral(
         "usage: Varmet              the station, started in its start folder\n"
-        "       Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR] [--database HOST[/PORT]:PATH]\n"
+        "       Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR] [--printer QUEUE|FOLDER]\n"
+        "                            [--database HOST[/PORT]:PATH]\n"
         "       Varmet --import JOBFOLDER [--dir STARTDIR]\n"
         "       Varmet --backup BACKUPDIR [--dir STARTDIR] [--keep DAYS]\n"
         "       Varmet --help | --version");

@@ -13,12 +13,14 @@
 namespace {
 
 // Korvel.INI as the station's installers write it on Windows: CP1251, CR LF.
-void writeIni(const InitOptions &options)
+QByteArray iniFileBytes(const InitOptions &options)
 {
     const QString jobFolder = options.jobFolder.isEmpty() ? QDir(options.startDir).filePath(QStringLiteral("jobs"))
                                                           : QDir(options.jobFolder).absolutePath();
     QString text =
         QStringLiteral("[MAIN]\r\narm=Станок 1\r\nsmeschenie=0\r\npatch=") + jobFolder + QStringLiteral("\r\n");
+    if (!options.printer.isEmpty())
+        text += QStringLiteral("printer=") + options.printer + QStringLiteral("\r\n");
     if (!options.database.isEmpty())
         text += QStringLiteral("database=") + options.database + QStringLiteral("\r\npassword=") + options.password +
                 QStringLiteral("\r\n");
@@ -28,7 +30,19 @@ void writeIni(const InitOptions &options)
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw StationError(file.fileName() + QStringLiteral(": ") + file.errorString());
     QStringEncoder cp1251("windows-1251");
-    file.write(cp1251.encode(text));
+    const QByteArray bytes = cp1251.encode(text);
+    // A character CP1251 lacks would be written as "?": a wrong folder or queue.
+    if (cp1251.hasError())
+        throw StationError(QStringLiteral("Korvel.INI is written in Windows-1251, which cannot hold a character of: ") +
+                           jobFolder + u' ' + options.printer);
+    return bytes;
+}
+
+void writeIni(const QString &startDir, const QByteArray &bytes)
+{
+    QFile file(QDir(startDir).filePath(QStringLiteral("Korvel.INI")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw StationError(file.fileName() + QStringLiteral(": ") + file.errorString());
 }
 
 } // namespace
@@ -36,6 +50,9 @@ void writeIni(const InitOptions &options)
 int runInitCommand(const InitOptions &options, QTextStream &out, QTextStream &err)
 {
     try {
+        // Checked before anything is made, so a refused value leaves no half
+        // start folder behind.
+        const QByteArray ini = iniFileBytes(options);
         if (!QDir().mkpath(options.startDir))
             throw StationError(QStringLiteral("Cannot create folder ") + options.startDir);
         const DatabaseLocation location = databaseLocationOf(options.startDir, options.database);
@@ -49,7 +66,7 @@ int runInitCommand(const InitOptions &options, QTextStream &out, QTextStream &er
         createStationSchema(database);
         seedDemoSettings(database, options.comPort);
         database.disconnect();
-        writeIni(options);
+        writeIni(options.startDir, ini);
         writeDefaultStickerTemplate(options.startDir);
         out << "Created " << location.connectionName << Qt::endl;
         return 0;

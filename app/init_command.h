@@ -11,6 +11,7 @@ struct InitOptions
     QString jobFolder; // empty: the "jobs" folder of the start folder
     QString database;  // empty: KV.GDB in the start folder; else host[/port]:path on a server
     QString password;  // the server's SYSDBA password (from ISC_PASSWORD), written to Korvel.INI
+    QString printer;   // Korvel.INI's printer: a queue or a folder; empty: the default printer
 };
 
 // Makes a ready start folder: the database (KV.GDB, or one on a server) with the schema, every settings key and

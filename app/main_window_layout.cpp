@@ -112,8 +112,8 @@ void MainWindow::buildLayout()
         top->place(label(QString(), titleFont, Qt::red), QStringLiteral("projectTitle"), QRect(376, 8, 560, 34));
     controllerTraceLine = top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("controllerTraceLine"),
                                      QRect(221, 40, 540, 16));
-    versionLabel = top->place(label(QStringLiteral("v.1.9.9_ 20.09.2023"), font()), QStringLiteral("versionLabel"),
-                              QRect(221, 59, 200, 16));
+    versionLabel = top->place(label(QStringLiteral("v." VARMET_VERSION "_ " VARMET_RELEASE_DATE), font()),
+                              QStringLiteral("versionLabel"), QRect(221, 59, 200, 16));
     cycleFlagsLine = top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("cycleFlagsLine"),
                                 QRect(781, 24, 340, 16));
     stageLabel =

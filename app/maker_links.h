@@ -1,5 +1,7 @@
 #pragma once
 
+#include "station_release.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -7,13 +9,13 @@
 // contact page. The label shows the address as text.
 inline QUrl makerHomePage()
 {
-    return QUrl(QStringLiteral("https://www.example.com/"));
+    return QUrl(QStringLiteral(VARMET_HOME_PAGE));
 }
 inline QUrl makerContactPage()
 {
-    return QUrl(QStringLiteral("https://www.example.com/contacts"));
+    return QUrl(QStringLiteral(VARMET_CONTACT_PAGE));
 }
 inline QString makerWebAddressText()
 {
-    return QStringLiteral("www.example.com");
+    return QStringLiteral(VARMET_WEB_ADDRESS_TEXT);
 }

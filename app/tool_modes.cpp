@@ -30,11 +30,14 @@ int initDatabase(const QStringList &arguments, QTextStream &out, QTextStream &er
     options.startDir = optionValue(arguments, QStringLiteral("--init-db"));
     options.comPort = optionValue(arguments, QStringLiteral("--comport"));
     options.jobFolder = optionValue(arguments, QStringLiteral("--job-folder"));
+    options.printer = optionValue(arguments, QStringLiteral("--printer"));
     options.database = optionValue(arguments, QStringLiteral("--database"));
     // Firebird's own variable, so the password is never on a command line.
     options.password = qEnvironmentVariable("ISC_PASSWORD");
-    if (options.startDir.isEmpty() || (!options.database.isEmpty() && options.password.isEmpty())) {
-        err << "usage: Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR] [--database HOST[/PORT]:PATH]\n"
+    if (options.startDir.isEmpty() || (arguments.contains(QStringLiteral("--printer")) && options.printer.isEmpty()) ||
+        (!options.database.isEmpty() && options.password.isEmpty())) {
+        err << "usage: Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR] [--printer QUEUE|FOLDER]\n"
+               "                     [--database HOST[/PORT]:PATH]\n"
                "       (with --database, the server's SYSDBA password in the environment variable ISC_PASSWORD)"
             << Qt::endl;
         return 2;

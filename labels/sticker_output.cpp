@@ -1,6 +1,7 @@
 #include "sticker_output.h"
 
 #include "station_error.h"
+#include "sticker_queue.h"
 #include "sticker_renderer.h"
 #include "whole_file.h"
 
@@ -10,8 +11,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 QPageLayout stickerPageLayout(const StickerPage &page)
 {
@@ -35,11 +34,8 @@ void paintStickers(QPagedPaintDevice &device, const StickerTemplate &stickerTemp
         throw StationError(QStringLiteral("устройство печати не завершило задание"));
 }
 
-void writeStickerPdf(const QString &path, const StickerTemplate &stickerTemplate, const QList<StickerRow> &rows)
+QByteArray stickerPdfDocument(const StickerTemplate &stickerTemplate, const QList<StickerRow> &rows)
 {
-    // The PDF writer ignores write errors (a full disk leaves an empty or
-    // cut-short file), so the document is made in memory and then written
-    // whole or not at all.
     QBuffer document;
     document.open(QIODevice::WriteOnly);
     {
@@ -49,7 +45,15 @@ void writeStickerPdf(const QString &path, const StickerTemplate &stickerTemplate
         writer.setPageLayout(stickerPageLayout(stickerTemplate.page));
         paintStickers(writer, stickerTemplate, rows);
     }
-    writeWholeFile(path, document.data(),
+    return document.data();
+}
+
+void writeStickerPdf(const QString &path, const StickerTemplate &stickerTemplate, const QList<StickerRow> &rows)
+{
+    // The PDF writer ignores write errors (a full disk leaves an empty or
+    // cut-short file), so the document is made in memory and then written
+    // whole or not at all.
+    writeWholeFile(path, stickerPdfDocument(stickerTemplate, rows),
                    QStringLiteral("файл ") + QDir::toNativeSeparators(path) + QStringLiteral(" не записан: "));
 }
 
@@ -71,19 +75,14 @@ StickerPrintTarget StickerPrintTarget::fromSetting(const QString &startDir, cons
 {
     StickerPrintTarget target;
     const QString value = setting.trimmed();
-    if (value.isEmpty())
-        return target;
-    if (!QPrinterInfo::printerInfo(value).isNull()) {
-        target.m_printerName = value;
-        return target;
-    }
     // INI files written on Windows may use backslashes.
     const QString path = QString(value).replace(u'\\', u'/');
     const QString absolute = QDir(startDir).absoluteFilePath(path);
-    if (path.contains(u'/') || QFileInfo(absolute).isDir())
+    // A print queue's name never holds a "/", so a path is always a folder.
+    if (!value.isEmpty() && (path.contains(u'/') || QFileInfo(absolute).isDir()))
         target.m_folder = QDir::cleanPath(absolute);
     else
-        target.m_printerName = value;
+        target.m_queueName = value;
     return target;
 }
 
@@ -92,26 +91,7 @@ void StickerPrintTarget::print(const StickerTemplate &stickerTemplate, const QLi
     if (isFolder())
         printToFolder(stickerTemplate, rows);
     else
-        printToPrinter(stickerTemplate, rows);
-}
-
-void StickerPrintTarget::printToPrinter(const StickerTemplate &stickerTemplate, const QList<StickerRow> &rows) const
-{
-    const QPrinterInfo info =
-        m_printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(m_printerName);
-    if (info.isNull()) {
-        // Without a printer Qt would quietly fall back to PDF output with no file.
-        throw StationError(m_printerName.isEmpty()
-                               ? QStringLiteral("в системе нет принтера по умолчанию")
-                               : QStringLiteral("принтер «") + m_printerName + QStringLiteral("» не найден"));
-    }
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setFullPage(false);
-    printer.setDocName(QStringLiteral("Этикетка"));
-    if (!printer.setPageLayout(stickerPageLayout(stickerTemplate.page)))
-        throw StationError(QStringLiteral("принтер «") + info.printerName() +
-                           QStringLiteral("» не принимает размер этикетки"));
-    paintStickers(printer, stickerTemplate, rows);
+        printStickersToQueue(m_queueName, stickerTemplate, rows);
 }
 
 void StickerPrintTarget::printToFolder(const StickerTemplate &stickerTemplate, const QList<StickerRow> &rows) const

@@ -8,7 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libqt6sql6-ibase libgl-dev
   firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils firebird3.0-server
-  libqrcodegencpp-dev
+  libqrcodegencpp-dev libcups2-dev
+  cups
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core
   xvfb xauth x11-apps imagemagick xdotool openbox
   qt6-translations-l10n

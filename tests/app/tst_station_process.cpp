@@ -1,7 +1,9 @@
+#include "ini_file.h"
 #include "temp_station.h"
 
 #include <QLockFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 // A start folder made by the init command whose serial port does not exist.
@@ -58,7 +60,7 @@ private slots:
         QTest::addColumn<QString>("flag");
         QTest::addColumn<QString>("printed");
         QTest::newRow("help") << QStringLiteral("--help") << QStringLiteral("usage: Varmet");
-        QTest::newRow("version") << QStringLiteral("--version") << QStringLiteral("Varmet 1.9.9");
+        QTest::newRow("version") << QStringLiteral("--version") << QStringLiteral("Varmet " VARMET_PROJECT_VERSION);
     }
     void helpAndVersionPrintAndEnd()
     {
@@ -69,6 +71,39 @@ private slots:
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 0);
         QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).startsWith(printed));
+    }
+
+    // --printer puts the sticker printer into the new Korvel.INI, where the
+    // station reads it; without it the key is left out (the default printer).
+    void initCommandWritesThePrinter_data()
+    {
+        QTest::addColumn<QStringList>("printerArguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("printer");
+        QTest::newRow("queue name") << QStringList{u"--printer"_qs, u"Zebra_ZD421"_qs} << 0 << u"Zebra_ZD421"_qs;
+        QTest::newRow("folder") << QStringList{u"--printer"_qs, u"/srv/этикетки"_qs} << 0 << u"/srv/этикетки"_qs;
+        QTest::newRow("none: default printer") << QStringList{} << 0 << QString();
+        QTest::newRow("flag without value") << QStringList{u"--printer"_qs} << 2 << QString();
+        QTest::newRow("not writable in CP1251") << QStringList{u"--printer"_qs, u"/srv/标签"_qs} << 1 << QString();
+    }
+    void initCommandWritesThePrinter()
+    {
+        QFETCH(QStringList, printerArguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, printer);
+        QTemporaryDir parent;
+        const QString startDir = parent.filePath(u"start"_qs);
+        QProcess init;
+        init.start(varmet(), QStringList{u"--init-db"_qs, startDir} + printerArguments);
+        QVERIFY(init.waitForFinished(60000));
+        QCOMPARE(init.exitCode(), exitCode);
+        if (exitCode != 0) {
+            // Refused before anything was made.
+            QVERIFY(!QFileInfo::exists(startDir));
+            return;
+        }
+        QCOMPARE(readOptionalIniValue(startDir, u"printer"_qs, u"<none>"_qs),
+                 printer.isEmpty() ? u"<none>"_qs : printer);
     }
 
     // Qt's own options are Qt's; an unknown argument is named in one warning

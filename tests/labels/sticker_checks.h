@@ -23,6 +23,17 @@ inline StickerRow labelRow(const QString &pole07, const QString &pole12)
             {QStringLiteral("POLE12"), pole12}};
 }
 
+// For isql: the label rows of COORDINATESID 5, a normal sticker and a
+// remnant ("$"), as the job import leaves them.
+inline QString positionFiveLabelRowsSql()
+{
+    return QStringLiteral(
+        "INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE04, POLE07, POLE08, POLE12) "
+        "VALUES (5, '1200', '800', '123456', '7', '4LAM4', '20.09.2023', '');\n"
+        "INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE12) "
+        "VALUES (5, '640', '480', 'Б-12', '$');\n");
+}
+
 struct ToolRun
 {
     int exitCode = -1;

@@ -159,9 +159,9 @@ private slots:
     {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("folder");
-        QTest::addColumn<QString>("printer");
+        QTest::addColumn<QString>("queue");
         QTest::newRow("empty: default printer") << u"  "_qs << QString() << QString();
-        QTest::newRow("printer name") << u"Zebra"_qs << QString() << u"Zebra"_qs;
+        QTest::newRow("queue name") << u"Zebra"_qs << QString() << u"Zebra"_qs;
         QTest::newRow("Windows relative path") << u"out\\labels"_qs << u"<start>/out/labels"_qs << QString();
         QTest::newRow("absolute path") << u"/var/stickers/"_qs << u"/var/stickers"_qs << QString();
         QTest::newRow("existing folder name") << u"Reports"_qs << u"<start>/Reports"_qs << QString();
@@ -171,12 +171,12 @@ private slots:
     {
         QFETCH(QString, setting);
         QFETCH(QString, folder);
-        QFETCH(QString, printer);
+        QFETCH(QString, queue);
         QTemporaryDir start;
         QVERIFY(QDir(start.path()).mkdir(u"Reports"_qs));
         const StickerPrintTarget target = StickerPrintTarget::fromSetting(start.path(), setting);
         QCOMPARE(target.folder(), QString(folder).replace(u"<start>"_qs, start.path()));
-        QCOMPARE(target.printerName(), printer);
+        QCOMPARE(target.queueName(), queue);
     }
 
 private:

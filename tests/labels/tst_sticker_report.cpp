@@ -49,14 +49,11 @@ private slots:
         QVERIFY2(m_station->isValid(), qPrintable(m_station->error()));
         // The init command puts the shipped template into the new start folder.
         QCOMPARE(loadStickerTemplateFile(stickerTemplatePath(m_station->dir())), defaultStickerTemplate());
-        const QString output = m_station->isql(
-            u"INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE04, POLE07, POLE08, POLE12) "
-            "VALUES (5, '1200', '800', '123456', '7', '4LAM4', '20.09.2023', '');\n"
-            "INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE12) "
-            "VALUES (5, '640', '480', 'Б-12', '$');\n"
-            "INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE04, POLE12) "
-            "VALUES (6, '1500', '700', '654321', '8', '');\n"
-            "COMMIT;\n"_qs);
+        const QString output =
+            m_station->isql(positionFiveLabelRowsSql() +
+                            u"INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE04, POLE12) "
+                            "VALUES (6, '1500', '700', '654321', '8', '');\n"
+                            "COMMIT;\n"_qs);
         QVERIFY2(!output.contains(u"Statement failed"_qs), qPrintable(output));
         m_database.connect(m_station->databasePath(), QString());
         m_state.startDir = m_station->dir();

@@ -1,0 +1,150 @@
+#include "private_print_service.h"
+#include "recording_messages.h"
+#include "station_database.h"
+#include "station_state.h"
+#include "sticker_checks.h"
+#include "sticker_report.h"
+#include "temp_station.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+// Stickers through a real CUPS queue: the test runs a scheduler of its own
+// with a 100 x 35 mm PDF label queue, prints through the station's sticker
+// report and reads the document the queue delivered.
+class StickerPrintQueueTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString printedPdf() const { return m_service->path(u"out/stickers.pdf"_qs); }
+
+    void setPrinter(const QString &value) const
+    {
+        m_station->writeIni(u"[MAIN]\narm=Станок 1\nsmeschenie=0\nprinter="_qs + value + u'\n');
+    }
+
+    QString waitingJobs() const
+    {
+        QString jobs;
+        m_service->runTool(u"lpstat"_qs, {u"-o"_qs}, &jobs);
+        return jobs.trimmed();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!hasTool(u"pdftotext"_qs) || !hasTool(u"pdfinfo"_qs))
+            QSKIP("pdftotext and pdfinfo are needed: install poppler-utils (scripts/install-deps.sh)");
+        m_service = std::make_unique<PrivatePrintService>();
+        if (!m_service->problem().isEmpty())
+            QSKIP(qPrintable(m_service->problem()));
+        // Before the station's first call into CUPS, which keeps the server.
+        qputenv("CUPS_SERVER", QFile::encodeName(m_service->socketPath()));
+        const QString added = m_service->addLabelQueue(u"Stickers"_qs, printedPdf());
+        QVERIFY2(added.isEmpty(), qPrintable(added));
+        QCOMPARE(m_service->runTool(u"lpadmin"_qs, {u"-d"_qs, u"Stickers"_qs}), 0);
+
+        m_station = std::make_unique<TempStation>();
+        QVERIFY2(m_station->isValid(), qPrintable(m_station->error()));
+        const QString output = m_station->isql(positionFiveLabelRowsSql() + u"COMMIT;\n"_qs);
+        QVERIFY2(!output.contains(u"Statement failed"_qs), qPrintable(output));
+        m_database.connect(m_station->databasePath(), QString());
+        m_state.startDir = m_station->dir();
+        m_state.stickerCoordId = u"5"_qs;
+    }
+
+    void init()
+    {
+        QFile::remove(printedPdf());
+        m_messages.clear();
+    }
+
+    void printsOnePagePerLabelRowOnTheQueue_data()
+    {
+        QTest::addColumn<QString>("printer");
+        QTest::newRow("queue by name") << u"Stickers"_qs;
+        QTest::newRow("system's default printer") << QString();
+    }
+
+    void printsOnePagePerLabelRowOnTheQueue()
+    {
+        QFETCH(QString, printer);
+        setPrinter(printer);
+        StickerReport report(m_state, m_database, QString(), m_messages);
+        report.loadTemplate();
+        report.PrintSticker();
+        QVERIFY2(m_messages.total() == 0, qPrintable(m_messages.errors.join(u'\n')));
+
+        QTRY_COMPARE_WITH_TIMEOUT(pdfPageCount(printedPdf()), 2, 30000);
+        const ToolRun info = runTool(u"pdfinfo"_qs, {printedPdf()});
+        QVERIFY2(info.output.contains(u"Page size:       283 x 99 pts"_qs), qPrintable(info.output));
+        const QString first = pdfPageText(printedPdf(), 1);
+        for (const QString &text : {u"Заказ №"_qs, u"123456"_qs, u"Поз. №"_qs, u"1200x800"_qs, u"Дата: 20.09.2023"_qs})
+            QVERIFY2(first.contains(text), qPrintable(text + u" not on: "_qs + first));
+        const QString second = pdfPageText(printedPdf(), 2);
+        QVERIFY2(second.contains(u"Остаток"_qs) && second.contains(u"Ячейка: Б-12"_qs) &&
+                     second.contains(u"640x480"_qs) && !second.contains(u"Заказ"_qs),
+                 qPrintable(second));
+    }
+
+    // A queue that cannot print now gives one message naming it and what is
+    // wrong; nothing waits in CUPS to come out later, and once the queue is
+    // set right the next print goes through.
+    void queueFaultIsOneMessageAndNothingQueued_data()
+    {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("repair");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no such queue") << u"NoSuchQueue"_qs << QString() << QString()
+                                       << u"Этикетка не напечатана: принтер «NoSuchQueue» не найден"_qs;
+        QTest::newRow("paused") << u"Stickers"_qs << u"cupsdisable"_qs << u"cupsenable"_qs
+                                << u"Этикетка не напечатана: принтер «Stickers» приостановлен"_qs;
+        QTest::newRow("rejecting jobs") << u"Stickers"_qs << u"cupsreject"_qs << u"cupsaccept"_qs
+                                        << u"Этикетка не напечатана: принтер «Stickers» не принимает задания"_qs;
+    }
+
+    void queueFaultIsOneMessageAndNothingQueued()
+    {
+        QFETCH(QString, printer);
+        QFETCH(QString, fault);
+        QFETCH(QString, repair);
+        QFETCH(QString, message);
+        if (!fault.isEmpty())
+            QCOMPARE(m_service->runTool(fault, {printer}), 0);
+        auto repairQueue = qScopeGuard([&] {
+            if (!repair.isEmpty())
+                m_service->runTool(repair, {printer});
+        });
+        setPrinter(printer);
+        StickerReport report(m_state, m_database, QString(), m_messages);
+        report.loadTemplate();
+
+        report.PrintSticker();
+        QCOMPARE(m_messages.total(), 1);
+        QVERIFY2(m_messages.errors.value(0).startsWith(message), qPrintable(m_messages.errors.value(0)));
+        QCOMPARE(waitingJobs(), QString());
+        QVERIFY(!QFile::exists(printedPdf()));
+
+        repairQueue.dismiss();
+        if (repair.isEmpty())
+            return;
+        QCOMPARE(m_service->runTool(repair, {printer}), 0);
+        m_messages.clear();
+        report.PrintSticker();
+        QVERIFY2(m_messages.total() == 0, qPrintable(m_messages.errors.join(u'\n')));
+        QTRY_COMPARE_WITH_TIMEOUT(pdfPageCount(printedPdf()), 2, 30000);
+    }
+
+private:
+    std::unique_ptr<PrivatePrintService> m_service;
+    std::unique_ptr<TempStation> m_station;
+    StationDatabase m_database;
+    StationState m_state;
+    RecordingMessages m_messages;
+};
+
+QTEST_MAIN(StickerPrintQueueTest)
+#include "tst_sticker_print_queue.moc"
