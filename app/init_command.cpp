@@ -24,11 +24,6 @@ QByteArray iniFileBytes(const InitOptions &options)
     if (!options.database.isEmpty())
         text += QStringLiteral("database=") + options.database + QStringLiteral("\r\npassword=") + options.password +
                 QStringLiteral("\r\n");
-    QFile file(QDir(options.startDir).filePath(QStringLiteral("Korvel.INI")));
-    // It may hold the server's password: for the operator's account only.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw StationError(file.fileName() + QStringLiteral(": ") + file.errorString());
     QStringEncoder cp1251("windows-1251");
     const QByteArray bytes = cp1251.encode(text);
     // A character CP1251 lacks would be written as "?": a wrong folder or queue.
@@ -41,7 +36,9 @@ QByteArray iniFileBytes(const InitOptions &options)
 void writeIni(const QString &startDir, const QByteArray &bytes)
 {
     QFile file(QDir(startDir).filePath(QStringLiteral("Korvel.INI")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    // It may hold the server's password: for the operator's account only.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size())
         throw StationError(file.fileName() + QStringLiteral(": ") + file.errorString());
 }
 
