@@ -11,7 +11,15 @@ StartMode startModeOf(const QStringList &arguments)
         return StartMode::InitDatabase;
     if (arguments.contains(QStringLiteral("--import")))
         return StartMode::Import;
+    if (arguments.contains(QStringLiteral("--report")))
+        return StartMode::Report;
     return StartMode::Station;
+}
+
+QString optionValue(const QStringList &arguments, const QString &flag)
+{
+    const qsizetype at = arguments.indexOf(flag);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
 }
 
 QString usageText()
@@ -19,6 +27,7 @@ QString usageText()
     return QStringLiteral("usage: Varmet              the station, started in its start folder\n"
                           "       Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR]\n"
                           "       Varmet --import JOBFOLDER [--dir STARTDIR]\n"
+                          "       Varmet --report [--from DATE] [--to DATE] [--dir STARTDIR] [--csv FILE]\n"
                           "       Varmet --help | --version");
 }
 

@@ -34,6 +34,7 @@ MainWindow::MainWindow(StationContext &station, OperatorMessages &messages, JobF
     buildLayout();
     connectHandlers(jobFileDialog ? std::move(jobFileDialog) : makeJobFileDialog(this));
     startUp();
+    resumeProductionRecord();
 }
 
 MainWindow::~MainWindow() = default;
@@ -56,12 +57,15 @@ void MainWindow::connectHandlers(JobFileDialog jobFileDialog)
 
     m_workflow = std::make_unique<Workflow>(
         WorkflowServices{m_station.state, m_station.settings, database, commandChannel, m_station.trace, m_messages,
-                         stickerReport, pollTimer},
-        WorkflowControls{orderList, positionList, targetLength, sheetLabel, controllerTraceLine, actualPosition,
-                         cycleFlagsLine, positionPicture, traceView, nextButton, jobButton, zeroButton, saveTraceButton,
-                         traceButton, stopUpButton, stopDownButton, sawOnButton, sawOffButton, importProgress},
+                         stickerReport, pollTimer, m_station.events},
+        WorkflowControls{orderList,      positionList,   targetLength,    sheetLabel,     controllerTraceLine,
+                         actualPosition, cycleFlagsLine, positionPicture, traceView,      nextButton,
+                         jobButton,      zeroButton,     saveTraceButton, traceButton,    stopUpButton,
+                         stopDownButton, sawOnButton,    sawOffButton,    importProgress, orderProgress,
+                         orderDoneNotice},
         std::move(jobFileDialog));
     m_workflow->connectControls(this);
+    logLinkEvents();
 
     const auto showSideWindow = [](QWidget *window) {
         if (!window)
@@ -131,6 +135,7 @@ void MainWindow::showProjectTitle()
 
 void MainWindow::shutDown()
 {
+    m_station.events.write(QStringLiteral("Останов станции кнопкой Close"));
     database.disconnect();
     KillProcessByName(stationImageName());
     QApplication::quit();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class DesignPanel;
 class OperatorMessages;
 class PictureBox;
 class QLabel;
@@ -68,6 +69,8 @@ public:
     QToolButton *sawOffButton = nullptr;
     QToolButton *sawOnButton = nullptr;
     QLabel *emergencyStopLabel = nullptr;
+    QLabel *orderProgress = nullptr;   // how much of the chosen order is cut
+    QLabel *orderDoneNotice = nullptr; // says when the chosen order is all cut
 
     // Components without a screen area.
     StationDatabase database;
@@ -91,6 +94,8 @@ public:
 
     // Opens the sticker designer on this window's report, modal over parent.
     std::function<void(QWidget *)> stickerDesigner();
+    // Opens the shift report of the cut record, modal over parent.
+    std::function<void(QWidget *)> shiftReport();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -100,6 +105,10 @@ private:
     void startUp();
     void showProjectTitle();
     void connectHandlers(JobFileDialog jobFileDialog);
+    // The production record's part of the window (main_window_record.cpp).
+    void buildRecordLayout(DesignPanel *rightColumn);
+    void logLinkEvents();
+    void resumeProductionRecord();
 
     StationContext &m_station;
     OperatorMessages &m_messages;

@@ -193,4 +193,5 @@ void MainWindow::buildLayout()
     emergencyStopLabel =
         right->place(label(QString(), designFont(QStringLiteral("Times New Roman"), 27, true), Qt::red),
                      QStringLiteral("emergencyStopLabel"), QRect(5, 483, 216, 31));
+    buildRecordLayout(right);
 }

@@ -2,18 +2,12 @@
 
 #include "headless_import.h"
 #include "init_command.h"
+#include "report_command.h"
 
 #include <QDir>
 #include <QTextStream>
 
 namespace {
-
-// The value after a command-line flag, or an empty text.
-QString optionValue(const QStringList &arguments, const QString &flag)
-{
-    const qsizetype at = arguments.indexOf(flag);
-    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
-}
 
 int initDatabase(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
@@ -52,6 +46,8 @@ int runToolMode(StartMode mode, const QStringList &arguments)
         return initDatabase(arguments, out, err);
     case StartMode::Import:
         return import(arguments, out, err);
+    case StartMode::Report:
+        return runReportCommand(arguments, out, err);
     case StartMode::Help:
         out << usageText() << Qt::endl;
         return 0;

@@ -50,6 +50,7 @@ public:
     ClickableLabel *storeSpeedLabel = nullptr;
     QCheckBox *printStickersBox = nullptr;
     QToolButton *stickerDesignerButton = nullptr;
+    QToolButton *shiftReportButton = nullptr;
     QCheckBox *autoNextBox = nullptr;
     QCheckBox *testModeBox = nullptr;
     QCheckBox *conversionBox = nullptr;
@@ -62,6 +63,8 @@ public:
     void storeConversion();
     void switchTestModeTimer();
     void showStickerDesigner();
+    // The report button opens the shift report modally over the window it is given.
+    void setShiftReportOpener(std::function<void(QWidget *)> openShiftReport);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -86,4 +89,5 @@ private:
     StationTimer &m_testModeTimer;
     OperatorMessages &m_messages;
     std::function<void(QWidget *)> m_openStickerDesigner;
+    std::function<void(QWidget *)> m_openShiftReport;
 };

@@ -5,6 +5,7 @@
 #include "command_channel.h"
 #include "number_format.h"
 #include "pause.h"
+#include "production_record.h"
 #include "station_state.h"
 #include "station_timer.h"
 #include "trace_log.h"
@@ -28,9 +29,9 @@ long double labelNumber(QString text)
 } // namespace
 
 CycleMonitor::CycleMonitor(StationState &state, CommandChannel &channel, StationTimer &pollTimer, TraceLog &trace,
-                           std::function<void()> clickNext, const MonitorControls &controls)
-    : m_state(state), m_channel(channel), m_pollTimer(pollTimer), m_trace(trace), m_clickNext(std::move(clickNext)),
-      m_controls(controls)
+                           ProductionRecord &record, std::function<void()> clickNext, const MonitorControls &controls)
+    : m_state(state), m_channel(channel), m_pollTimer(pollTimer), m_trace(trace), m_record(record),
+      m_clickNext(std::move(clickNext)), m_controls(controls)
 {}
 
 // Ticks can run inside the pauses of an earlier tick: the flags are set
@@ -47,11 +48,20 @@ void CycleMonitor::pollTick()
     if (m_state.SawOutFlag == 0 && m_state.TransitionFlag == 0 && materialBit == 1)
         lowerStop();
     if (m_state.TransitionFlag == 1 && m_state.SawOutFlag == 1 && m_controls.positionList->currentRow() >= 0 &&
-        materialBit == 0)
+        materialBit == 0) {
+        m_record.pieceCut();
         advance();
+    }
 
     colourPosition();
     m_pollTimer.setEnabled(true);
+}
+
+void CycleMonitor::nextPressed()
+{
+    if (m_state.TransitionFlag == 1 && InputBit(m_state.DinByte, SawOutBit) == 1 &&
+        InputBit(m_state.DinByte, MaterialBit) == 0)
+        m_record.pieceCut();
 }
 
 void CycleMonitor::showStatus(int materialBit)
@@ -70,6 +80,7 @@ void CycleMonitor::lowerStop()
 {
     m_trace.appendLine(QStringLiteral(" = ") + QString::number(m_state.SawOutFlag));
     m_state.TransitionFlag = 1;
+    m_record.stopLowered();
     m_channel.SendPositioning(QStringLiteral("UPOR0"), m_channel.link().isOpen());
     PauseMs(300);
     m_channel.SendPositioning(QStringLiteral("UPOR0"), m_channel.link().isOpen());

@@ -5,6 +5,7 @@
 #include <functional>
 
 class CommandChannel;
+class ProductionRecord;
 class QLabel;
 class QListWidget;
 class StationTimer;
@@ -30,10 +31,14 @@ class CycleMonitor
 public:
     // clickNext moves on to the next position as the Next button does; the
     // advance presses it from code, as the machine's own request.
+    // The record hears of each lowering and each finished cut.
     CycleMonitor(StationState &state, CommandChannel &channel, StationTimer &pollTimer, TraceLog &trace,
-                 std::function<void()> clickNext, const MonitorControls &controls);
+                 ProductionRecord &record, std::function<void()> clickNext, const MonitorControls &controls);
 
     void pollTick();
+    // The operator pressed Next: when the last report already says the piece
+    // is cut (saw out, material gone after the lowering), that is the cut.
+    void nextPressed();
 
     // The actual position as actualPosition shows it: tenths of a mm with one
     // decimal and "." as the decimal point (12345 -> 1234.5, -5 -> -0.5).
@@ -51,6 +56,7 @@ private:
     CommandChannel &m_channel;
     StationTimer &m_pollTimer;
     TraceLog &m_trace;
+    ProductionRecord &m_record;
     std::function<void()> m_clickNext;
     MonitorControls m_controls;
 };

@@ -1,0 +1,55 @@
+#include "design_panel.h"
+#include "handler_guard.h"
+#include "main_window.h"
+#include "shift_report_window.h"
+#include "station_context.h"
+
+#include <QLabel>
+
+#include <memory>
+
+// Between the saw buttons and the emergency-stop notice, where the design
+// draws nothing.
+void MainWindow::buildRecordLayout(DesignPanel *rightColumn)
+{
+    QFont progressFont = font();
+    progressFont.setPixelSize(16);
+    progressFont.setBold(true);
+    orderProgress = rightColumn->place(new QLabel, QStringLiteral("orderProgress"), QRect(5, 440, 216, 20));
+    orderProgress->setFont(progressFont);
+    orderDoneNotice = rightColumn->place(new QLabel, QStringLiteral("orderDoneNotice"), QRect(5, 461, 216, 20));
+    orderDoneNotice->setStyleSheet(QStringLiteral("color: #006400"));
+}
+
+// The link lost goes to the event log once per loss; the first packet after
+// it says the link is back.
+void MainWindow::logLinkEvents()
+{
+    auto lost = std::make_shared<bool>(false);
+    EventLog &events = m_station.events;
+    connect(&axisLink, &AxisLink::linkLost, this, [&events, lost](const QString &reason) {
+        *lost = true;
+        events.write(QStringLiteral("Связь с контроллером потеряна: ") + reason);
+    });
+    connect(&axisLink, &AxisLink::packetReceived, this, [&events, lost] {
+        if (!*lost)
+            return;
+        *lost = false;
+        events.write(QStringLiteral("Связь с контроллером восстановлена"));
+    });
+}
+
+// After a restart the stored orders are listed again, with nothing sent:
+// the operator chooses where to go on.
+void MainWindow::resumeProductionRecord()
+{
+    if (!database.isConnected())
+        return;
+    m_workflow->record.prepare();
+    runGuarded(m_messages, [this] { m_workflow->jobs.showStoredJob(); });
+}
+
+std::function<void(QWidget *)> MainWindow::shiftReport()
+{
+    return [this](QWidget *parent) { openShiftReport(database, m_messages, parent); };
+}
