@@ -18,7 +18,6 @@ void MainWindow::buildRecordLayout(DesignPanel *rightColumn)
     orderProgress = rightColumn->place(new QLabel, QStringLiteral("orderProgress"), QRect(5, 440, 216, 20));
     orderProgress->setFont(progressFont);
     orderDoneNotice = rightColumn->place(new QLabel, QStringLiteral("orderDoneNotice"), QRect(5, 461, 216, 20));
-    orderDoneNotice->setStyleSheet(QStringLiteral("color: #006400"));
 }
 
 // The link lost goes to the event log once per loss; the first packet after

@@ -12,8 +12,10 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -60,9 +62,15 @@ void ProductionRecord::prepare()
     }
 }
 
+ProductionRecord::~ProductionRecord()
+{
+    writeWaiting();
+}
+
 int ProductionRecord::orderLoaded(const QString &orderName)
 {
     leaveVisit();
+    writeWaiting();
     m_orderName = orderName;
     if (m_controls.orderDoneNotice)
         m_controls.orderDoneNotice->clear();
@@ -146,7 +154,17 @@ void ProductionRecord::record(PositionOutcome outcome)
     m_events.write((outcome == PositionOutcome::Cut ? QStringLiteral("Порезано: ") : QStringLiteral("Пропущено: ")) +
                    positionWords(m_orderName, m_visit.num, m_visit.targetMm) + QStringLiteral(", ось ") +
                    QString::number(entry.axisTenths));
-    tryStore([&] { writeCutEntry(m_database, entry); });
+    if (m_waiting.isEmpty())
+        QTimer::singleShot(0, &m_writeContext, [this] { writeWaiting(); });
+    m_waiting.append(entry);
+}
+
+// Each entry in a short transaction of its own.
+void ProductionRecord::writeWaiting()
+{
+    const QList<CutEntry> waiting = std::exchange(m_waiting, {});
+    for (const CutEntry &entry : waiting)
+        tryStore([&] { writeCutEntry(m_database, entry); });
 }
 
 // The record never stops the machine: a failure is traced every time and
@@ -162,7 +180,10 @@ bool ProductionRecord::tryStore(const std::function<void()> &write)
         m_events.write(text);
         if (!m_failureShown) {
             m_failureShown = true;
-            showMessageLater(m_messages, text);
+            if (m_controls.orderDoneNotice) {
+                m_controls.orderDoneNotice->setStyleSheet(QStringLiteral("color: red"));
+                m_controls.orderDoneNotice->setText(QStringLiteral("Учёт резов не работает"));
+            }
         }
         return false;
     }
@@ -187,8 +208,10 @@ void ProductionRecord::showProgress()
         m_controls.orderProgress->setText(orderProgressText(cut, int(list->count())));
     if (cut > 0 && cut == list->count() && m_visit.cut) {
         m_events.write(orderDoneText(m_orderName));
-        if (m_controls.orderDoneNotice)
+        if (m_controls.orderDoneNotice) {
+            m_controls.orderDoneNotice->setStyleSheet(QStringLiteral("color: #006400"));
             m_controls.orderDoneNotice->setText(orderDoneText(m_orderName));
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include "cut_record.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -30,13 +32,20 @@ struct RecordControls
 // is a visit that ends cut or skipped, stored in the database and the event
 // log, and marked in the position list. A cut is the cycle monitor's own
 // rule: the stop went down for a piece, then the material left and the saw
-// came out. A failed write never holds up the cycle: it is traced and the
-// operator hears of it once, after the tick that wrote it has run on.
+// came out. The database write waits for the event loop, so it runs in the
+// advance's idle pause instead of in front of it (a committed transaction
+// costs a disk flush). A failed write never holds up the cycle: it is
+// traced, and the notice under the progress says so, without a box that
+// would stop the advance until someone closes it.
 class ProductionRecord
 {
 public:
     ProductionRecord(StationState &state, StationDatabase &database, TraceLog &trace, OperatorMessages &messages,
                      EventLog &events, const RecordControls &controls);
+    // Writes what is still waiting.
+    ~ProductionRecord();
+    ProductionRecord(const ProductionRecord &) = delete;
+    ProductionRecord &operator=(const ProductionRecord &) = delete;
 
     // At start-up: makes the record's tables in a database from before them.
     // When that fails the operator is told once and the station runs on.
@@ -73,6 +82,7 @@ private:
     };
 
     void leaveVisit();
+    void writeWaiting();
     void record(PositionOutcome outcome);
     bool tryStore(const std::function<void()> &write);
     void markCut(int row);
@@ -90,6 +100,8 @@ private:
     bool m_lowered = false;
     bool m_failureShown = false;
     QString m_stationName;
+    QList<CutEntry> m_waiting;
+    QObject m_writeContext; // ends a scheduled write with the record
 };
 
 // Whether the position list marks the entry as cut.

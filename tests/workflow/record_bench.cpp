@@ -104,7 +104,7 @@ int main(int argc, char *argv[])
     const qint64 sizeAfter = QFileInfo(station.databasePath()).size();
     database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
 
-    // What the record adds to such a tick: one entry in its own transaction.
+    // The write itself: one entry in its own transaction.
     QList<double> recordMs;
     const CutEntry sample{QDateTime::currentDateTime().addYears(-1),
                           QStringLiteral("1"),
@@ -131,6 +131,19 @@ int main(int argc, char *argv[])
             cutPositions.insert(entry.positionNum);
         }
     }
+    // The record's part in front of the advance: noting the cut and queuing
+    // its write, which then runs in the advance's idle pause.
+    QList<double> inFrontMs;
+    for (int i = 0; i < positions; ++i) {
+        workflow.record.positionCurrent(0, 1, 501);
+        workflow.record.stopLowered();
+        QElapsedTimer timer;
+        timer.start();
+        workflow.record.pieceCut();
+        inFrontMs << double(timer.nsecsElapsed()) / 1e6;
+        QCoreApplication::processEvents();
+    }
+
     QTextStream out(stdout);
     out << "positions\t" << positions << "\n";
     out << "cut records\t" << cuts << "\n";
@@ -138,9 +151,12 @@ int main(int argc, char *argv[])
     out << "other records\t" << entries.size() - cuts << "\n";
     out << "messages shown\t" << messages.total() << "\n";
     out << "advance tick with its record, median ms\t" << QString::number(percentile(advanceMs, 0.5), 'f', 3) << "\n";
-    out << "record per cut, median ms\t" << QString::number(percentile(recordMs, 0.5), 'f', 3) << "\n";
-    out << "record per cut, 99th percentile ms\t" << QString::number(percentile(recordMs, 0.99), 'f', 3) << "\n";
-    out << "record per cut, max ms\t" << QString::number(percentile(recordMs, 1.0), 'f', 3) << "\n";
+    out << "record in front of the advance, median ms\t" << QString::number(percentile(inFrontMs, 0.5), 'f', 3) << "\n";
+    out << "record in front of the advance, max ms\t" << QString::number(percentile(inFrontMs, 1.0), 'f', 3) << "\n";
+    out << "database write per cut, median ms\t" << QString::number(percentile(recordMs, 0.5), 'f', 3) << "\n";
+    out << "database write per cut, 99th percentile ms\t" << QString::number(percentile(recordMs, 0.99), 'f', 3)
+        << "\n";
+    out << "database write per cut, max ms\t" << QString::number(percentile(recordMs, 1.0), 'f', 3) << "\n";
     out << "database growth per cut, bytes\t" << QString::number(double(sizeAfter - sizeBefore) / positions, 'f', 0)
         << "\n";
     return cuts == positions && cutPositions.size() == positions ? 0 : 1;

@@ -210,8 +210,9 @@ private slots:
         QCOMPARE(outcomes(s->database), QStringList{QStringLiteral("1 cut 10000")});
     }
 
-    // A write the database refuses: traced each time, shown once after the
-    // tick, and the machine still moves on.
+    // A write the database refuses: traced each time, shown once under the
+    // progress without a box that would hold up the advance, and the
+    // machine still moves on.
     void aFailedWriteNeverHoldsUpTheCycle()
     {
         const auto s = station();
@@ -223,11 +224,9 @@ private slots:
         QCOMPARE(rig.widgets.positionList.currentRow(), 1);
         rig.cutPiece(12345);
         QCOMPARE(rig.widgets.positionList.currentRow(), 2);
-        QCOMPARE(rig.messages.errors, QStringList());
-        QCOMPARE(rig.messages.messages.size(), 1);
-        QVERIFY2(rig.messages.messages.first().startsWith(QStringLiteral("Учёт резов не работает: ")),
-                 qPrintable(rig.messages.messages.first()));
-        QCOMPARE(rig.trace.lines().filter(QStringLiteral("Учёт резов не работает")).size(), 2);
+        QCOMPARE(rig.messages.total(), 0);
+        QCOMPARE(rig.widgets.orderDoneNotice.text(), QStringLiteral("Учёт резов не работает"));
+        QCOMPARE(rig.trace.lines().filter(QStringLiteral("Учёт резов не работает: ")).size(), 2);
         // The marks still show what was cut.
         QCOMPARE(rig.markedRows(), QList<int>({0, 1}));
     }
