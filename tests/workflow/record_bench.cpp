@@ -5,12 +5,11 @@
 // the advance, whether the record holds exactly one cut per position, and
 // the database's growth per cut.
 #include "cut_record.h"
-#include "sequencing_rig.h"
+#include "recorded_station.h"
 #include "settings_store.h"
 #include "station_database.h"
 #include "temp_station.h"
 #include "virtual_clock.h"
-#include "workflow_widgets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,23 +66,9 @@ int main(int argc, char *argv[])
     LoadStationSettings(database, settings);
     settings.PRNE = QStringLiteral("0");
 
-    StationState state;
-    state.StartDir = station.dir();
-    state.SawOutFlag = 1;
-    TraceLog trace;
-    RecordingMessages messages;
-    RecordingLink link;
-    StationTimer pollTimer{0, false};
-    CommandChannel channel{link, settings, state, pollTimer, trace, messages};
-    RecordingPrinter printer{state};
-    EventLog events;
-    events.open(QDir(station.dir()).filePath(QStringLiteral("log")));
-    WorkflowWidgets widgets;
-    Workflow workflow(WorkflowServices{state, settings, database, channel, trace, messages, printer, pollTimer, events},
-                      widgets.controls(), [jobFile](const QString &) { return jobFile; });
-    QObject context;
-    workflow.connectControls(&context);
-    widgets.jobButton.click();
+    RecordedStation rig(database, settings, station.dir(), jobFile);
+    rig.events.open(QDir(station.dir()).filePath(QStringLiteral("log")));
+    rig.widgets.jobButton.click();
 
     // Every position cut by the machine's inputs through the monitor: the
     // stop goes down, then the saw comes out with the material gone, and
@@ -91,14 +76,13 @@ int main(int argc, char *argv[])
     const qint64 sizeBefore = QFileInfo(station.databasePath()).size();
     QList<double> advanceMs;
     for (int row = 0; row < positions; ++row) {
-        state.DinByte = 128;
-        workflow.monitor.pollTick();
-        state.DinByte = 4;
+        rig.tick(Material);
+        rig.state.DinByte = SawOut;
         QElapsedTimer timer;
         timer.start();
-        workflow.monitor.pollTick();
+        rig.workflow.monitor.pollTick();
         advanceMs << double(timer.nsecsElapsed()) / 1e6;
-        pollTimer.setEnabled(false);
+        rig.pollTimer.setEnabled(false);
     }
     database.disconnect();
     const qint64 sizeAfter = QFileInfo(station.databasePath()).size();
@@ -135,11 +119,11 @@ int main(int argc, char *argv[])
     // its write, which then runs in the advance's idle pause.
     QList<double> inFrontMs;
     for (int i = 0; i < positions; ++i) {
-        workflow.record.positionCurrent(0, 1, 501);
-        workflow.record.stopLowered();
+        rig.workflow.record.positionCurrent(0, 1, 501);
+        rig.workflow.record.stopLowered();
         QElapsedTimer timer;
         timer.start();
-        workflow.record.pieceCut();
+        rig.workflow.record.pieceCut();
         inFrontMs << double(timer.nsecsElapsed()) / 1e6;
         QCoreApplication::processEvents();
     }
@@ -149,7 +133,7 @@ int main(int argc, char *argv[])
     out << "cut records\t" << cuts << "\n";
     out << "positions with a cut record\t" << cutPositions.size() << "\n";
     out << "other records\t" << entries.size() - cuts << "\n";
-    out << "messages shown\t" << messages.total() << "\n";
+    out << "messages shown\t" << rig.messages.total() << "\n";
     out << "advance tick with its record, median ms\t" << QString::number(percentile(advanceMs, 0.5), 'f', 3) << "\n";
     out << "record in front of the advance, median ms\t" << QString::number(percentile(inFrontMs, 0.5), 'f', 3) << "\n";
     out << "record in front of the advance, max ms\t" << QString::number(percentile(inFrontMs, 1.0), 'f', 3) << "\n";
