@@ -15,7 +15,15 @@ StartMode startModeOf(const QStringList &arguments)
         return StartMode::Import;
     if (arguments.contains(QStringLiteral("--backup")))
         return StartMode::Backup;
+    if (arguments.contains(QStringLiteral("--report")))
+        return StartMode::Report;
     return StartMode::Station;
+}
+
+QString optionValue(const QStringList &arguments, const QString &flag)
+{
+    const qsizetype at = arguments.indexOf(flag);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
 }
 
 QString usageText()
@@ -25,6 +33,7 @@ QString usageText()
         "       Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR] [--printer QUEUE|FOLDER]\n"
         "                            [--database HOST[/PORT]:PATH]\n"
         "       Varmet --import JOBFOLDER [--dir STARTDIR]\n"
+        "       Varmet --report [--from DATE] [--to DATE] [--dir STARTDIR] [--csv FILE]\n"
         "       Varmet --backup BACKUPDIR [--dir STARTDIR] [--keep DAYS]\n"
         "       Varmet --help | --version");
 }

@@ -11,6 +11,7 @@ enum class StartMode
     InitDatabase,
     Import,
     Backup,
+    Report,
     Help,
     Version,
 };
@@ -18,6 +19,9 @@ enum class StartMode
 // The mode the arguments (without the program name) ask for: a tool flag
 // anywhere among them picks that tool, anything else is the station.
 StartMode startModeOf(const QStringList &arguments);
+
+// The value after a command-line flag, or an empty text.
+QString optionValue(const QStringList &arguments, const QString &flag);
 
 // The usage text of --help.
 QString usageText();

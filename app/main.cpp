@@ -1,5 +1,6 @@
 #include "command_line.h"
 #include "keypad_window.h"
+#include "logged_messages.h"
 #include "machine_settings_window.h"
 #include "main_window.h"
 #include "message_boxes.h"
@@ -46,26 +47,38 @@ int main(int argc, char *argv[])
         endRequested = true;
         QApplication::exit(0);
     });
-    MessageBoxes messages;
+    MessageBoxes boxes;
     // Before the database, the port or a window: a second station in this
     // folder must not touch what the first one has open.
     StationLock lock(QDir::currentPath());
     if (const QString refusal = lock.take(); !refusal.isEmpty()) {
         err << refusal << Qt::endl;
-        messages.showError(refusal);
+        boxes.showError(refusal);
         return 1;
     }
     StationContext station;
+    LoggedMessages messages(boxes, station.events);
+    const QString logRefusal = station.events.open(EventLog::folderIn(QDir::currentPath()));
+    station.events.onFailure = [&messages](const QString &reason) { showMessageLater(messages, reason); };
+    station.events.write(QStringLiteral("Запуск станции: ") + versionText());
+    if (!logRefusal.isEmpty()) {
+        err << logRefusal << Qt::endl;
+        messages.showMessage(logRefusal);
+    }
     MainWindow mainWindow(station, messages);
-    messages.setParentWindow(&mainWindow);
+    boxes.setParentWindow(&mainWindow);
     KeypadWindow keypad(mainWindow.commandChannel, mainWindow.axisLink, station.settings, mainWindow.pollTimer,
                         messages, &mainWindow);
     MachineSettingsWindow machineSettings(station.settings, mainWindow.commandChannel, mainWindow.database,
                                           station.trace, mainWindow.testModeTimer, messages,
                                           mainWindow.stickerDesigner(), &mainWindow);
+    machineSettings.setShiftReportOpener(mainWindow.shiftReport());
     mainWindow.setSideWindows(&keypad, &machineSettings);
-    if (endRequested)
-        return 0;
-    mainWindow.show();
-    return QApplication::exec();
+    int exitCode = 0;
+    if (!endRequested) {
+        mainWindow.show();
+        exitCode = QApplication::exec();
+    }
+    station.events.write(QStringLiteral("Останов станции"));
+    return exitCode;
 }

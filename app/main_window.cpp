@@ -34,6 +34,7 @@ MainWindow::MainWindow(StationContext &station, OperatorMessages &messages, JobF
     buildLayout();
     connectHandlers(jobFileDialog ? std::move(jobFileDialog) : makeJobFileDialog(this));
     startUp();
+    resumeProductionRecord();
 }
 
 MainWindow::~MainWindow() = default;
@@ -54,13 +55,16 @@ void MainWindow::connectHandlers(JobFileDialog jobFileDialog)
 
     m_workflow = std::make_unique<Workflow>(
         WorkflowServices{m_station.state, m_station.settings, database, commandChannel, m_station.trace, m_messages,
-                         stickerReport, pollTimer},
-        WorkflowControls{orderList, positionList, targetLength, sheetLabel, controllerTraceLine, actualPosition,
-                         cycleFlagsLine, positionPicture, traceView, nextButton, jobButton, zeroButton, saveTraceButton,
-                         traceButton, stopUpButton, stopDownButton, sawOnButton, sawOffButton, importProgress},
+                         stickerReport, pollTimer, m_station.events},
+        WorkflowControls{orderList,      positionList,   targetLength,    sheetLabel,     controllerTraceLine,
+                         actualPosition, cycleFlagsLine, positionPicture, traceView,      nextButton,
+                         jobButton,      zeroButton,     saveTraceButton, traceButton,    stopUpButton,
+                         stopDownButton, sawOnButton,    sawOffButton,    importProgress, orderProgress,
+                         orderDoneNotice},
         std::move(jobFileDialog));
     m_workflow->connectControls(this);
     connectLinkIndicator();
+    logLinkEvents();
 
     const auto showSideWindow = [](QWidget *window) {
         if (!window)
@@ -129,6 +133,7 @@ void MainWindow::showProjectTitle()
 
 void MainWindow::shutDown()
 {
+    m_station.events.write(QStringLiteral("Останов станции кнопкой Close"));
     database.disconnect();
     KillProcessByName(stationImageName());
     QApplication::quit();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class DesignPanel;
 class OperatorMessages;
 class PictureBox;
 class QLabel;
@@ -70,6 +71,8 @@ public:
     QToolButton *sawOnButton = nullptr;
     QLabel *emergencyStopLabel = nullptr;
     QLabel *linkIndicator = nullptr; // the line to the controller
+    QLabel *orderProgress = nullptr;   // how much of the chosen order is cut
+    QLabel *orderDoneNotice = nullptr; // says when the chosen order is all cut
 
     // Components without a screen area.
     StationDatabase database;
@@ -94,6 +97,8 @@ public:
 
     // Opens the sticker designer on this window's report, modal over parent.
     std::function<void(QWidget *)> stickerDesigner();
+    // Opens the shift report of the cut record, modal over parent.
+    std::function<void(QWidget *)> shiftReport();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -106,6 +111,10 @@ private:
     // The link indicator, the greyed figures and the cycle monitor's hold
     // while the controller is not answering.
     void connectLinkIndicator();
+    // The production record's part of the window (main_window_record.cpp).
+    void buildRecordLayout(DesignPanel *rightColumn);
+    void logLinkEvents();
+    void resumeProductionRecord();
 
     StationContext &m_station;
     OperatorMessages &m_messages;

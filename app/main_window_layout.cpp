@@ -193,6 +193,7 @@ void MainWindow::buildLayout()
     emergencyStopLabel =
         right->place(label(QString(), designFont(QStringLiteral("Times New Roman"), 27, true), Qt::red),
                      QStringLiteral("emergencyStopLabel"), QRect(5, 483, 216, 31));
-    // In the free space between the saw buttons and the emergency-stop notice.
-    linkIndicator = right->place(label(QString(), font()), QStringLiteral("linkIndicator"), QRect(8, 440, 212, 40));
+    buildRecordLayout(right);
+    // Below the emergency-stop notice, where the design draws nothing.
+    linkIndicator = right->place(label(QString(), font()), QStringLiteral("linkIndicator"), QRect(8, 520, 212, 40));
 }

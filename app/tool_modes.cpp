@@ -4,18 +4,12 @@
 #include "init_command.h"
 #include "station_backup.h"
 #include "station_error.h"
+#include "report_command.h"
 
 #include <QDir>
 #include <QTextStream>
 
 namespace {
-
-// The value after a command-line flag, or an empty text.
-QString optionValue(const QStringList &arguments, const QString &flag)
-{
-    const qsizetype at = arguments.indexOf(flag);
-    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
-}
 
 // The start folder of --dir, or the current folder.
 QString startDirOf(const QStringList &arguments)
@@ -92,6 +86,8 @@ int runToolMode(StartMode mode, const QStringList &arguments)
         return import(arguments, out, err);
     case StartMode::Backup:
         return backup(arguments, out, err);
+    case StartMode::Report:
+        return runReportCommand(arguments, out, err);
     case StartMode::Help:
         out << usageText() << Qt::endl;
         return 0;

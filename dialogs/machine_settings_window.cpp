@@ -100,6 +100,8 @@ void MachineSettingsWindow::buildLayout()
     stickerDesignerButton =
         placed(new QToolButton(this), QStringLiteral("stickerDesignerButton"), QRect(364, 167, 161, 33));
     stickerDesignerButton->setText(QStringLiteral("Редактор этикетки"));
+    shiftReportButton = placed(new QToolButton(this), QStringLiteral("shiftReportButton"), QRect(532, 167, 161, 33));
+    shiftReportButton->setText(QStringLiteral("Отчёт о резах"));
     autoNextBox = placed(new QCheckBox(QStringLiteral("Авто переход на следующий поз."), this),
                          QStringLiteral("autoNextBox"), QRect(104, 166, 250, 22));
     testModeBox = placed(new QCheckBox(QStringLiteral("TestMode"), this), QStringLiteral("testModeBox"),
@@ -139,6 +141,10 @@ void MachineSettingsWindow::connectHandlers()
     connectGuarded(conversionBox, &QCheckBox::toggled, this, m_messages, [this](bool) { storeConversion(); });
     connectGuarded(testModeBox, &QCheckBox::toggled, this, m_messages, [this](bool) { switchTestModeTimer(); });
     connectGuarded(stickerDesignerButton, &QToolButton::clicked, this, m_messages, [this] { showStickerDesigner(); });
+    connectGuarded(shiftReportButton, &QToolButton::clicked, this, m_messages, [this] {
+        if (m_openShiftReport)
+            m_openShiftReport(this);
+    });
 }
 
 void MachineSettingsWindow::showEvent(QShowEvent *event)
@@ -245,6 +251,11 @@ void MachineSettingsWindow::showStickerDesigner()
 {
     if (m_openStickerDesigner)
         m_openStickerDesigner(this);
+}
+
+void MachineSettingsWindow::setShiftReportOpener(std::function<void(QWidget *)> openShiftReport)
+{
+    m_openShiftReport = std::move(openShiftReport);
 }
 
 void MachineSettingsWindow::storeOrReport(const QString &key, const QString &value)

@@ -48,6 +48,7 @@ public:
     ClickableLabel *storeSpeedLabel = nullptr;
     QCheckBox *printStickersBox = nullptr;
     QToolButton *stickerDesignerButton = nullptr;
+    QToolButton *shiftReportButton = nullptr;
     QCheckBox *autoNextBox = nullptr;
     QCheckBox *testModeBox = nullptr;
     QCheckBox *conversionBox = nullptr;
@@ -60,6 +61,8 @@ public:
     void storeConversion();
     void switchTestModeTimer();
     void showStickerDesigner();
+    // The report button opens the shift report modally over the window it is given.
+    void setShiftReportOpener(std::function<void(QWidget *)> openShiftReport);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -83,4 +86,5 @@ private:
     StationTimer &m_testModeTimer;
     OperatorMessages &m_messages;
     std::function<void(QWidget *)> m_openStickerDesigner;
+    std::function<void(QWidget *)> m_openShiftReport;
 };

@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include "cut_record.h"
 #include "station_database.h"
 #include "station_settings.h"
 
@@ -52,6 +53,8 @@ void createStationSchema(StationDatabase &database)
 {
     for (const char16_t *statement : schemaStatements)
         database.RunStatement(QString::fromUtf16(statement));
+    for (const QString &statement : cutRecordSchema())
+        database.RunStatement(statement);
 }
 
 void seedDemoSettings(StationDatabase &database, const QString &comPort)

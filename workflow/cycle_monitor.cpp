@@ -5,6 +5,7 @@
 #include "command_channel.h"
 #include "number_format.h"
 #include "pause.h"
+#include "production_record.h"
 #include "station_state.h"
 #include "station_timer.h"
 #include "trace_log.h"
@@ -28,9 +29,9 @@ long double labelNumber(QString text)
 } // namespace
 
 CycleMonitor::CycleMonitor(StationState &state, CommandChannel &channel, StationTimer &pollTimer, TraceLog &trace,
-                           std::function<void()> clickNext, const MonitorControls &controls)
-    : m_state(state), m_channel(channel), m_pollTimer(pollTimer), m_trace(trace), m_clickNext(std::move(clickNext)),
-      m_controls(controls)
+                           ProductionRecord &record, std::function<void()> clickNext, const MonitorControls &controls)
+    : m_state(state), m_channel(channel), m_pollTimer(pollTimer), m_trace(trace), m_record(record),
+      m_clickNext(std::move(clickNext)), m_controls(controls)
 {}
 
 // Ticks can run inside the pauses of an earlier tick: the flags are set
@@ -53,11 +54,21 @@ void CycleMonitor::pollTick()
 
     if (!m_state.sawOut && !m_state.stopLowered && materialBit == 1)
         lowerStop();
-    if (m_state.stopLowered && m_state.sawOut && m_controls.positionList->currentRow() >= 0 && materialBit == 0)
+    if (m_state.stopLowered && m_state.sawOut && m_controls.positionList->currentRow() >= 0 &&
+        materialBit == 0) {
+        m_record.pieceCut();
         advance();
+    }
 
     colourPosition();
     m_pollTimer.setEnabled(true);
+}
+
+void CycleMonitor::nextPressed()
+{
+    if (m_state.stopLowered && InputBit(m_state.machineInputs, SawOutBit) == 1 &&
+        InputBit(m_state.machineInputs, MaterialBit) == 0)
+        m_record.pieceCut();
 }
 
 void CycleMonitor::showStatus(int materialBit)
@@ -77,6 +88,7 @@ void CycleMonitor::lowerStop()
     const CommandChannel::Sequence sequence(m_channel);
     m_trace.appendLine(QStringLiteral(" = ") + QString::number(int(m_state.sawOut)));
     m_state.stopLowered = true;
+    m_record.stopLowered();
     m_channel.SendPositioning(QStringLiteral("UPOR0"), m_channel.link().isOpen());
     PauseMs(300);
     m_channel.SendPositioning(QStringLiteral("UPOR0"), m_channel.link().isOpen());

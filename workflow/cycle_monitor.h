@@ -5,6 +5,7 @@
 #include <functional>
 
 class CommandChannel;
+class ProductionRecord;
 class QLabel;
 class QListWidget;
 class StationTimer;
@@ -30,10 +31,14 @@ class CycleMonitor
 public:
     // clickNext moves on to the next position as the Next button does; the
     // advance presses it from code, as the machine's own request.
+    // The record hears of each lowering and each finished cut.
     CycleMonitor(StationState &state, CommandChannel &channel, StationTimer &pollTimer, TraceLog &trace,
-                 std::function<void()> clickNext, const MonitorControls &controls);
+                 ProductionRecord &record, std::function<void()> clickNext, const MonitorControls &controls);
 
     void pollTick();
+    // The operator pressed Next: when the last report already says the piece
+    // is cut (saw out, material gone after the lowering), that is the cut.
+    void nextPressed();
 
     // While linkAnswering says no, a tick only shows the figures: it neither
     // lowers the stop nor moves on. Unset, every tick may act.
@@ -55,6 +60,7 @@ private:
     CommandChannel &m_channel;
     StationTimer &m_pollTimer;
     TraceLog &m_trace;
+    ProductionRecord &m_record;
     std::function<void()> m_clickNext;
     std::function<bool()> m_linkAnswering;
     MonitorControls m_controls;

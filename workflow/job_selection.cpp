@@ -5,15 +5,17 @@
 #include "operator_messages.h"
 #include "order_sequencer.h"
 #include "position_entries.h"
+#include "production_record.h"
 #include "station_state.h"
 
 #include <QFileInfo>
 #include <QListWidget>
 
 JobSelection::JobSelection(StationState &state, StationDatabase &database, TraceLog &trace, OperatorMessages &messages,
-                           OrderSequencer &sequencer, QListWidget *orderList, JobFileDialog dialog, ImportScreen screen)
+                           OrderSequencer &sequencer, ProductionRecord &record, QListWidget *orderList,
+                           JobFileDialog dialog, ImportScreen screen)
     : m_state(state), m_database(database), m_trace(trace), m_messages(messages), m_sequencer(sequencer),
-      m_orderList(orderList), m_dialog(std::move(dialog)), m_screen(std::move(screen))
+      m_record(record), m_orderList(orderList), m_dialog(std::move(dialog)), m_screen(std::move(screen))
 {}
 
 void JobSelection::chooseJobFolder()
@@ -33,18 +35,21 @@ void JobSelection::importFolderOf(const QString &jobFilePath)
     // One transaction: on failure the previous job is still stored whole,
     // and nothing on the screen or in the state has changed yet.
     ImportedJob imported;
+    qsizetype positions = 0;
     {
         ImportOnScreen onScreen(m_sequencer.gate(), m_screen);
         imported = importJobFolder(m_database, m_trace, QFileInfo(jobFilePath).absolutePath(),
-                                   [&onScreen](const ImportProgress &progress) { onScreen.progressed(progress); });
+                                   [&onScreen, &positions](const ImportProgress &progress) {
+                                       if (progress.stage == ImportProgress::Stage::WritingPositions)
+                                           positions = progress.total;
+                                       onScreen.progressed(progress);
+                                   });
     }
     // The pictures come from the folder of the job file shown.
     m_state.jobFilePath = jobFilePath;
+    m_record.jobImported(jobFilePath, int(imported.orders.size()), int(positions));
 
-    m_orderList->clear();
-    for (const StoredOrder &order : imported.orders)
-        m_orderList->addItem(makeOrderItem(order.id, order.name));
-    m_state.orderCount = m_orderList->count();
+    showOrders(imported.orders);
     if (m_state.orderCount > 0) {
         m_orderList->setCurrentRow(0);
         m_state.currentOrderId = orderIdOf(m_orderList->item(0));
@@ -54,4 +59,18 @@ void JobSelection::importFolderOf(const QString &jobFilePath)
     if (imported.refusedLabels > 0)
         m_messages.showMessage(refusedLabelsNotice(imported.refusedLabels));
     m_sequencer.LoadOrderPositions(m_state.currentOrderId);
+}
+
+void JobSelection::showStoredJob()
+{
+    showOrders(readOrderList(m_database));
+    m_state.jobFilePath = m_record.storedJobFile();
+}
+
+void JobSelection::showOrders(const QList<StoredOrder> &orders)
+{
+    m_orderList->clear();
+    for (const StoredOrder &order : orders)
+        m_orderList->addItem(makeOrderItem(order.id, order.name));
+    m_state.orderCount = m_orderList->count();
 }

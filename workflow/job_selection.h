@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import_on_screen.h"
+#include "job_import.h"
 
 #include <QString>
 
@@ -8,6 +9,7 @@
 
 class OperatorMessages;
 class OrderSequencer;
+class ProductionRecord;
 class QListWidget;
 class StationDatabase;
 class TraceLog;
@@ -25,21 +27,28 @@ class JobSelection
 {
 public:
     JobSelection(StationState &state, StationDatabase &database, TraceLog &trace, OperatorMessages &messages,
-                 OrderSequencer &sequencer, QListWidget *orderList, JobFileDialog dialog, ImportScreen screen = {});
+                 OrderSequencer &sequencer, ProductionRecord &record, QListWidget *orderList, JobFileDialog dialog,
+                 ImportScreen screen = {});
 
     // A cancel does nothing. A failed import leaves the stored job, the lists
     // and the chosen folder as they were; an import that lost labels to the
     // database says how many before the first position is sent.
     void chooseJobFolder();
 
+    // At start-up: the order list shows the stored orders and the pictures
+    // come from the job file stored with them. Nothing is chosen or sent.
+    void showStoredJob();
+
 private:
     void importFolderOf(const QString &jobFilePath);
+    void showOrders(const QList<StoredOrder> &orders);
 
     StationState &m_state;
     StationDatabase &m_database;
     TraceLog &m_trace;
     OperatorMessages &m_messages;
     OrderSequencer &m_sequencer;
+    ProductionRecord &m_record;
     QListWidget *m_orderList;
     JobFileDialog m_dialog;
     ImportScreen m_screen;

@@ -7,6 +7,7 @@
 #include "pause.h"
 #include "picture_box.h"
 #include "position_entries.h"
+#include "production_record.h"
 #include "station_database.h"
 #include "station_settings.h"
 #include "station_state.h"
@@ -35,9 +36,9 @@ QString targetText(const QVariant &k1)
 
 OrderSequencer::OrderSequencer(StationState &state, const StationSettings &settings, StationDatabase &database,
                                CommandChannel &channel, StickerPrinter &printer, OperatorMessages &messages,
-                               const SequencingControls &controls)
+                               ProductionRecord &record, const SequencingControls &controls)
     : m_state(state), m_settings(settings), m_database(database), m_channel(channel), m_printer(printer),
-      m_controls(controls), m_gate(messages)
+      m_record(record), m_controls(controls), m_gate(messages)
 {}
 
 void OrderSequencer::openChosenOrder()
@@ -64,8 +65,9 @@ void OrderSequencer::LoadOrderPositions(const QString &orderId)
     // Counted before the first position is sent, so that Next still works
     // through the order when the first picture or sheet text fails.
     m_state.positionCount = list->count();
+    const int start = m_record.orderLoaded(chosenOrderName(orderId));
     if (list->count() > 0) {
-        list->setCurrentRow(0);
+        list->setCurrentRow(start);
         GoToPosition(PositionForm::First);
     }
 }
@@ -120,6 +122,7 @@ void OrderSequencer::runPosition(PositionForm form)
     const int num = positionNumberOf(entry);
     m_state.currentPositionNum = QString::number(num);
     m_state.targetMm = positionTargetOf(entry);
+    m_record.positionCurrent(m_controls.positionList->currentRow(), num, m_state.targetMm);
     if (form != PositionForm::First)
         showTarget();
 
@@ -160,4 +163,14 @@ void OrderSequencer::lookUpSticker()
                                                               NumberFormat::parseInt(m_state.currentPositionNum)});
     for (const QSqlRecord &row : rows)
         m_state.stickerCoordId = row.value(0).toString();
+}
+
+QString OrderSequencer::chosenOrderName(const QString &orderId) const
+{
+    const QListWidget *orders = m_controls.orderList;
+    for (int row = 0; row < orders->count(); ++row) {
+        if (orderIdOf(orders->item(row)) == orderId.trimmed())
+            return orderNameOf(orders->item(row));
+    }
+    return {};
 }

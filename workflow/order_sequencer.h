@@ -7,6 +7,7 @@
 class CommandChannel;
 class OperatorMessages;
 class PictureBox;
+class ProductionRecord;
 class QLabel;
 class QListWidget;
 class StationDatabase;
@@ -44,11 +45,12 @@ public:
 
     OrderSequencer(StationState &state, const StationSettings &settings, StationDatabase &database,
                    CommandChannel &channel, StickerPrinter &printer, OperatorMessages &messages,
-                   const SequencingControls &controls);
+                   ProductionRecord &record, const SequencingControls &controls);
 
     // The operator chose an order in orderList.
     void openChosenOrder();
-    // Fills positionList with the positions of the order and makes the first current.
+    // Fills positionList with the positions of the order, marks those cut
+    // before and makes the first uncut one current (the first when none is).
     void LoadOrderPositions(const QString &orderId);
     // The operator's Next: the next position, nothing at the last one. While
     // a position is being made current it may wait or add nothing (see
@@ -70,12 +72,14 @@ private:
     void sendTwice(const QString &command, int pauseAfterSecondMs);
     void lookUpSticker();
     void showTarget();
+    QString chosenOrderName(const QString &orderId) const;
 
     StationState &m_state;
     const StationSettings &m_settings;
     StationDatabase &m_database;
     CommandChannel &m_channel;
     StickerPrinter &m_printer;
+    ProductionRecord &m_record;
     SequencingControls m_controls;
     PositionGate m_gate;
 };

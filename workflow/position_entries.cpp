@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int OrderIdRole = Qt::UserRole;
+constexpr int OrderNameRole = Qt::UserRole + 1;
 constexpr int PositionNumberRole = Qt::UserRole;
 constexpr int TargetTextRole = Qt::UserRole + 1;
 
@@ -51,12 +52,18 @@ QListWidgetItem *makeOrderItem(int orderId, const QString &name)
 {
     auto *item = new QListWidgetItem(name + QString(25, u' ') + QString::number(orderId));
     item->setData(OrderIdRole, orderId);
+    item->setData(OrderNameRole, name);
     return item;
 }
 
 QString orderIdOf(const QListWidgetItem *item)
 {
     return QString::number(requireInt(item, OrderIdRole));
+}
+
+QString orderNameOf(const QListWidgetItem *item)
+{
+    return requireItem(item).data(OrderNameRole).toString();
 }
 
 QString orderTagOf(const QListWidgetItem *item)

@@ -13,6 +13,8 @@ class QListWidgetItem;
 QListWidgetItem *makeOrderItem(int orderId, const QString &name);
 // The order id as decimal text; throws StationError when the entry has none.
 QString orderIdOf(const QListWidgetItem *item);
+// The order's name as stored (the entry shows it before the id).
+QString orderNameOf(const QListWidgetItem *item);
 // The first part of the picture names: the first six characters of the
 // entry with surrounding blanks removed.
 QString orderTagOf(const QListWidgetItem *item);

@@ -8,16 +8,19 @@
 #include <QListWidget>
 
 Workflow::Workflow(const WorkflowServices &services, const WorkflowControls &controls, JobFileDialog dialog)
-    : sequencer(services.state, services.settings, services.database, services.channel, services.printer,
-                services.messages,
+    : record(services.state, services.database, services.trace, services.messages, services.events,
+             RecordControls{controls.positionList, controls.orderProgress, controls.orderDoneNotice}),
+      sequencer(services.state, services.settings, services.database, services.channel, services.printer,
+                services.messages, record,
                 SequencingControls{controls.orderList, controls.positionList, controls.targetLength,
                                    controls.sheetLabel, controls.positionPicture}),
-      jobs(services.state, services.database, services.trace, services.messages, sequencer, controls.orderList,
+      jobs(services.state, services.database, services.trace, services.messages, sequencer, record, controls.orderList,
            std::move(dialog),
            ImportScreen{controls.importProgress,
                         {controls.jobButton, controls.nextButton, controls.orderList, controls.positionList}}),
       monitor(
-          services.state, services.channel, services.pollTimer, services.trace, [this] { sequencer.advanceAfterCut(); },
+          services.state, services.channel, services.pollTimer, services.trace, record,
+          [this] { sequencer.advanceAfterCut(); },
           MonitorControls{controls.controllerTraceLine, controls.actualPosition, controls.cycleFlagsLine,
                           controls.targetLength, controls.positionList}),
       manual(services.state, services.channel, services.trace, controls.traceView), m_messages(services.messages),
@@ -29,7 +32,10 @@ void Workflow::connectControls(QObject *context)
     const auto onClick = [this, context](QAbstractButton *button, auto handler) {
         connectGuarded(button, &QAbstractButton::clicked, context, m_messages, handler);
     };
-    onClick(m_controls.nextButton, [this] { sequencer.stepToNextPosition(); });
+    onClick(m_controls.nextButton, [this] {
+        monitor.nextPressed();
+        sequencer.stepToNextPosition();
+    });
     onClick(m_controls.jobButton, [this] { jobs.chooseJobFolder(); });
     onClick(m_controls.zeroButton, [this] { manual.zeroAndHome(); });
     onClick(m_controls.saveTraceButton, [this] { manual.saveTrace(); });

@@ -4,6 +4,7 @@
 #include "job_selection.h"
 #include "manual_controls.h"
 #include "order_sequencer.h"
+#include "production_record.h"
 
 class QAbstractButton;
 class QObject;
@@ -22,6 +23,7 @@ struct WorkflowServices
     OperatorMessages &messages;
     StickerPrinter &printer;
     StationTimer &pollTimer;
+    EventLog &events;
 };
 
 // The main window's controls that the workflow drives or listens to.
@@ -46,6 +48,8 @@ struct WorkflowControls
     QAbstractButton *sawOnButton = nullptr;
     QAbstractButton *sawOffButton = nullptr;
     QProgressBar *importProgress = nullptr;
+    QLabel *orderProgress = nullptr;
+    QLabel *orderDoneNotice = nullptr;
 };
 
 // The cutting workflow of the main window: order and position sequencing,
@@ -59,6 +63,7 @@ public:
     // through the handler guard; context ends the connections with it.
     void connectControls(QObject *context);
 
+    ProductionRecord record;
     OrderSequencer sequencer;
     JobSelection jobs;
     CycleMonitor monitor;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "command_channel.h"
+#include "event_log.h"
 #include "handler_guard.h"
 #include "job_selection.h"
 #include "order_sequencer.h"
 #include "picture_box.h"
+#include "production_record.h"
 #include "recording_link.h"
 #include "recording_messages.h"
 #include "station_settings.h"
@@ -40,10 +42,10 @@ private:
 struct SequencingRig
 {
     SequencingRig(StationDatabase &database, const StationSettings &loaded, const QString &startDir)
-        : settings(loaded),
-          sequencer(state, settings, database, channel, printer, messages,
+        : settings(loaded), record(state, database, trace, messages, events, RecordControls{&positionList}),
+          sequencer(state, settings, database, channel, printer, messages, record,
                     SequencingControls{&orderList, &positionList, &targetLength, &sheetLabel, &positionPicture}),
-          jobs(state, database, trace, messages, sequencer, &orderList, [this](const QString &initialFolder) {
+          jobs(state, database, trace, messages, sequencer, record, &orderList, [this](const QString &initialFolder) {
               dialogFolders << initialFolder;
               return dialogChoice;
           })
@@ -79,6 +81,8 @@ struct SequencingRig
     QLabel targetLength{QStringLiteral("0000.0")};
     QLabel sheetLabel{QStringLiteral("Лист:")};
     PictureBox positionPicture;
+    EventLog events;
+    ProductionRecord record;
     OrderSequencer sequencer;
     QString dialogChoice;
     QStringList dialogFolders;

@@ -1,7 +1,10 @@
 #include "channel_rig.h"
 #include "cycle_monitor.h"
+#include "event_log.h"
 #include "pause.h"
+#include "production_record.h"
 #include "recording_link.h"
+#include "station_database.h"
 #include "virtual_clock.h"
 
 #include <QApplication>
@@ -25,11 +28,16 @@ struct MonitorRig : ChannelRig<RecordingLink>
     int nextClicks = 0;
     bool timerOnAfterTick = false;
     std::function<void()> duringNext;
+    // Never written here: no position is made current through the record.
+    StationDatabase database;
+    EventLog events;
+    ProductionRecord record{state, database, trace, messages, events, RecordControls{&positions}};
     CycleMonitor monitor{
         state,
         channel,
         pollTimer,
         trace,
+        record,
         [this] {
             ++nextClicks;
             if (duringNext)

@@ -129,8 +129,10 @@ private slots:
             QDir(m_small.path()).filePath(orderName(0) + QStringLiteral(".txt")),
             QDir(refused ? m_refused.path() : m_big.path()).filePath(orderName(3) + QStringLiteral(".txt"))};
         int dialogs = 0;
-        Workflow workflow(WorkflowServices{state, settings, database, channel, trace, messages, printer, pollTimer},
-                          controls, [&](const QString &) { return choices.value(dialogs++); });
+        EventLog events;
+        Workflow workflow(
+            WorkflowServices{state, settings, database, channel, trace, messages, printer, pollTimer, events}, controls,
+            [&](const QString &) { return choices.value(dialogs++); });
         QObject context;
         workflow.connectControls(&context);
 

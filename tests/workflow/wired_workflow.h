@@ -51,7 +51,7 @@ struct WiredWorkflow : WorkflowWidgets
     WiredWorkflow(StationDatabase &database, const StationSettings &loaded, const QString &startDir,
                   const QString &device, const QString &jobFile)
         : settings(loaded),
-          workflow(WorkflowServices{state, settings, database, channel, trace, messages, printer, pollTimer},
+          workflow(WorkflowServices{state, settings, database, channel, trace, messages, printer, pollTimer, events},
                    controls(), [jobFile](const QString &) { return jobFile; })
     {
         state.startDir = startDir;
@@ -78,6 +78,7 @@ struct WiredWorkflow : WorkflowWidgets
     CommandChannel channel{link, settings, state, pollTimer, trace, messages};
     StatusReports reports{state, settings, trace};
     RecordingPrinter printer{state};
+    EventLog events;
     Workflow workflow;
     QObject context;
 };

@@ -16,10 +16,10 @@ struct WorkflowWidgets
 
     WorkflowControls controls()
     {
-        return {&orderList,      &positionList, &targetLabel,     &sheetLabel,      &inputsLabel,
-                &positionLabel,  &flagsLabel,   &picture,         &traceMemo,       &nextButton,
-                &jobButton,      &zeroButton,   &saveTraceButton, &showTraceButton, &stopUpButton,
-                &stopDownButton, &sawOnButton,  &sawOffButton,    &importProgress};
+        return {&orderList,       &positionList,    &targetLabel,    &sheetLabel,     &inputsLabel, &positionLabel,
+                &flagsLabel,      &picture,         &traceMemo,      &nextButton,     &jobButton,   &zeroButton,
+                &saveTraceButton, &showTraceButton, &stopUpButton,   &stopDownButton, &sawOnButton, &sawOffButton,
+                &importProgress,  &orderProgress,   &orderDoneNotice};
     }
 
     QListWidget orderList;
@@ -41,4 +41,6 @@ struct WorkflowWidgets
     QToolButton sawOnButton;
     QToolButton sawOffButton;
     QProgressBar importProgress;
+    QLabel orderProgress;
+    QLabel orderDoneNotice;
 };

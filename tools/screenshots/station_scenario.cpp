@@ -7,6 +7,7 @@
 #include "keypad_window.h"
 #include "machine_settings_window.h"
 #include "main_window.h"
+#include "shift_report_window.h"
 #include "shots.h"
 #include "simulator_child.h"
 #include "station_context.h"
@@ -37,6 +38,7 @@ struct StationWindows
                           mainWindow.testModeTimer, messages, mainWindow.stickerDesigner(), &mainWindow)
     {
         messages.setParentWindow(&mainWindow);
+        machineSettings.setShiftReportOpener(mainWindow.shiftReport());
         mainWindow.setSideWindows(&keypad, &machineSettings);
     }
 
@@ -186,6 +188,17 @@ void takeSettingsShot(StationWindows &windows, CapturedMessages &messages, const
     requireQuiet(messages, QStringLiteral("settings window"));
 }
 
+// The shift report of the positions cut for the main window's shots.
+void takeShiftReportShot(MainWindow &form, CapturedMessages &messages, const QDir &images)
+{
+    ShiftReportWindow report(form.database, messages, &form);
+    report.showReport();
+    report.show();
+    settle();
+    saveShot(report.grab().toImage(), images.filePath(QStringLiteral("shift-report.png")));
+    requireQuiet(messages, QStringLiteral("shift report"));
+}
+
 // Position 6 of the first order has a normal and a remnant label; the
 // second order's glass is laminated (4LAM4), which the sticker highlights.
 void takeStickerShot(MainWindow &form, CapturedMessages &messages, const QDir &images)
@@ -238,5 +251,6 @@ void takeStationScreenshots(const ScenarioPaths &paths)
     takeLinkLostShots(windows.mainWindow, simulator, messages, images);
     takeKeypadShots(windows, messages, images);
     takeSettingsShot(windows, messages, images);
+    takeShiftReportShot(windows.mainWindow, messages, images);
     takeStickerShot(windows.mainWindow, messages, images);
 }

@@ -1,0 +1,67 @@
+#include "report_command.h"
+
+#include "command_line.h"
+#include "cut_record.h"
+#include "shift_report.h"
+#include "station_database.h"
+#include "station_error.h"
+#include "station_password.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+namespace {
+
+// A date given after flag; an error text when it does not parse.
+QString readDate(const QStringList &arguments, const QString &flag, std::optional<QDate> &date)
+{
+    if (!arguments.contains(flag))
+        return {};
+    const QString text = optionValue(arguments, flag);
+    date = parseReportDate(text);
+    return date ? QString() : reportDateError(text);
+}
+
+void writeCsv(const QString &filePath, const ShiftReport &report)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(reportCsv(report)) < 0 || !file.flush())
+        throw StationError(QStringLiteral("Файл отчёта не записан: ") + QDir::toNativeSeparators(filePath) +
+                           QStringLiteral(" (") + file.errorString() + u')');
+}
+
+} // namespace
+
+int runReportCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    std::optional<QDate> from;
+    std::optional<QDate> to;
+    for (const QString &problem :
+         {readDate(arguments, QStringLiteral("--from"), from), readDate(arguments, QStringLiteral("--to"), to)}) {
+        if (!problem.isEmpty()) {
+            err << problem << Qt::endl;
+            return 2;
+        }
+    }
+    QString startDir = optionValue(arguments, QStringLiteral("--dir"));
+    if (startDir.isEmpty())
+        startDir = QDir::currentPath();
+    try {
+        StationDatabase database;
+        database.connect(QDir(startDir).absoluteFilePath(QStringLiteral("KV.GDB")), stationDatabasePassword(startDir));
+        const ReportSpan span = reportSpan(from, to);
+        const ShiftReport report = summariseCuts(readCutEntries(database, span.from, span.to));
+        if (report.orders.isEmpty())
+            out << noCutsText() << Qt::endl;
+        else
+            out << reportText(report);
+        const QString csv = optionValue(arguments, QStringLiteral("--csv"));
+        if (!csv.isEmpty())
+            writeCsv(csv, report);
+        return 0;
+    } catch (const StationError &error) {
+        err << error.message() << Qt::endl;
+        return 1;
+    }
+}

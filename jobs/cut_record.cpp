@@ -1,0 +1,109 @@
+#include "cut_record.h"
+
+#include "station_database.h"
+
+#include <QSqlRecord>
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+
+const QString cutText = QStringLiteral("cut");
+const QString skippedText = QStringLiteral("skipped");
+
+// No keys to the job tables: a re-import deletes and renumbers the orders,
+// and the record must outlive them. Orders are matched by name.
+const char16_t *const recordStatements[] = {
+    u"CREATE TABLE CUTS (CUTSID INTEGER NOT NULL PRIMARY KEY, CUT_TIME TIMESTAMP NOT NULL, "
+    u"STATION VARCHAR(255), ORDER_NAME VARCHAR(1024), POSITION_NUM INTEGER, TARGET_MM DOUBLE PRECISION, "
+    u"AXIS_TENTHS INTEGER, OUTCOME VARCHAR(8), ORDER_POSITIONS INTEGER)",
+    u"CREATE INDEX IX_CUTS_ORDER ON CUTS (ORDER_NAME)",
+    u"CREATE INDEX IX_CUTS_TIME ON CUTS (CUT_TIME)",
+    u"CREATE GENERATOR GEN_CUTS_ID",
+    u"CREATE TRIGGER CUTS_BI FOR CUTS ACTIVE BEFORE INSERT POSITION 0 AS BEGIN "
+    u"IF (NEW.CUTSID IS NULL) THEN NEW.CUTSID = GEN_ID(GEN_CUTS_ID, 1); END",
+    u"CREATE TABLE JOB_SOURCE (FILEPATH VARCHAR(4000))",
+};
+
+bool tableExists(StationDatabase &database, const QString &name)
+{
+    return !database.OpenQuery(QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = ?"), {name})
+                .isEmpty();
+}
+
+} // namespace
+
+QStringList cutRecordSchema()
+{
+    QStringList statements;
+    for (const char16_t *statement : recordStatements)
+        statements << QString::fromUtf16(statement);
+    return statements;
+}
+
+void ensureCutRecordTables(StationDatabase &database)
+{
+    if (tableExists(database, QStringLiteral("CUTS")))
+        return;
+    for (const QString &statement : cutRecordSchema())
+        database.RunStatement(statement);
+}
+
+void writeCutEntry(StationDatabase &database, const CutEntry &entry)
+{
+    database.RunStatement(QStringLiteral("INSERT INTO CUTS (CUT_TIME, STATION, ORDER_NAME, POSITION_NUM, TARGET_MM, "
+                                         "AXIS_TENTHS, OUTCOME, ORDER_POSITIONS) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                          {entry.time, entry.station, entry.orderName, entry.positionNum, entry.targetMm,
+                           entry.axisTenths, entry.outcome == PositionOutcome::Cut ? cutText : skippedText,
+                           entry.orderPositions});
+}
+
+QList<CutPosition> cutPositionsOf(StationDatabase &database, const QString &orderName)
+{
+    const QList<QSqlRecord> rows = database.OpenQuery(
+        QStringLiteral("select distinct POSITION_NUM, TARGET_MM from CUTS where ORDER_NAME = ? and OUTCOME = ?"),
+        {orderName, cutText});
+    QList<CutPosition> cut;
+    for (const QSqlRecord &row : rows)
+        cut.append({row.value(0).toInt(), row.value(1).toDouble()});
+    return cut;
+}
+
+QList<CutEntry> readCutEntries(StationDatabase &database, const QDateTime &from, const QDateTime &to)
+{
+    // A database from before the record has no cuts to tell.
+    if (!tableExists(database, QStringLiteral("CUTS")))
+        return {};
+    const QList<QSqlRecord> rows = database.OpenQuery(
+        QStringLiteral("select CUT_TIME, STATION, ORDER_NAME, POSITION_NUM, TARGET_MM, AXIS_TENTHS, OUTCOME, "
+                       "ORDER_POSITIONS from CUTS where CUT_TIME >= ? and CUT_TIME < ? order by CUT_TIME, CUTSID"),
+        {from, to});
+    QList<CutEntry> entries;
+    for (const QSqlRecord &row : rows) {
+        entries.append({row.value(0).toDateTime(), row.value(1).toString(), row.value(2).toString(),
+                        row.value(3).toInt(), row.value(4).toDouble(), row.value(5).toInt(),
+                        row.value(6).toString() == cutText ? PositionOutcome::Cut : PositionOutcome::Skipped,
+                        row.value(7).toInt()});
+    }
+    return entries;
+}
+
+void storeJobFilePath(StationDatabase &database, const QString &jobFilePath)
+{
+    StationDatabase::Transaction transaction(database);
+    database.RunStatement(QStringLiteral("DELETE FROM JOB_SOURCE"));
+    database.RunStatement(QStringLiteral("INSERT INTO JOB_SOURCE (FILEPATH) VALUES (?)"), {jobFilePath});
+    transaction.commit();
+}
+
+QString storedJobFilePath(StationDatabase &database)
+{
+    const QList<QSqlRecord> rows = database.OpenQuery(QStringLiteral("select FILEPATH from JOB_SOURCE"));
+    return rows.isEmpty() ? QString() : rows.first().value(0).toString();
+}
+
+bool samePosition(const CutPosition &cut, int num, double targetMm)
+{
+    return cut.num == num && std::abs(cut.targetMm - targetMm) < 0.01;
+}

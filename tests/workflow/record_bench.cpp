@@ -1,0 +1,147 @@
+// Not a test: the production record's figures for docs/benchmarks.md
+// (scripts/bench-record.sh). An order of N positions runs through the whole
+// workflow on a recorded line and the virtual clock, every position cut by
+// the machine's inputs; then it prints the time recording a cut adds to
+// the advance, whether the record holds exactly one cut per position, and
+// the database's growth per cut.
+#include "cut_record.h"
+#include "recorded_station.h"
+#include "settings_store.h"
+#include "station_database.h"
+#include "temp_station.h"
+#include "virtual_clock.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+QString writeJob(const QString &folder, int positions)
+{
+    QFile job(QDir(folder).filePath(QStringLiteral("BENCH.txt")));
+    if (!job.open(QIODevice::WriteOnly))
+        qFatal("cannot write the job");
+    job.write("BENCH;6000;3210;1;4M1\r\n");
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int num = 1; num <= positions; ++num) {
+        job.write(QStringLiteral("1;X%1;915;1;0;%2*A%2\r\n").arg(500 + num).arg(num).toUtf8());
+        const QString number = num < 10 ? QStringLiteral("0%1").arg(num) : QString::number(num);
+        picture.save(QDir(folder).filePath(QStringLiteral("BENCH_") + number + QStringLiteral(".png")));
+    }
+    return job.fileName();
+}
+
+double percentile(QList<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(qsizetype(p * double(values.size() - 1)));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int positions = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
+    VirtualClock clock;
+    TempStation station;
+    if (!station.isValid())
+        qFatal("%s", qPrintable(station.error()));
+    QTemporaryDir jobs;
+    const QString jobFile = writeJob(jobs.path(), positions);
+    StationDatabase database;
+    database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
+    StationSettings settings;
+    LoadStationSettings(database, settings);
+    settings.printStickers = false;
+
+    RecordedStation rig(database, settings, station.dir(), jobFile);
+    rig.events.open(QDir(station.dir()).filePath(QStringLiteral("log")));
+    rig.widgets.jobButton.click();
+
+    // Every position cut by the machine's inputs through the monitor: the
+    // stop goes down, then the saw comes out with the material gone, and
+    // the tick that sees it records the cut and advances (timed whole).
+    const qint64 sizeBefore = QFileInfo(station.databasePath()).size();
+    QList<double> advanceMs;
+    for (int row = 0; row < positions; ++row) {
+        rig.tick(Material);
+        rig.state.machineInputs = SawOut;
+        QElapsedTimer timer;
+        timer.start();
+        rig.workflow.monitor.pollTick();
+        advanceMs << double(timer.nsecsElapsed()) / 1e6;
+        rig.pollTimer.setEnabled(false);
+    }
+    database.disconnect();
+    const qint64 sizeAfter = QFileInfo(station.databasePath()).size();
+    database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
+
+    // The write itself: one entry in its own transaction.
+    QList<double> recordMs;
+    const CutEntry sample{QDateTime::currentDateTime().addYears(-1),
+                          QStringLiteral("1"),
+                          QStringLiteral("WRITE"),
+                          1,
+                          1000,
+                          10000,
+                          PositionOutcome::Cut,
+                          1};
+    for (int i = 0; i < positions; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        writeCutEntry(database, sample);
+        recordMs << double(timer.nsecsElapsed()) / 1e6;
+    }
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const QList<CutEntry> entries = readCutEntries(database, now.addDays(-1), now.addDays(1));
+    QSet<int> cutPositions;
+    int cuts = 0;
+    for (const CutEntry &entry : entries) {
+        if (entry.outcome == PositionOutcome::Cut) {
+            ++cuts;
+            cutPositions.insert(entry.positionNum);
+        }
+    }
+    // The record's part in front of the advance: noting the cut and queuing
+    // its write, which then runs in the advance's idle pause.
+    QList<double> inFrontMs;
+    for (int i = 0; i < positions; ++i) {
+        rig.workflow.record.positionCurrent(0, 1, 501);
+        rig.workflow.record.stopLowered();
+        QElapsedTimer timer;
+        timer.start();
+        rig.workflow.record.pieceCut();
+        inFrontMs << double(timer.nsecsElapsed()) / 1e6;
+        QCoreApplication::processEvents();
+    }
+
+    QTextStream out(stdout);
+    out << "positions\t" << positions << "\n";
+    out << "cut records\t" << cuts << "\n";
+    out << "positions with a cut record\t" << cutPositions.size() << "\n";
+    out << "other records\t" << entries.size() - cuts << "\n";
+    out << "messages shown\t" << rig.messages.total() << "\n";
+    out << "advance tick with its record, median ms\t" << QString::number(percentile(advanceMs, 0.5), 'f', 3) << "\n";
+    out << "record in front of the advance, median ms\t" << QString::number(percentile(inFrontMs, 0.5), 'f', 3) << "\n";
+    out << "record in front of the advance, max ms\t" << QString::number(percentile(inFrontMs, 1.0), 'f', 3) << "\n";
+    out << "database write per cut, median ms\t" << QString::number(percentile(recordMs, 0.5), 'f', 3) << "\n";
+    out << "database write per cut, 99th percentile ms\t" << QString::number(percentile(recordMs, 0.99), 'f', 3)
+        << "\n";
+    out << "database write per cut, max ms\t" << QString::number(percentile(recordMs, 1.0), 'f', 3) << "\n";
+    out << "database growth per cut, bytes\t" << QString::number(double(sizeAfter - sizeBefore) / positions, 'f', 0)
+        << "\n";
+    return cuts == positions && cutPositions.size() == positions ? 0 : 1;
+}
