@@ -2,6 +2,8 @@
 
 #include "station_release.h"
 
+#include <QDir>
+
 StartMode startModeOf(const QStringList &arguments)
 {
     // Help and version first: they only print, whatever else was typed.
@@ -24,6 +26,12 @@ QString optionValue(const QStringList &arguments, const QString &flag)
 {
     const qsizetype at = arguments.indexOf(flag);
     return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
+}
+
+QString startDirOf(const QStringList &arguments)
+{
+    const QString startDir = optionValue(arguments, QStringLiteral("--dir"));
+    return startDir.isEmpty() ? QDir::currentPath() : startDir;
 }
 
 QString usageText()

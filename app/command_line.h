@@ -23,6 +23,9 @@ StartMode startModeOf(const QStringList &arguments);
 // The value after a command-line flag, or an empty text.
 QString optionValue(const QStringList &arguments, const QString &flag);
 
+// The start folder of --dir, or the current folder.
+QString startDirOf(const QStringList &arguments);
+
 // The usage text of --help.
 QString usageText();
 

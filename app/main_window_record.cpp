@@ -39,6 +39,16 @@ void MainWindow::logLinkEvents()
     });
 }
 
+// After a restart the stored orders are listed again, with nothing sent:
+// the operator chooses where to go on.
+void MainWindow::resumeProductionRecord()
+{
+    if (!database.isConnected())
+        return;
+    m_workflow->record.prepare();
+    runGuarded(m_messages, [this] { m_workflow->jobs.showStoredJob(); });
+}
+
 std::function<void(QWidget *)> MainWindow::shiftReport()
 {
     return [this](QWidget *parent) { openShiftReport(database, m_messages, parent); };

@@ -5,7 +5,7 @@
 #include "shift_report.h"
 #include "station_database.h"
 #include "station_error.h"
-#include "station_password.h"
+#include "database_location.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,12 +44,10 @@ int runReportCommand(const QStringList &arguments, QTextStream &out, QTextStream
             return 2;
         }
     }
-    QString startDir = optionValue(arguments, QStringLiteral("--dir"));
-    if (startDir.isEmpty())
-        startDir = QDir::currentPath();
+    const QString startDir = startDirOf(arguments);
     try {
         StationDatabase database;
-        database.connect(QDir(startDir).absoluteFilePath(QStringLiteral("KV.GDB")), stationDatabasePassword(startDir));
+        database.connect(stationDatabaseLocation(startDir), stationDatabasePassword(startDir));
         const ReportSpan span = reportSpan(from, to);
         const ShiftReport report = summariseCuts(readCutEntries(database, span.from, span.to));
         if (report.orders.isEmpty())

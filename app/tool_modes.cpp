@@ -2,21 +2,14 @@
 
 #include "headless_import.h"
 #include "init_command.h"
+#include "report_command.h"
 #include "station_backup.h"
 #include "station_error.h"
-#include "report_command.h"
 
 #include <QDir>
 #include <QTextStream>
 
 namespace {
-
-// The start folder of --dir, or the current folder.
-QString startDirOf(const QStringList &arguments)
-{
-    const QString startDir = optionValue(arguments, QStringLiteral("--dir"));
-    return startDir.isEmpty() ? QDir::currentPath() : startDir;
-}
 
 int initDatabase(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
