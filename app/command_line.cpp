@@ -36,14 +36,13 @@ QString startDirOf(const QStringList &arguments)
 
 QString usageText()
 {
-    return QStringLiteral(
-        "usage: Varmet              the station, started in its start folder\n"
-        "       Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR] [--printer QUEUE|FOLDER]\n"
-        "                            [--database HOST[/PORT]:PATH]\n"
-        "       Varmet --import JOBFOLDER [--dir STARTDIR]\n"
-        "       Varmet --report [--from DATE] [--to DATE] [--dir STARTDIR] [--csv FILE]\n"
-        "       Varmet --backup BACKUPDIR [--dir STARTDIR] [--keep DAYS]\n"
-        "       Varmet --help | --version");
+    return QStringLiteral("usage: Varmet              the station, started in its start folder\n"
+                          "       Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR] [--printer QUEUE|FOLDER]\n"
+                          "                            [--database HOST[/PORT]:PATH]\n"
+                          "       Varmet --import JOBFOLDER [--dir STARTDIR]\n"
+                          "       Varmet --report [--from DATE] [--to DATE] [--dir STARTDIR] [--csv FILE]\n"
+                          "       Varmet --backup BACKUPDIR [--dir STARTDIR] [--keep DAYS]\n"
+                          "       Varmet --help | --version");
 }
 
 QString versionText()

@@ -70,7 +70,7 @@ public:
     QToolButton *sawOffButton = nullptr;
     QToolButton *sawOnButton = nullptr;
     QLabel *emergencyStopLabel = nullptr;
-    QLabel *linkIndicator = nullptr; // the line to the controller
+    QLabel *linkIndicator = nullptr;   // the line to the controller
     QLabel *orderProgress = nullptr;   // how much of the chosen order is cut
     QLabel *orderDoneNotice = nullptr; // says when the chosen order is all cut
 

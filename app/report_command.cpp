@@ -2,10 +2,10 @@
 
 #include "command_line.h"
 #include "cut_record.h"
+#include "database_location.h"
 #include "shift_report.h"
 #include "station_database.h"
 #include "station_error.h"
-#include "database_location.h"
 
 #include <QDir>
 #include <QFile>

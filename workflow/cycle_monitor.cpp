@@ -54,8 +54,7 @@ void CycleMonitor::pollTick()
 
     if (!m_state.sawOut && !m_state.stopLowered && materialBit == 1)
         lowerStop();
-    if (m_state.stopLowered && m_state.sawOut && m_controls.positionList->currentRow() >= 0 &&
-        materialBit == 0) {
+    if (m_state.stopLowered && m_state.sawOut && m_controls.positionList->currentRow() >= 0 && materialBit == 0) {
         m_record.pieceCut();
         advance();
     }
