@@ -106,6 +106,13 @@ private slots:
             QCOMPARE(
                 scalar(server, line.database, QStringLiteral("select var_str from variables where kods = 'COMPORT';")),
                 line.simulator.device());
+            // The cut record: each position the machine cut once, in this
+            // station's own database.
+            const QString cutsSql = QStringLiteral("from cuts where order_name = '240117' and outcome = 'cut';");
+            QVERIFY(scalar(server, line.database, QStringLiteral("select count(*) ") + cutsSql).toInt() >= 2);
+            QCOMPARE(scalar(server, line.database,
+                            QStringLiteral("select count(*) - count(distinct position_num) ") + cutsSql),
+                     QStringLiteral("0"));
         }
     }
 
