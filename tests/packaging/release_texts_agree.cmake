@@ -1,6 +1,7 @@
 # Fails when a text that names the release lags behind project(VERSION) or
 # the release date: the changelog's top entry, the installer's package file
-# name and the version line the operator's guide shows.
+# name, the version the installer's guide says `Varmet --version` prints and
+# the version line the operator's guide shows.
 function(require file text)
   file(READ ${SOURCE_DIR}/${file} content)
   string(FIND "${content}" "${text}" at)
@@ -14,4 +15,5 @@ if(NOT top MATCHES "^varmet \\(${VERSION}\\) ")
   message(SEND_ERROR "packaging/changelog.in: the top entry \"${top}\" is not version ${VERSION}")
 endif()
 require(docs/installer-guide.md "varmet_${VERSION}_amd64.deb")
+require(docs/installer-guide.md "`Varmet --version` prints `Varmet ${VERSION}`")
 require(docs/operator-guide.md "v.${VERSION}_ ${RELEASE_DATE}")
