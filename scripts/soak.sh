@@ -8,7 +8,10 @@
 #   scripts/soak.sh [build-dir] [short|full|POSITIONS] [station-soak options]
 # short: 60 positions (as the soak_short test). full: 10 000 positions in 25
 # imports of 8 orders x 50 positions, stickers printed as PDF files during
-# every 5th import (the figures of docs/benchmarks.md, "Long-run soak").
+# every 5th import, the station's clock and the simulator's machine both 20
+# times as fast as the wall clock (--time-scale 20; about 20 minutes instead
+# of 6 hours). The figures of docs/benchmarks.md, "Long-run soak". A
+# POSITIONS run is in real time unless --time-scale is given.
 # Machine timings: --simulator-args "..." (default: motion x50, piece after
 # 300 ms, cut 600 ms, saw-out 300 ms; see docs/benchmarks.md for why).
 set -euo pipefail
@@ -20,7 +23,7 @@ shift $(( $# < 2 ? $# : 2 ))
 
 case "$mode" in
   short) run=(--positions 60 --orders 2 --per-order 10 --print-every 2) ;;
-  full) run=(--positions 10000 --orders 8 --per-order 50 --print-every 5 --stall-ms 60000) ;;
+  full) run=(--positions 10000 --orders 8 --per-order 50 --print-every 5 --stall-ms 60000 --time-scale 20) ;;
   *[!0-9]*|'') echo "usage: $0 [build-dir] [short|full|POSITIONS] [station-soak options]" >&2; exit 2 ;;
   *) run=(--positions "$mode") ;;
 esac

@@ -7,12 +7,12 @@
 #include "console_commands.h"
 #include "line_noise.h"
 #include "pseudo_terminal.h"
+#include "scaled_clock.h"
 #include "termination_signals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -32,6 +32,7 @@ struct Options
     bool verbose = false;
     int quietMs = 20;
     int noiseRate = 0;
+    double timeScale = 1;
     AxisMachine::Timing timing;
 };
 
@@ -59,6 +60,7 @@ Options parseOptions(const QCoreApplication &app)
     option("cut-delay", "Automatic cycle: stop down until the cut (ms, 1000).", "ms");
     option("saw-out", "Automatic cycle: how long saw-out stays on after a cut (ms, 800).", "ms");
     option("motion-scale", "Multiply the axis speed and acceleration (1).", "factor");
+    option("time-scale", "Run the machine's time this many times as fast as the wall clock (1).", "factor");
     option("quiet-ms", "Quiet time that closes a command with an argument (ms, 20).", "ms");
     option("noise", "Stray bytes and malformed packets on the line, bytes per second (0).", "rate");
     option("verbose", "Echo every command on standard error.");
@@ -79,6 +81,9 @@ Options parseOptions(const QCoreApplication &app)
     const double scale = parser.value(QStringLiteral("motion-scale")).toDouble(&ok);
     if (ok && scale > 0)
         timing.motionScale = scale;
+    const double timeScale = parser.value(QStringLiteral("time-scale")).toDouble(&ok);
+    if (ok && timeScale > 0)
+        options.timeScale = timeScale;
     return options;
 }
 
@@ -100,8 +105,9 @@ int main(int argc, char *argv[])
     const Options options = parseOptions(app);
     try {
         PseudoTerminal terminal;
-        QElapsedTimer clock;
-        clock.start();
+        // The machine, the quiet time and the log's times run on this clock.
+        ScaledClock clock(options.timeScale);
+        installStationClock(&clock);
         CommandLog log(options.logPath, QDateTime::currentDateTime());
         AxisMachine machine(options.timing, options.automatic);
         CommandStream stream;
@@ -134,9 +140,9 @@ int main(int argc, char *argv[])
             const QByteArray bytes = terminal.receive();
             if (bytes.isEmpty())
                 return;
-            handle(stream.feed(bytes, clock.nsecsElapsed()));
+            handle(stream.feed(bytes, clock.nowNs()));
             if (stream.hasPending())
-                quiet.start(options.quietMs);
+                quiet.start(clock.wallMs(options.quietMs));
         });
 
         TerminationSignals termination;
