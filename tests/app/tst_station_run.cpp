@@ -45,6 +45,8 @@ class TestStationRun : public QObject
             QDir::setCurrent(folder.dir());
             const QString job =
                 QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job/240117.txt"));
+            // The dialog answers at every click: it returns a copy of its file, never moves it.
+            // NOLINTNEXTLINE(performance-no-automatic-move)
             form = std::make_unique<MainWindow>(context, messages, [job](const QString &) { return job; });
             QDir::setCurrent(previous);
         }
