@@ -113,11 +113,18 @@ SoakFigures runSoak(SoakRig &rig, int imports, int printEvery, int stallMs)
             }
             if (watch.waitForOrder(stallMs) == OrderWatch::Outcome::Stalled) {
                 figures.stalled = true;
-                figures.stallNote = QStringLiteral("import %1, order %2, position row %3: nothing moved for %4 ms")
+                // What the station last saw of the machine tells a missed cut
+                // from a piece that never came.
+                const StationState &state = rig.context().state;
+                figures.stallNote = QStringLiteral("import %1, order %2, position row %3: nothing moved for %4 ms "
+                                                   "(inputs %5, stop lowered %6, saw out %7)")
                                         .arg(import)
                                         .arg(row + 1)
                                         .arg(form.positionList->currentRow() + 1)
-                                        .arg(stallMs);
+                                        .arg(stallMs)
+                                        .arg(state.DinByte)
+                                        .arg(state.TransitionFlag)
+                                        .arg(state.SawOutFlag);
                 break;
             }
             ++figures.ordersDone;
