@@ -10,11 +10,12 @@
 # imports of 8 orders x 50 positions, stickers printed as PDF files during
 # every 5th import, the station's clock and the simulator's machine both 20
 # times as fast as the wall clock (--time-scale 20; about 20 minutes instead
-# of 6 hours). The saw-out input stays on for 1200 ms of machine time: 60 ms
-# of wall time for the station's polls to catch it (15 and 40 ms were missed
-# now and then on a busy machine, and the run stalled), at the cost of a
-# later next piece. The figures of docs/benchmarks.md, "Long-run soak". A
-# POSITIONS run is in real time unless --time-scale is given.
+# of 6 hours). The saw-out input stays on for 800 ms of machine time: 40 ms
+# of wall time for the station's polls to catch it, and still over before the
+# station's advance has raised the stop again, so it costs no time. On a busy
+# host the run can still stall (docs/benchmarks.md, "Long-run soak", where
+# its figures go). A POSITIONS run is in real time unless --time-scale is
+# given.
 # Machine timings: --simulator-args "..." (default: motion x50, piece after
 # 300 ms, cut 600 ms, saw-out 300 ms; see docs/benchmarks.md for why).
 set -euo pipefail
@@ -27,7 +28,7 @@ shift $(( $# < 2 ? $# : 2 ))
 case "$mode" in
   short) run=(--positions 60 --orders 2 --per-order 10 --print-every 2) ;;
   full) run=(--positions 10000 --orders 8 --per-order 50 --print-every 5 --stall-ms 60000 --time-scale 20
-             --simulator-args "--motion-scale 50 --material-delay 300 --cut-delay 600 --saw-out 1200") ;;
+             --simulator-args "--motion-scale 50 --material-delay 300 --cut-delay 600 --saw-out 800") ;;
   *[!0-9]*|'') echo "usage: $0 [build-dir] [short|full|POSITIONS] [station-soak options]" >&2; exit 2 ;;
   *) run=(--positions "$mode") ;;
 esac
