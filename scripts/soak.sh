@@ -8,7 +8,14 @@
 #   scripts/soak.sh [build-dir] [short|full|POSITIONS] [station-soak options]
 # short: 60 positions (as the soak_short test). full: 10 000 positions in 25
 # imports of 8 orders x 50 positions, stickers printed as PDF files during
-# every 5th import (the figures of docs/benchmarks.md, "Long-run soak").
+# every 5th import, the station's clock and the simulator's machine both 20
+# times as fast as the wall clock (--time-scale 20; about 20 minutes instead
+# of 6 hours). The saw-out input stays on for 800 ms of machine time: 40 ms
+# of wall time for the station's polls to catch it, and still over before the
+# station's advance has raised the stop again, so it costs no time. On a busy
+# host the run can still stall (docs/benchmarks.md, "Long-run soak", where
+# its figures go). A POSITIONS run is in real time unless --time-scale is
+# given.
 # Machine timings: --simulator-args "..." (default: motion x50, piece after
 # 300 ms, cut 600 ms, saw-out 300 ms; see docs/benchmarks.md for why).
 set -euo pipefail
@@ -20,7 +27,8 @@ shift $(( $# < 2 ? $# : 2 ))
 
 case "$mode" in
   short) run=(--positions 60 --orders 2 --per-order 10 --print-every 2) ;;
-  full) run=(--positions 10000 --orders 8 --per-order 50 --print-every 5 --stall-ms 60000) ;;
+  full) run=(--positions 10000 --orders 8 --per-order 50 --print-every 5 --stall-ms 60000 --time-scale 20
+             --simulator-args "--motion-scale 50 --material-delay 300 --cut-delay 600 --saw-out 800") ;;
   *[!0-9]*|'') echo "usage: $0 [build-dir] [short|full|POSITIONS] [station-soak options]" >&2; exit 2 ;;
   *) run=(--positions "$mode") ;;
 esac

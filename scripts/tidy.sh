@@ -6,8 +6,10 @@
 # header filter.
 #   scripts/tidy.sh [BUILD_DIR [FILE...]]
 # BUILD_DIR defaults to build-clang and is configured with clang 14 when it has
-# no compile database yet; it is built first, since the sources include the
-# moc files the build generates. FILEs limit the run to those sources.
+# no compile database yet. Nothing is compiled: the sources include the moc
+# files the build generates, so only the moc steps run first (without the
+# libraries they would otherwise wait for). FILEs limit the run to those
+# sources.
 # TIDY_JOBS sets how many clang-tidy run at once (default 2).
 set -euo pipefail
 
@@ -24,9 +26,11 @@ if [ ! -f "$build/compile_commands.json" ]; then
   generator=()
   command -v ninja >/dev/null && generator=(-G Ninja)
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_AUTOGEN_ORIGIN_DEPENDS=OFF >/dev/null
 fi
-cmake --build "$build" -j"$jobs" >/dev/null
+# The moc step of every target: "<target>_autogen" in the build's target list.
+mapfile -t moc_steps < <(cmake --build "$build" --target help | sed -n 's/^\(\.\.\. \)\?\([A-Za-z0-9_.-]*_autogen\)\(: .*\)\?$/\2/p')
+cmake --build "$build" -j"$jobs" --target "${moc_steps[@]}" >/dev/null
 
 # Every source of the compile database below a source folder, or the FILEs.
 sources=$(python3 - "$build/compile_commands.json" "$root" "$@" <<'PY'

@@ -17,6 +17,8 @@ inline std::unique_ptr<MainWindow> startWithSampleJob(const QString &startDir, S
     QDir::setCurrent(startDir);
     const QString job =
         QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job/240117.txt"));
+    // The dialog answers at every click: it hands out a copy of its file.
+    // NOLINTNEXTLINE(performance-no-automatic-move)
     auto form = std::make_unique<MainWindow>(context, messages, [job](const QString &) { return job; });
     QDir::setCurrent(previous);
     return form;

@@ -1,5 +1,6 @@
 #include "main_window.h"
 #include "recording_messages.h"
+#include "sample_job_window.h"
 #include "simulator_process.h"
 #include "station_context.h"
 #include "temp_station.h"
@@ -56,12 +57,8 @@ private slots:
                         .arg(simulator.device()));
         StationContext context;
         RecordingMessages messages;
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(folder.dir());
-        const QString job =
-            QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job/240117.txt"));
-        MainWindow form(context, messages, [job](const QString &) { return job; });
-        QDir::setCurrent(previous);
+        const std::unique_ptr<MainWindow> window = startWithSampleJob(folder.dir(), context, messages);
+        MainWindow &form = *window;
         form.jobButton->click();
         form.nextButton->click();
         QCOMPARE(messages.errors, QStringList());

@@ -1,6 +1,7 @@
 #include "firebird_server.h"
 #include "main_window.h"
 #include "recording_messages.h"
+#include "sample_job_window.h"
 #include "simulator_process.h"
 #include "station_context.h"
 #include "station_database.h"
@@ -52,15 +53,7 @@ class TestStationOnServer : public QObject
             return init.exitCode() == 0 ? QString() : printed;
         }
 
-        void start()
-        {
-            const QString previous = QDir::currentPath();
-            QDir::setCurrent(folder.path());
-            const QString job =
-                QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job/240117.txt"));
-            form = std::make_unique<MainWindow>(context, messages, [job](const QString &) { return job; });
-            QDir::setCurrent(previous);
-        }
+        void start() { form = startWithSampleJob(folder.path(), context, messages); }
     };
 
     static QString scalar(const FirebirdServer &server, const QString &database, const QString &sql)

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 const QString RangeMessage =
@@ -24,6 +26,8 @@ struct Station : ChannelRig<RecordingLink>
     }
 };
 
+using Operation = std::function<void(Station &)>;
+
 } // namespace
 
 // On the virtual clock: every gap between two commands is exactly the pause
@@ -34,17 +38,6 @@ class CommandChannelTest : public QObject
     VirtualClock m_clock;
 
 private slots:
-    void startupDownloadThenUpor0AndGetAll()
-    {
-        Station s;
-        s.pollTimer.setEnabled(false);
-        s.channel.sendStartupDownload();
-        comparePacing(s.link, startupDownload());
-        QCOMPARE(s.state.workingParamsSent, false);
-        QCOMPARE(s.channel.HomedFlag(), 0);
-        QVERIFY(!s.pollTimer.isEnabled());
-    }
-
     void startupDownloadSkipsGetAllWhenPortWentAway()
     {
         Station s;
@@ -58,45 +51,62 @@ private slots:
         QCOMPARE(s.link.texts(), commandTexts(expected));
     }
 
-    void homingDownload()
+    // Every download in its order and with its pauses, the poll timer off
+    // for all of it, and the flags that tell the next guarded send whether
+    // the working download is due.
+    void downloads_data()
     {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<int>("paramsSentBefore");
+        QTest::addColumn<PacedSequence>("expected");
+        QTest::addColumn<int>("homedAfter");
+        QTest::addColumn<int>("paramsSentAfter");
+        QTest::addColumn<bool>("pollingAfter");
+        QTest::newRow("start-up: parameters, UPOR0 and GET_ALL; the poll stays off") << Operation([](Station &s) {
+            s.pollTimer.setEnabled(false);
+            s.channel.sendStartupDownload();
+        }) << 0 << startupDownload() << 0 << 0 << false;
+        QTest::newRow("homing download") << Operation([](Station &s) { s.channel.runHomingDownload(); }) << 1
+                                         << homingDownload() << 1 << 0 << true;
+        QTest::newRow("homing on a new zero from the settings")
+            << Operation([](Station &s) { s.channel.runSettingsZeroHoming(1234.5L); }) << 1
+            << PacedSequence{{QStringLiteral("setZERO39295"), 100},
+                             {QStringLiteral("setSpeed3000"), 100},
+                             {QStringLiteral("setAccel5000"), 100},
+                             {QStringLiteral("setjitter2"), 100},
+                             {QStringLiteral("goHOME"), 0}}
+            << 1 << 0 << true;
+        QTest::newRow("first guarded send: working download, then the command twice")
+            << Operation([](Station &s) { s.channel.SendPositioning(QStringLiteral("UPOR1"), true); }) << 0
+            << workingDownloadThen(QStringLiteral("UPOR1")) << 1 << 1 << true;
+    }
+    void downloads()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(int, paramsSentBefore);
+        QFETCH(PacedSequence, expected);
+        QFETCH(int, homedAfter);
+        QFETCH(int, paramsSentAfter);
+        QFETCH(bool, pollingAfter);
         Station s;
-        s.state.workingParamsSent = true;
-        s.channel.runHomingDownload();
-        comparePacing(s.link, ::homingDownload());
-        QCOMPARE(s.timerOnAtWrite, QList<bool>(14, false));
-        QCOMPARE(s.channel.HomedFlag(), 1);
-        QCOMPARE(s.state.workingParamsSent, false);
-        QVERIFY(s.pollTimer.isEnabled());
+        s.state.workingParamsSent = paramsSentBefore;
+        operation(s);
+        comparePacing(s.link, expected);
+        QVERIFY(!s.timerOnAtWrite.contains(true));
+        QCOMPARE(s.channel.HomedFlag(), homedAfter);
+        QCOMPARE(s.state.workingParamsSent, paramsSentAfter);
+        QCOMPARE(s.pollTimer.isEnabled(), pollingAfter);
+        QCOMPARE(s.messages.total(), 0);
     }
 
-    void settingsZeroHomingUsesTheNewZero()
-    {
-        Station s;
-        s.state.workingParamsSent = true;
-        s.channel.runSettingsZeroHoming(1234.5L);
-        comparePacing(s.link, {{QStringLiteral("setZERO39295"), 100},
-                               {QStringLiteral("setSpeed3000"), 100},
-                               {QStringLiteral("setAccel5000"), 100},
-                               {QStringLiteral("setjitter2"), 100},
-                               {QStringLiteral("goHOME"), 0}});
-        QCOMPARE(s.channel.HomedFlag(), 1);
-        QCOMPARE(s.state.workingParamsSent, false);
-        QVERIFY(s.pollTimer.isEnabled());
-    }
-
-    // First guarded send: working download, then the command twice; the
-    // second send only the command; after a homing the download again.
+    // After the first guarded send (a row above) the second sends only the
+    // command; after a homing the working download is due again.
     void workingDownloadOnlyWhenDue()
     {
         Station s;
         s.channel.SendPositioning(QStringLiteral("UPOR1"), true);
-        comparePacing(s.link, workingDownloadThen(QStringLiteral("UPOR1")));
-        QCOMPARE(s.state.workingParamsSent, true);
-        QCOMPARE(s.channel.HomedFlag(), 1);
         QCOMPARE(s.trace.lines(), (QStringList{QStringLiteral("My Send Positioning = 0  k = UPOR1"),
                                                QStringLiteral("My Send 2 Positioning = 1")}));
-        QVERIFY(s.pollTimer.isEnabled());
 
         s.link.clear();
         s.channel.SendPositioning(QStringLiteral("setPos31830"), true);
@@ -250,7 +260,7 @@ private slots:
         };
         s.channel.SendPositioning(QStringLiteral("UPOR1"), true);
         PacedSequence expected = {{QStringLiteral("UPOR1"), 0}};
-        expected += ::homingDownload();
+        expected += homingDownload();
         expected += {{QStringLiteral("UPOR1"), 0}};
         QCOMPARE(s.link.texts(), commandTexts(expected));
         QCOMPARE(s.state.workingParamsSent, false);

@@ -43,11 +43,6 @@ struct AutomaticMachine
     }
 };
 
-int lowerings(const WiredWorkflow &rig)
-{
-    return int(rig.trace.lines().count(QStringLiteral(" = 0")));
-}
-
 } // namespace
 
 // The whole cutting cycle against the axis simulator in its automatic mode:
@@ -71,12 +66,12 @@ private slots:
         QVERIFY2(positions >= 20, "the sample order should have at least 20 positions");
 
         // One lowering per cut; after the last cut the advance finds no next position.
-        QTRY_COMPARE_WITH_TIMEOUT(lowerings(*rig), positions, 400000);
-        QTRY_COMPARE_WITH_TIMEOUT(rig->state.stopLowered, false, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->lowerings(), positions, 400000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->state.stopLowered, 0, 10000);
         QTest::qWait(1500);
         rig->pollTimer.setEnabled(false);
         QCOMPARE(rig->messages.total(), 0);
-        QCOMPARE(lowerings(*rig), positions);
+        QCOMPARE(rig->lowerings(), positions);
         QCOMPARE(rig->positionList.currentRow(), positions - 1);
         QCOMPARE(rig->state.currentPositionNum, QString::number(positions));
         QCOMPARE(rig->printer.printed.size(), positions);
@@ -89,19 +84,11 @@ private slots:
                  qPrintable(rig->positionLabel.text()));
         QVERIFY(rig->positionLabel.palette().color(QPalette::WindowText) != QColor(Qt::red));
 
-        // On the line: the working download once, then per position its
-        // target and the stop up, each four times, and the stop down four times.
         rig->link.close();
         QVERIFY(machine.simulator.terminate());
         QStringList sent = machine.simulator.loggedTexts();
         sent.removeAll(QStringLiteral("GET_ALL"));
-        QStringList expected{QStringLiteral("setZERO0"), QStringLiteral("setSpeed12500"),
-                             QStringLiteral("setAccel20000"), QStringLiteral("setjitter2")};
-        for (int row = 0; row < positions; ++row) {
-            expected << QStringList(4, rig->setPosOf(row)) << QStringList(4, QStringLiteral("UPOR1"))
-                     << QStringList(4, QStringLiteral("UPOR0"));
-        }
-        QCOMPARE(sent, expected);
+        QCOMPARE(sent, rig->wholeOrderCommands());
     }
 
     // A sticker that cannot be printed shows its message, and the box stays
@@ -142,14 +129,14 @@ private slots:
         rig->jobButton.click();
         const int positions = rig->positionList.count();
         QCOMPARE(positions, 5);
-        QTRY_COMPARE_WITH_TIMEOUT(lowerings(*rig), positions, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(rig->state.stopLowered, false, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->lowerings(), positions, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->state.stopLowered, 0, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(rig->messages.errors.size(), positions, 10000);
         QTest::qWait(1500);
         rig->pollTimer.setEnabled(false);
         rig->printer.report = nullptr;
 
-        QCOMPARE(lowerings(*rig), positions);
+        QCOMPARE(rig->lowerings(), positions);
         QCOMPARE(rig->positionList.currentRow(), positions - 1);
         QCOMPARE(rig->printer.printed.size(), positions);
         QCOMPARE(rig->messages.total(), positions);

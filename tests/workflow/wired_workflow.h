@@ -44,12 +44,12 @@ private:
 };
 
 // The cutting workflow as the main window wires it: real widgets, a real
-// station database and the serial port on the axis simulator's
-// pseudo-terminal. The job button picks jobFile.
-struct WiredWorkflow : WorkflowWidgets
+// station database and the line to the controller (Link, made closed or open
+// by itself). The job button picks jobFile.
+template <typename Link> struct WorkflowOnLink : WorkflowWidgets
 {
-    WiredWorkflow(StationDatabase &database, const StationSettings &loaded, const QString &startDir,
-                  const QString &device, const QString &jobFile)
+    WorkflowOnLink(StationDatabase &database, const StationSettings &loaded, const QString &startDir,
+                   const QString &jobFile)
         : settings(loaded),
           workflow(WorkflowServices{state, settings, database, channel, trace, messages, printer, pollTimer, events},
                    controls(), [jobFile](const QString &) { return jobFile; })
@@ -57,8 +57,6 @@ struct WiredWorkflow : WorkflowWidgets
         state.startDir = startDir;
         state.sawOut = true;
         QObject::connect(&link, &AxisLink::packetReceived, &reports, &StatusReports::readPacket);
-        link.setPortName(device);
-        link.open();
         workflow.connectControls(&context);
     }
 
@@ -69,11 +67,28 @@ struct WiredWorkflow : WorkflowWidgets
         return QStringLiteral("setPos") + MmToPulses(settings, NumberFormat::parseReal(target));
     }
 
+    // What a whole order cut by the machine's cycle puts on the line, the
+    // polls left out: the working download once, then per position its
+    // target and the stop up, each four times, and the stop down four times.
+    QStringList wholeOrderCommands() const
+    {
+        QStringList expected{QStringLiteral("setZERO0"), QStringLiteral("setSpeed12500"),
+                             QStringLiteral("setAccel20000"), QStringLiteral("setjitter2")};
+        for (int row = 0; row < positionList.count(); ++row) {
+            expected << QStringList(4, setPosOf(row)) << QStringList(4, QStringLiteral("UPOR1"))
+                     << QStringList(4, QStringLiteral("UPOR0"));
+        }
+        return expected;
+    }
+
+    // Lowerings of the stop so far, one per piece cut.
+    int lowerings() const { return int(trace.lines().count(QStringLiteral(" = 0"))); }
+
     StationSettings settings;
     StationState state;
     TraceLog trace;
     RecordingMessages messages;
-    StampedPortLink link;
+    Link link;
     StationTimer pollTimer{settings.pollIntervalMs, false};
     CommandChannel channel{link, settings, state, pollTimer, trace, messages};
     StatusReports reports{state, settings, trace};
@@ -81,6 +96,19 @@ struct WiredWorkflow : WorkflowWidgets
     EventLog events;
     Workflow workflow;
     QObject context;
+};
+
+// The workflow on the serial port, opened on the axis simulator's
+// pseudo-terminal.
+struct WiredWorkflow : WorkflowOnLink<StampedPortLink>
+{
+    WiredWorkflow(StationDatabase &database, const StationSettings &loaded, const QString &startDir,
+                  const QString &device, const QString &jobFile)
+        : WorkflowOnLink(database, loaded, startDir, jobFile)
+    {
+        link.setPortName(device);
+        link.open();
+    }
 };
 
 // The sample job's folder in the build tree.

@@ -12,12 +12,11 @@ constexpr double DefaultAccel = 10000; // pulses per second squared
 } // namespace
 
 AxisMachine::AxisMachine(Timing timing, bool automatic, QObject *parent)
-    : QObject(parent), m_timing(timing), m_automatic(automatic)
+    : QObject(parent), m_timing(timing), m_automatic(automatic), m_clock(stationClock()),
+      m_ticker(m_clock.makeTicker([this] { tick(); }))
 {
-    m_clock.start();
-    m_ticker.setTimerType(Qt::PreciseTimer);
-    connect(&m_ticker, &QTimer::timeout, this, &AxisMachine::tick);
-    m_ticker.start(TickMs);
+    m_lastTickNs = m_clock.nowNs();
+    m_ticker->start(TickMs);
 }
 
 void AxisMachine::execute(const QString &word, const QString &argument)
@@ -108,7 +107,7 @@ void AxisMachine::startMove(double target, bool homing)
 
 void AxisMachine::tick()
 {
-    const qint64 now = m_clock.nsecsElapsed();
+    const qint64 now = m_clock.nowNs();
     const double seconds = double(now - m_lastTickNs) / 1e9;
     m_lastTickNs = now;
     if (m_moving)
@@ -150,14 +149,14 @@ bool AxisMachine::atTarget() const
 void AxisMachine::enterCycle(Cycle cycle, int delayMs)
 {
     m_cycle = cycle;
-    m_cycleDueNs = m_clock.nsecsElapsed() + qint64(delayMs) * 1000000;
+    m_cycleDueNs = m_clock.nowNs() + qint64(delayMs) * 1000000;
 }
 
 void AxisMachine::runCycle()
 {
     if (!m_automatic)
         return;
-    const bool due = m_clock.nsecsElapsed() >= m_cycleDueNs;
+    const bool due = m_clock.nowNs() >= m_cycleDueNs;
     switch (m_cycle) {
     case Cycle::WaitingForPiece:
         if (m_stopUp && atTarget() && !m_material && !m_sawOut && !m_emergencyStop)

@@ -1,17 +1,20 @@
 #pragma once
 
+#include "station_clock.h"
+
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
+
+#include <memory>
 
 // The machine behind the axis controller: a positioning axis with a zero
 // offset and homing, the stop and the saw as output bits, and the inputs the
 // station watches (bit 1 emergency-stop circuit closed, bit 3 saw out, bit 8
 // material). In automatic mode it also plays the operator and the saw: a
 // piece arrives once the stop is up at the target, and after the stop goes
-// down the piece is cut.
+// down the piece is cut. Its time is the station clock as it was when the
+// machine was made: the wall clock, a scaled one, or a test's virtual clock.
 class AxisMachine : public QObject
 {
     Q_OBJECT
@@ -72,8 +75,8 @@ private:
 
     Timing m_timing;
     bool m_automatic;
-    QTimer m_ticker;
-    QElapsedTimer m_clock;
+    StationClock &m_clock;
+    std::unique_ptr<ClockTicker> m_ticker;
     qint64 m_lastTickNs = 0;
 
     // Parameters as downloaded.

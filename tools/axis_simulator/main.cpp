@@ -6,13 +6,13 @@
 #include "command_stream.h"
 #include "console_commands.h"
 #include "line_noise.h"
+#include "scaled_clock.h"
 #include "simulated_line.h"
 #include "termination_signals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdio>
@@ -31,6 +31,7 @@ struct Options
     int noiseRate = 0;
     int dropAfterMs = -1;   // none
     int returnAfterMs = -1; // stays down until the "return" line
+    double timeScale = 1;
     AxisMachine::Timing timing;
 };
 
@@ -58,6 +59,7 @@ Options parseOptions(const QCoreApplication &app)
     option("cut-delay", "Automatic cycle: stop down until the cut (ms, 1000).", "ms");
     option("saw-out", "Automatic cycle: how long saw-out stays on after a cut (ms, 800).", "ms");
     option("motion-scale", "Multiply the axis speed and acceleration (1).", "factor");
+    option("time-scale", "Run the machine's time this many times as fast as the wall clock (1).", "factor");
     option("quiet-ms", "Quiet time that closes a command with an argument (ms, 20).", "ms");
     option("noise", "Stray bytes and malformed packets on the line, bytes per second (0).", "rate");
     option("drop-after", "Drop the line MS after the start, as a pulled adapter.", "ms");
@@ -82,6 +84,9 @@ Options parseOptions(const QCoreApplication &app)
     const double scale = parser.value(QStringLiteral("motion-scale")).toDouble(&ok);
     if (ok && scale > 0)
         timing.motionScale = scale;
+    const double timeScale = parser.value(QStringLiteral("time-scale")).toDouble(&ok);
+    if (ok && timeScale > 0)
+        options.timeScale = timeScale;
     return options;
 }
 
@@ -106,8 +111,9 @@ int main(int argc, char *argv[])
     const Options options = parseOptions(app);
     try {
         SimulatedLine line(options.linkPath);
-        QElapsedTimer clock;
-        clock.start();
+        // The machine, the quiet time and the log's times run on this clock.
+        ScaledClock clock(options.timeScale);
+        installStationClock(&clock);
         CommandLog log(options.logPath, QDateTime::currentDateTime());
         AxisMachine machine(options.timing, options.automatic);
         CommandStream stream;
@@ -135,9 +141,9 @@ int main(int argc, char *argv[])
         QObject::connect(&quiet, &QTimer::timeout, [&] { handle(stream.flush()); });
 
         QObject::connect(&line, &SimulatedLine::received, [&](const QByteArray &bytes) {
-            handle(stream.feed(bytes, clock.nsecsElapsed()));
+            handle(stream.feed(bytes, clock.nowNs()));
             if (stream.hasPending())
-                quiet.start(options.quietMs);
+                quiet.start(clock.wallMs(options.quietMs));
         });
 
         TerminationSignals termination;

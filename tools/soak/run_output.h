@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QEventLoop>
+#include "pause.h"
+
 #include <QTextStream>
-#include <QTimer>
 
 // The figures of an unattended run go to standard output as name=value lines.
 inline QTextStream &out()
@@ -11,10 +11,8 @@ inline QTextStream &out()
     return stream;
 }
 
-// Lets the station run on its own for a while.
+// Lets the station run on its own for a while of its own clock's time.
 inline void runEventsFor(int ms)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    PauseMs(ms);
 }

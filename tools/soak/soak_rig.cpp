@@ -65,8 +65,11 @@ void SoakRig::startStation(JobFileDialog jobDialog)
         work.filePath(QStringLiteral("job/") + m_job.orderNames.first() + QStringLiteral(".txt"));
     // The station's start folder is the current directory it starts in.
     QDir::setCurrent(work.filePath(QStringLiteral("station")));
-    if (!jobDialog)
+    // The dialog answers at every click: it returns a copy of its file, never moves it.
+    if (!jobDialog) {
+        // NOLINTNEXTLINE(performance-no-automatic-move)
         jobDialog = [firstJobFile](const QString &) { return firstJobFile; };
+    }
     m_form = std::make_unique<MainWindow>(m_context, m_messages, std::move(jobDialog));
     m_form->show();
 }

@@ -9,6 +9,7 @@
 #include "order_watch.h"
 #include "process_figures.h"
 #include "run_output.h"
+#include "scaled_clock.h"
 #include "soak_rig.h"
 #include "station_database.h"
 #include "station_error.h"
@@ -112,11 +113,18 @@ SoakFigures runSoak(SoakRig &rig, int imports, int printEvery, int stallMs)
             }
             if (watch.waitForOrder(stallMs) == OrderWatch::Outcome::Stalled) {
                 figures.stalled = true;
-                figures.stallNote = QStringLiteral("import %1, order %2, position row %3: nothing moved for %4 ms")
+                // What the station last saw of the machine tells a missed cut
+                // from a piece that never came.
+                const StationState &state = rig.context().state;
+                figures.stallNote = QStringLiteral("import %1, order %2, position row %3: nothing moved for %4 ms "
+                                                   "(inputs %5, stop lowered %6, saw out %7)")
                                         .arg(import)
                                         .arg(row + 1)
                                         .arg(form.positionList->currentRow() + 1)
-                                        .arg(stallMs);
+                                        .arg(stallMs)
+                                        .arg(state.machineInputs)
+                                        .arg(state.stopLowered)
+                                        .arg(state.sawOut);
                 break;
             }
             ++figures.ordersDone;
@@ -265,10 +273,14 @@ int main(int argc, char *argv[])
                                        QStringLiteral("timing options for the axis simulator"), QStringLiteral("args"),
                                        QStringLiteral("--motion-scale 50 --material-delay 300 --cut-delay 600 "
                                                       "--saw-out 300"));
+    const QCommandLineOption timeScale(
+        QStringLiteral("time-scale"),
+        QStringLiteral("run the station's pauses and timers and the simulator's machine this many times as fast"),
+        QStringLiteral("factor"), QStringLiteral("1"));
     const QCommandLineOption rssGrowth(QStringLiteral("max-rss-growth-mb"),
                                        QStringLiteral("resident memory the run may gain after the first order"),
                                        QStringLiteral("mb"), QStringLiteral("8"));
-    parser.addOptions({positions, orders, perOrder, printEvery, stall, idle, work, simulator, rssGrowth});
+    parser.addOptions({positions, orders, perOrder, printEvery, stall, idle, work, simulator, timeScale, rssGrowth});
     parser.process(application);
 
     QTemporaryDir temporary;
@@ -282,6 +294,11 @@ int main(int argc, char *argv[])
     options.simulatorArguments = parser.value(simulator).split(u' ', Qt::SkipEmptyParts);
     if (!idleRun)
         options.simulatorArguments.prepend(QStringLiteral("--auto"));
+    // Station and machine on the same factor: every pause, poll and machine
+    // delay shrinks alike, so the same commands go out in the same order.
+    ScaledClock clock(parser.value(timeScale).toDouble());
+    installStationClock(&clock);
+    options.simulatorArguments << QStringLiteral("--time-scale") << parser.value(timeScale);
 
     const SoakPrograms programs{QString::fromUtf8(VARMET_EXECUTABLE), QString::fromUtf8(SIMULATOR_EXECUTABLE),
                                 QString::fromUtf8(JOB_PICTURES_EXECUTABLE)};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "axis_link.h"
+#include "axis_machine.h"
+#include "command_stream.h"
+
+#include <QStringList>
+
+// The axis simulator's machine in the test's own process, on the station
+// clock (a test's virtual clock): every write is split into commands as the
+// simulator splits its line and runs on the machine, and the machine's
+// packets come back as queued events, as they would from a port. The
+// automatic cycle with realistic cut times, motion twenty times as fast.
+class MachineLink : public AxisLink
+{
+public:
+    MachineLink()
+    {
+        QObject::connect(&machine, &AxisMachine::packetToSend, this, [this](const QByteArray &packet) {
+            const QString inner = QString::fromLatin1(packet.mid(1, packet.size() - 2));
+            QMetaObject::invokeMethod(
+                this, [this, inner] { emit packetReceived(inner); }, Qt::QueuedConnection);
+        });
+    }
+
+    bool isOpen() const override { return true; }
+
+    void write(const QString &text) override
+    {
+        // One write is one whole command: nothing more of it is coming.
+        QList<CommandStream::Command> commands = m_stream.feed(text.toLatin1(), stationClock().nowNs());
+        commands += m_stream.flush();
+        for (const CommandStream::Command &command : std::as_const(commands)) {
+            received << command.word + command.argument;
+            machine.execute(command.word, command.argument);
+        }
+    }
+
+    AxisMachine machine{{300, 800, 500, 20}, true};
+    QStringList received;
+
+private:
+    CommandStream m_stream;
+};

@@ -1,0 +1,59 @@
+#include "machine_link.h"
+#include "settings_store.h"
+#include "station_database.h"
+#include "temp_station.h"
+#include "virtual_clock.h"
+#include "wired_workflow.h"
+
+#include <QTest>
+
+// The whole automatic cycle on the virtual clock: the station's workflow and
+// the simulator's machine in one process, both on the clock the test drives,
+// so a whole order is cut in about a second of wall time and the same way on
+// every run, however busy the machine running the test is.
+class VirtualAutoCycleTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void wholeOrderRunsByItself()
+    {
+        VirtualClock clock;
+        TempStation station;
+        QVERIFY2(station.isValid(), qPrintable(station.error()));
+        StationDatabase database;
+        database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
+        StationSettings settings;
+        LoadStationSettings(database, settings);
+        const QString sampleJob = QDir(sampleJobFolder()).filePath(QStringLiteral("240117.txt"));
+        QVERIFY2(QFile::exists(sampleJob), "build the sample_job target first");
+        WorkflowOnLink<MachineLink> rig(database, settings, station.dir(), sampleJob);
+
+        rig.jobButton.click();
+        QCOMPARE(rig.messages.errors, QStringList());
+        const int positions = rig.positionList.count();
+        QVERIFY2(positions >= 20, "the sample order should have at least 20 positions");
+
+        // Time passes only as the test lets it; a position takes about three
+        // seconds of it, so the limit is far beyond a cycle that works.
+        const qint64 limitMs = clock.nowMs() + qint64{positions} * 10000;
+        while ((rig.lowerings() < positions || rig.state.stopLowered != false) && clock.nowMs() < limitMs)
+            clock.advance(50);
+        clock.advance(1500);
+        rig.pollTimer.setEnabled(false);
+
+        QCOMPARE(rig.messages.total(), 0);
+        QCOMPARE(rig.lowerings(), positions);
+        QCOMPARE(rig.positionList.currentRow(), positions - 1);
+        QCOMPARE(rig.state.currentPositionNum, QString::number(positions));
+        QCOMPARE(rig.printer.printed.size(), positions);
+        // The axis went where the last command sent it.
+        QCOMPARE(QStringLiteral("setPos") + QString::number(rig.link.machine.position()), rig.setPosOf(positions - 1));
+
+        QStringList sent = rig.link.received;
+        sent.removeAll(QStringLiteral("GET_ALL"));
+        QCOMPARE(sent, rig.wholeOrderCommands());
+    }
+};
+
+QTEST_MAIN(VirtualAutoCycleTest)
+#include "tst_virtual_auto_cycle.moc"
