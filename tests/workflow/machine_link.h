@@ -23,6 +23,8 @@ public:
         });
     }
 
+    // The machine is always there: opening is nothing to do.
+    void open() override {}
     bool isOpen() const override { return true; }
 
     void write(const QString &text) override
