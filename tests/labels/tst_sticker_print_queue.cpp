@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 // Stickers through a real CUPS queue: the test runs a scheduler of its own
@@ -42,6 +43,9 @@ private slots:
             QSKIP(qPrintable(m_service->problem()));
         // Before the station's first call into CUPS, which keeps the server.
         qputenv("CUPS_SERVER", QFile::encodeName(m_service->socketPath()));
+        // A default printer the machine's user chose (~/.cups/lpoptions)
+        // would win over the private server's default.
+        qputenv("HOME", QFile::encodeName(QFileInfo(m_service->socketPath()).absolutePath()));
         const QString added = m_service->addLabelQueue(u"Stickers"_qs, printedPdf());
         QVERIFY2(added.isEmpty(), qPrintable(added));
         QCOMPARE(m_service->runTool(u"lpadmin"_qs, {u"-d"_qs, u"Stickers"_qs}), 0);
