@@ -45,6 +45,16 @@ qint64 fileSize(const QString &path)
     return QFileInfo(path).size();
 }
 
+// Cuts in the station's cut record so far.
+qint64 cutRecordCount(MainWindow &form)
+{
+    return form.database
+        .OpenQuery(QStringLiteral("select count(*) from cuts where outcome = ?"), {QStringLiteral("cut")})
+        .value(0)
+        .value(0)
+        .toLongLong();
+}
+
 int stickerFileCount(const QString &folder)
 {
     return int(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
@@ -79,6 +89,7 @@ struct SoakFigures
     qint64 rssAfterFirstOrder = 0;
     qint64 rssAtEnd = 0;
     QList<qint64> databaseSizes; // after each import
+    QList<qint64> cutRecords;    // the record's cuts after each import
     int stickersExpected = 0;
     int stickersWritten = 0;
     double wallSeconds = 0;
@@ -106,6 +117,7 @@ SoakFigures runSoak(SoakRig &rig, int imports, int printEvery, int stallMs)
         watch.beginOrder();
         form.jobButton->click();
         figures.databaseSizes.append(fileSize(rig.databasePath()));
+        figures.cutRecords.append(cutRecordCount(form));
         for (int row = 0; row < form.orderList->count(); ++row) {
             if (row > 0) {
                 watch.beginOrder();
@@ -155,13 +167,22 @@ SoakFigures runSoak(SoakRig &rig, int imports, int printEvery, int stallMs)
 // A database that kept each import's rows would grow by one import's worth
 // (hundreds of kilobytes here) every time; a few pages is the engine's own slack.
 constexpr qint64 DatabaseSlackBytes = qint64{64} * 1024;
+// The cut record grows by design: its table's and indexes' first pages, then
+// about a hundred bytes of row and two index entries per cut.
+constexpr qint64 RecordFirstPagesBytes = qint64{128} * 1024;
+constexpr qint64 RecordBytesPerCut = 256;
 
 // The first import fills a fresh file and the second still finds the first
-// one's deleted rows in it; from then on the file keeps its size. Unknown
-// (true) with fewer than three imports.
-bool databaseSteady(const QList<qint64> &sizes)
+// one's deleted rows in it; from then on the file grows by the cut record
+// only. Unknown (true) with fewer than three imports.
+bool databaseSteady(const SoakFigures &figures)
 {
-    return sizes.size() < 3 || sizes.last() - sizes.at(1) <= DatabaseSlackBytes;
+    const QList<qint64> &sizes = figures.databaseSizes;
+    if (sizes.size() < 3)
+        return true;
+    const qint64 recordGrowth =
+        RecordFirstPagesBytes + (figures.cutRecords.last() - figures.cutRecords.at(1)) * RecordBytesPerCut;
+    return sizes.last() - sizes.at(1) <= DatabaseSlackBytes + recordGrowth;
 }
 
 int reportSoak(SoakRig &rig, const SoakFigures &figures, int imports, double maxRssGrowthMb)
@@ -175,6 +196,8 @@ int reportSoak(SoakRig &rig, const SoakFigures &figures, int imports, double max
     const PositionAudit audit =
         auditPositions(readLoggedCommands(rig.commandLogPath()), expectedSetPos(rig.job(), settings, checkedImports),
                        WritesPerPosition, LowerWritesPerLowering);
+    // One record per position cut: none missing, none doubled.
+    const qint64 cutRecords = cutRecordCount(rig.form());
     const qint64 dbFirst = figures.databaseSizes.value(0);
     const qint64 dbLast = figures.databaseSizes.isEmpty() ? 0 : figures.databaseSizes.last();
     const qint64 dbMax = figures.databaseSizes.isEmpty()
@@ -205,14 +228,15 @@ int reportSoak(SoakRig &rig, const SoakFigures &figures, int imports, double max
           << "db_bytes_last=" << dbLast << Qt::endl
           << "db_bytes_max=" << dbMax << Qt::endl
           << "db_bytes_per_import=" << sizes.join(u' ') << Qt::endl
-          << "db_steady=" << (databaseSteady(figures.databaseSizes) ? "yes" : "no") << Qt::endl
+          << "cut_records=" << cutRecords << Qt::endl
+          << "db_steady=" << (databaseSteady(figures) ? "yes" : "no") << Qt::endl
           << "wall_s=" << QString::number(figures.wallSeconds, 'f', 0) << Qt::endl;
 
     const bool clean = !figures.stalled && audit.clean() && rig.messages().count() == 0 &&
                        audit.positionsSent == checkedImports * rig.job().positionCount() &&
                        figures.stickersWritten == figures.stickersExpected &&
                        megabytes(figures.rssAtEnd - figures.rssAfterFirstOrder) <= maxRssGrowthMb &&
-                       databaseSteady(figures.databaseSizes);
+                       cutRecords == audit.positionsSent && databaseSteady(figures);
     out() << "result=" << (clean ? "pass" : "FAIL") << Qt::endl;
     return clean ? 0 : 1;
 }
