@@ -25,7 +25,7 @@ QByteArray iniFileBytes(const InitOptions &options)
         text += QStringLiteral("database=") + options.database + QStringLiteral("\r\npassword=") + options.password +
                 QStringLiteral("\r\n");
     QStringEncoder cp1251("windows-1251");
-    const QByteArray bytes = cp1251.encode(text);
+    QByteArray bytes = cp1251.encode(text);
     // A character CP1251 lacks would be written as "?": a wrong folder or queue.
     if (cp1251.hasError())
         throw StationError(QStringLiteral("Korvel.INI is written in Windows-1251, which cannot hold a character of: ") +

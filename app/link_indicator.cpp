@@ -50,7 +50,7 @@ LinkIndicator::LinkIndicator(const LinkSupervisor &supervisor, QLabel *indicator
 
 QString LinkIndicator::text(LinkSupervisor::LinkState state, const std::optional<QTime> &lastReport)
 {
-    const QString words = stateWords(state);
+    QString words = stateWords(state);
     if (!lastReport)
         return words;
     return words + QStringLiteral("\nпоследний ответ ") + lastReport->toString(QStringLiteral("HH:mm:ss"));

@@ -13,7 +13,7 @@
 class EventLog
 {
 public:
-    static constexpr qint64 DefaultMaxBytes = 1024 * 1024;
+    static constexpr qint64 DefaultMaxBytes = qint64{1024} * 1024;
     static constexpr int DefaultKeptFiles = 5;
 
     // The log in the start folder: "log/varmet.log".

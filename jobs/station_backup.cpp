@@ -85,7 +85,7 @@ void removeOldDays(const StationBackup &backup)
 
 QString takeStationBackup(const StationBackup &backup)
 {
-    const QString day = QDir(backup.backupFolder).absoluteFilePath(backup.today.toString(DayFormat));
+    QString day = QDir(backup.backupFolder).absoluteFilePath(backup.today.toString(DayFormat));
     makeFolder(day);
     // Korvel.INI carries the database password.
     QFile::setPermissions(day, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

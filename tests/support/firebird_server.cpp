@@ -29,10 +29,10 @@ int freeLoopbackPort()
     const int probe = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = loopback(0);
     socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
+    const bool given = bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+                       getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0;
     close(probe);
-    return ntohs(address.sin_port);
+    return given ? ntohs(address.sin_port) : 0;
 }
 
 bool listening(int port)
@@ -73,6 +73,10 @@ FirebirdServer::FirebirdServer()
     for (const QString &name : QDir(InstalledRoot + QStringLiteral("/intl")).entryList(QDir::Files))
         QFile::copy(InstalledRoot + QStringLiteral("/intl/") + name, dir.filePath(QStringLiteral("root/intl/") + name));
     m_port = freeLoopbackPort();
+    if (m_port == 0) {
+        m_error = QStringLiteral("no free loopback port for the server");
+        return;
+    }
     const QString security = dir.filePath(QStringLiteral("security3.fdb"));
     QFile conf(dir.filePath(QStringLiteral("root/firebird.conf")));
     conf.open(QIODevice::WriteOnly);

@@ -36,7 +36,7 @@ private slots:
         // Time passes only as the test lets it; a position takes about three
         // seconds of it, so the limit is far beyond a cycle that works.
         const qint64 limitMs = clock.nowMs() + qint64{positions} * 10000;
-        while ((rig.lowerings() < positions || rig.state.stopLowered != false) && clock.nowMs() < limitMs)
+        while ((rig.lowerings() < positions || rig.state.stopLowered) && clock.nowMs() < limitMs)
             clock.advance(50);
         clock.advance(1500);
         rig.pollTimer.setEnabled(false);
