@@ -271,7 +271,6 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    StationDatabase::prepareEmbeddedEngine();
     QApplication application(argc, argv);
 
     QCommandLineParser parser;

@@ -7,7 +7,6 @@
 #include "process_figures.h"
 #include "run_output.h"
 #include "soak_rig.h"
-#include "station_database.h"
 #include "station_error.h"
 
 #include <QAbstractItemModel>
@@ -55,7 +54,6 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    StationDatabase::prepareEmbeddedEngine();
     QApplication application(argc, argv);
 
     QCommandLineParser parser;
