@@ -1,6 +1,6 @@
-#include "command_line.h"
+#include "app/command_line.h"
 
-#include "station_release.h"
+#include "app/station_release.h"
 
 #include <QDir>
 

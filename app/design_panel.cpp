@@ -1,4 +1,4 @@
-#include "design_panel.h"
+#include "app/design_panel.h"
 
 DesignPanel::DesignPanel(const QString &name, QSize designSize, QWidget *parent)
     : QWidget(parent), m_designSize(designSize)

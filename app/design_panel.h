@@ -1,6 +1,6 @@
 #pragma once
 
-#include "role_name.h"
+#include "core/role_name.h"
 
 #include <QList>
 #include <QRect>

@@ -1,9 +1,9 @@
-#include "init_command.h"
+#include "app/init_command.h"
 
-#include "default_template.h"
-#include "schema.h"
-#include "station_database.h"
-#include "station_error.h"
+#include "labels/default_template.h"
+#include "database/schema.h"
+#include "database/station_database.h"
+#include "core/station_error.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "kill_process.h"
+#include "app/kill_process.h"
 
 #include <QDir>
 #include <QFile>

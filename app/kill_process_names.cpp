@@ -1,5 +1,5 @@
-#include "command_line.h"
-#include "kill_process.h"
+#include "app/command_line.h"
+#include "app/kill_process.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "kill_process.h"
+#include "app/kill_process.h"
 
 #include <shellapi.h>
 #include <tlhelp32.h>

@@ -1,6 +1,6 @@
-#include "link_indicator.h"
+#include "app/link_indicator.h"
 
-#include "main_window.h"
+#include "app/main_window.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link_supervisor.h"
+#include "controller/link_supervisor.h"
 
 #include <QList>
 #include <QObject>

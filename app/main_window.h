@@ -1,13 +1,13 @@
 #pragma once
 
-#include "command_channel.h"
-#include "link_supervisor.h"
-#include "serial_port_link.h"
-#include "station_database.h"
-#include "station_timer.h"
-#include "status_reports.h"
-#include "sticker_report.h"
-#include "workflow.h"
+#include "controller/command_channel.h"
+#include "controller/link_supervisor.h"
+#include "controller/serial_port_link.h"
+#include "database/station_database.h"
+#include "core/station_timer.h"
+#include "controller/status_reports.h"
+#include "labels/sticker_report.h"
+#include "workflow/workflow.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
-#include "design_panel.h"
-#include "main_window.h"
-#include "maker_links.h"
-#include "picture_box.h"
-#include "trace_log.h"
+#include "app/design_panel.h"
+#include "app/main_window.h"
+#include "app/maker_links.h"
+#include "workflow/picture_box.h"
+#include "core/trace_log.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "design_panel.h"
-#include "handler_guard.h"
-#include "main_window.h"
-#include "shift_report_window.h"
-#include "station_context.h"
+#include "app/design_panel.h"
+#include "core/handler_guard.h"
+#include "app/main_window.h"
+#include "app/shift_report_window.h"
+#include "app/station_context.h"
 
 #include <QLabel>
 

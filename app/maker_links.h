@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station_release.h"
+#include "app/station_release.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,11 +1,11 @@
-#include "report_command.h"
+#include "app/report_command.h"
 
-#include "command_line.h"
-#include "cut_record.h"
-#include "database_location.h"
-#include "shift_report.h"
-#include "station_database.h"
-#include "station_error.h"
+#include "app/command_line.h"
+#include "database/cut_record.h"
+#include "core/database_location.h"
+#include "app/shift_report.h"
+#include "database/station_database.h"
+#include "core/station_error.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shift_report.h"
+#include "app/shift_report.h"
 
 #include <QMap>
 #include <QSet>

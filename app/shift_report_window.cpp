@@ -1,8 +1,8 @@
-#include "shift_report_window.h"
+#include "app/shift_report_window.h"
 
-#include "cut_record.h"
-#include "handler_guard.h"
-#include "shift_report.h"
+#include "database/cut_record.h"
+#include "core/handler_guard.h"
+#include "app/shift_report.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>

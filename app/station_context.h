@@ -1,9 +1,9 @@
 #pragma once
 
-#include "event_log.h"
-#include "station_settings.h"
-#include "station_state.h"
-#include "trace_log.h"
+#include "core/event_log.h"
+#include "core/station_settings.h"
+#include "core/station_state.h"
+#include "core/trace_log.h"
 
 // The values that live from start-up to the end of the process and that every
 // window shares: the run-time state, the machine settings, the trace lines

@@ -1,4 +1,4 @@
-#include "station_lock.h"
+#include "app/station_lock.h"
 
 #include <QDir>
 

@@ -1,10 +1,10 @@
-#include "tool_modes.h"
+#include "app/tool_modes.h"
 
-#include "headless_import.h"
-#include "init_command.h"
-#include "report_command.h"
-#include "station_backup.h"
-#include "station_error.h"
+#include "jobs/headless_import.h"
+#include "app/init_command.h"
+#include "app/report_command.h"
+#include "database/station_backup.h"
+#include "core/station_error.h"
 
 #include <QDir>
 #include <QTextStream>

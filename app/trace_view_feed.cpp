@@ -1,6 +1,6 @@
-#include "trace_view_feed.h"
+#include "app/trace_view_feed.h"
 
-#include "trace_log.h"
+#include "core/trace_log.h"
 
 #include <QEvent>
 #include <QPlainTextEdit>

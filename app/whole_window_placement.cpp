@@ -1,4 +1,4 @@
-#include "whole_window_placement.h"
+#include "app/whole_window_placement.h"
 
 #include <QEvent>
 #include <QMargins>

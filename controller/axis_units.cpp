@@ -1,8 +1,8 @@
-#include "axis_units.h"
+#include "controller/axis_units.h"
 
-#include "number_format.h"
-#include "station_error.h"
-#include "station_settings.h"
+#include "core/number_format.h"
+#include "core/station_error.h"
+#include "core/station_settings.h"
 
 #include <cmath>
 #include <limits>

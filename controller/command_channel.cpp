@@ -1,15 +1,15 @@
-#include "command_channel.h"
+#include "controller/command_channel.h"
 
-#include "axis_link.h"
-#include "axis_units.h"
-#include "blank_trim.h"
-#include "number_format.h"
-#include "operator_messages.h"
-#include "pause.h"
-#include "station_settings.h"
-#include "station_state.h"
-#include "station_timer.h"
-#include "trace_log.h"
+#include "controller/axis_link.h"
+#include "controller/axis_units.h"
+#include "core/blank_trim.h"
+#include "core/number_format.h"
+#include "core/operator_messages.h"
+#include "core/pause.h"
+#include "core/station_settings.h"
+#include "core/station_state.h"
+#include "core/station_timer.h"
+#include "core/trace_log.h"
 
 CommandChannel::CommandChannel(AxisLink &link, const StationSettings &settings, StationState &state,
                                StationTimer &pollTimer, TraceLog &trace, OperatorMessages &messages)

@@ -1,11 +1,11 @@
-#include "link_supervisor.h"
+#include "controller/link_supervisor.h"
 
-#include "axis_link.h"
-#include "command_channel.h"
-#include "handler_guard.h"
-#include "station_clock.h"
-#include "station_error.h"
-#include "status_reports.h"
+#include "controller/axis_link.h"
+#include "controller/command_channel.h"
+#include "core/handler_guard.h"
+#include "core/station_clock.h"
+#include "core/station_error.h"
+#include "controller/status_reports.h"
 
 #include <algorithm>
 

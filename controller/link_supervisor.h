@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station_timer.h"
+#include "core/station_timer.h"
 
 #include <QObject>
 #include <QString>

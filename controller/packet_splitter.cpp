@@ -1,4 +1,4 @@
-#include "packet_splitter.h"
+#include "controller/packet_splitter.h"
 
 QStringList PacketSplitter::feed(const QByteArray &chunk)
 {

@@ -1,4 +1,4 @@
-#include "report_items.h"
+#include "controller/report_items.h"
 
 namespace ReportItems {
 

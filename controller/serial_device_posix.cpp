@@ -1,4 +1,4 @@
-#include "serial_device.h"
+#include "controller/serial_device.h"
 
 #include <QFileInfo>
 

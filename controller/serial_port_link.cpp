@@ -1,7 +1,7 @@
-#include "serial_port_link.h"
+#include "controller/serial_port_link.h"
 
-#include "serial_device.h"
-#include "station_error.h"
+#include "controller/serial_device.h"
+#include "core/station_error.h"
 
 #include <QDeadlineTimer>
 #include <QScopedValueRollback>

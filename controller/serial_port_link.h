@@ -1,7 +1,7 @@
 #pragma once
 
-#include "axis_link.h"
-#include "packet_splitter.h"
+#include "controller/axis_link.h"
+#include "controller/packet_splitter.h"
 
 #include <QSerialPort>
 

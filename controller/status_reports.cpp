@@ -1,12 +1,12 @@
-#include "status_reports.h"
+#include "controller/status_reports.h"
 
-#include "axis_units.h"
-#include "blank_trim.h"
-#include "number_format.h"
-#include "report_items.h"
-#include "station_error.h"
-#include "station_state.h"
-#include "trace_log.h"
+#include "controller/axis_units.h"
+#include "core/blank_trim.h"
+#include "core/number_format.h"
+#include "controller/report_items.h"
+#include "core/station_error.h"
+#include "core/station_state.h"
+#include "core/trace_log.h"
 
 #include <cmath>
 #include <limits>

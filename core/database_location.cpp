@@ -1,7 +1,7 @@
-#include "database_location.h"
+#include "core/database_location.h"
 
-#include "ini_file.h"
-#include "station_error.h"
+#include "core/ini_file.h"
+#include "core/station_error.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "file_lookup.h"
+#include "core/file_lookup.h"
 
 #include <QDir>
 #include <QFileInfo>

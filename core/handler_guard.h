@@ -1,7 +1,7 @@
 #pragma once
 
-#include "operator_messages.h"
-#include "station_error.h"
+#include "core/operator_messages.h"
+#include "core/station_error.h"
 
 #include <QObject>
 

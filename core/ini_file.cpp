@@ -1,7 +1,7 @@
-#include "ini_file.h"
+#include "core/ini_file.h"
 
-#include "file_lookup.h"
-#include "text_decoding.h"
+#include "core/file_lookup.h"
+#include "core/text_decoding.h"
 
 #include <QFile>
 #include <QRegularExpression>

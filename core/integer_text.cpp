@@ -1,7 +1,7 @@
-#include "integer_text.h"
+#include "core/integer_text.h"
 
-#include "number_format.h"
-#include "station_error.h"
+#include "core/number_format.h"
+#include "core/station_error.h"
 
 IntegerText::IntegerText(const QString &text) : m_text(text)
 {

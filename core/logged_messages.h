@@ -1,7 +1,7 @@
 #pragma once
 
-#include "event_log.h"
-#include "operator_messages.h"
+#include "core/event_log.h"
+#include "core/operator_messages.h"
 
 // Every message box the operator sees, also written to the event log with
 // its text, before it is shown (a box may stay open for a long time).

@@ -1,6 +1,6 @@
-#include "number_format.h"
+#include "core/number_format.h"
 
-#include "station_error.h"
+#include "core/station_error.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "pause.h"
+#include "core/pause.h"
 
-#include "station_clock.h"
+#include "core/station_clock.h"
 
 void PauseMs(int ms)
 {

@@ -1,4 +1,4 @@
-#include "real_clock.h"
+#include "core/real_clock.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

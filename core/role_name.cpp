@@ -1,4 +1,4 @@
-#include "role_name.h"
+#include "core/role_name.h"
 
 QString roleWords(const QString &objectName)
 {

@@ -1,4 +1,4 @@
-#include "scaled_clock.h"
+#include "core/scaled_clock.h"
 
 #include <algorithm>
 #include <cmath>

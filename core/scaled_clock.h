@@ -1,6 +1,6 @@
 #pragma once
 
-#include "real_clock.h"
+#include "core/real_clock.h"
 
 // Wall time run faster by a factor, for unattended runs of the station and
 // the axis simulator together, both on the same factor: a pause of ms waits

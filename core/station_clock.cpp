@@ -1,6 +1,6 @@
-#include "station_clock.h"
+#include "core/station_clock.h"
 
-#include "real_clock.h"
+#include "core/real_clock.h"
 
 namespace {
 StationClock *installedClock = nullptr;

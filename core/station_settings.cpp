@@ -1,7 +1,7 @@
-#include "station_settings.h"
+#include "core/station_settings.h"
 
-#include "blank_trim.h"
-#include "number_format.h"
+#include "core/blank_trim.h"
+#include "core/number_format.h"
 
 #include <variant>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "integer_text.h"
+#include "core/integer_text.h"
 
 #include <QList>
 #include <QPair>

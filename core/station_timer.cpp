@@ -1,4 +1,4 @@
-#include "station_timer.h"
+#include "core/station_timer.h"
 
 StationTimer::StationTimer(int intervalMs, bool enabled, QObject *parent)
     : QObject(parent), m_interval(intervalMs), m_enabled(enabled)

@@ -1,4 +1,4 @@
-#include "termination_signals.h"
+#include "core/termination_signals.h"
 
 #include <csignal>
 #include <pthread.h>

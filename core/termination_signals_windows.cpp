@@ -1,4 +1,4 @@
-#include "termination_signals.h"
+#include "core/termination_signals.h"
 
 // The station on Windows ends through its window only.
 void TerminationSignals::blockInEveryThread() {}

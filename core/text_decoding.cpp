@@ -1,4 +1,4 @@
-#include "text_decoding.h"
+#include "core/text_decoding.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "dialog_icons.h"
+#include "dialogs/dialog_icons.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,11 +1,11 @@
-#include "keypad_sender.h"
+#include "dialogs/keypad_sender.h"
 
-#include "axis_link.h"
-#include "axis_units.h"
-#include "command_channel.h"
-#include "number_format.h"
-#include "pause.h"
-#include "station_timer.h"
+#include "controller/axis_link.h"
+#include "controller/axis_units.h"
+#include "controller/command_channel.h"
+#include "core/number_format.h"
+#include "core/pause.h"
+#include "core/station_timer.h"
 
 std::optional<long double> keypadLengthMm(const QString &entry)
 {

@@ -1,8 +1,8 @@
-#include "keypad_window.h"
+#include "dialogs/keypad_window.h"
 
-#include "dialog_icons.h"
-#include "handler_guard.h"
-#include "role_name.h"
+#include "dialogs/dialog_icons.h"
+#include "core/handler_guard.h"
+#include "core/role_name.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keypad_sender.h"
+#include "dialogs/keypad_sender.h"
 
 #include <QWidget>
 

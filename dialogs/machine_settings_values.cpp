@@ -1,8 +1,8 @@
-#include "machine_settings_values.h"
+#include "dialogs/machine_settings_values.h"
 
-#include "axis_units.h"
-#include "number_format.h"
-#include "station_error.h"
+#include "controller/axis_units.h"
+#include "core/number_format.h"
+#include "core/station_error.h"
 
 #include <algorithm>
 #include <cmath>

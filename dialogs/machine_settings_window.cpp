@@ -1,16 +1,16 @@
-#include "machine_settings_window.h"
+#include "dialogs/machine_settings_window.h"
 
-#include "clickable_label.h"
-#include "command_channel.h"
-#include "dialog_icons.h"
-#include "handler_guard.h"
-#include "machine_settings_values.h"
-#include "number_format.h"
-#include "role_name.h"
-#include "settings_store.h"
-#include "station_settings.h"
-#include "station_timer.h"
-#include "trace_log.h"
+#include "dialogs/clickable_label.h"
+#include "controller/command_channel.h"
+#include "dialogs/dialog_icons.h"
+#include "core/handler_guard.h"
+#include "dialogs/machine_settings_values.h"
+#include "core/number_format.h"
+#include "core/role_name.h"
+#include "database/settings_store.h"
+#include "core/station_settings.h"
+#include "core/station_timer.h"
+#include "core/trace_log.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

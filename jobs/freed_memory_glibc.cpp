@@ -1,4 +1,4 @@
-#include "freed_memory.h"
+#include "jobs/freed_memory.h"
 
 #include <malloc.h>
 

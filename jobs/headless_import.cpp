@@ -1,9 +1,9 @@
-#include "headless_import.h"
+#include "jobs/headless_import.h"
 
-#include "job_import.h"
-#include "station_database.h"
-#include "station_error.h"
-#include "trace_log.h"
+#include "jobs/job_import.h"
+#include "database/station_database.h"
+#include "core/station_error.h"
+#include "core/trace_log.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "import_progress.h"
+#include "jobs/import_progress.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "job_file.h"
+#include "jobs/job_file.h"
 
-#include "blank_trim.h"
-#include "station_error.h"
+#include "core/blank_trim.h"
+#include "core/station_error.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

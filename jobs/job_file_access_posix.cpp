@@ -1,7 +1,7 @@
-#include "job_file_access.h"
+#include "jobs/job_file_access.h"
 
-#include "station_error.h"
-#include "text_decoding.h"
+#include "core/station_error.h"
+#include "core/text_decoding.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "job_file_access.h"
+#include "jobs/job_file_access.h"
 
-#include "station_error.h"
+#include "core/station_error.h"
 
 #include <QFile>
 

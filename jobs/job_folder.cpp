@@ -1,8 +1,8 @@
-#include "job_folder.h"
+#include "jobs/job_folder.h"
 
-#include "job_file.h"
-#include "job_file_access.h"
-#include "station_error.h"
+#include "jobs/job_file.h"
+#include "jobs/job_file_access.h"
+#include "core/station_error.h"
 
 #include <QDir>
 

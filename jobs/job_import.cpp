@@ -1,11 +1,11 @@
-#include "job_import.h"
+#include "jobs/job_import.h"
 
-#include "freed_memory.h"
-#include "job_file.h"
-#include "job_folder.h"
-#include "station_database.h"
-#include "station_error.h"
-#include "trace_log.h"
+#include "jobs/freed_memory.h"
+#include "jobs/job_file.h"
+#include "jobs/job_folder.h"
+#include "database/station_database.h"
+#include "core/station_error.h"
+#include "core/trace_log.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "import_progress.h"
+#include "jobs/import_progress.h"
 
 #include <QList>
 #include <QString>

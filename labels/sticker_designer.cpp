@@ -1,12 +1,12 @@
-#include "sticker_designer.h"
+#include "labels/sticker_designer.h"
 
-#include "default_template.h"
-#include "handler_guard.h"
-#include "operator_messages.h"
-#include "station_error.h"
-#include "sticker_renderer.h"
-#include "sticker_report.h"
-#include "sticker_template_file.h"
+#include "labels/default_template.h"
+#include "core/handler_guard.h"
+#include "core/operator_messages.h"
+#include "core/station_error.h"
+#include "labels/sticker_renderer.h"
+#include "labels/sticker_report.h"
+#include "labels/sticker_template_file.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "sticker_layout.h"
+#include "labels/sticker_layout.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "sticker_output.h"
+#include "labels/sticker_output.h"
 
-#include "station_error.h"
-#include "sticker_queue.h"
-#include "sticker_renderer.h"
-#include "whole_file.h"
+#include "core/station_error.h"
+#include "labels/sticker_queue.h"
+#include "labels/sticker_renderer.h"
+#include "labels/whole_file.h"
 
 #include <QBuffer>
 #include <QDateTime>

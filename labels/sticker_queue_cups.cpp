@@ -1,7 +1,7 @@
-#include "sticker_queue.h"
+#include "labels/sticker_queue.h"
 
-#include "station_error.h"
-#include "sticker_output.h"
+#include "core/station_error.h"
+#include "labels/sticker_output.h"
 
 #include <cups/cups.h>
 

@@ -1,7 +1,7 @@
-#include "sticker_renderer.h"
+#include "labels/sticker_renderer.h"
 
-#include "station_error.h"
-#include "sticker_layout.h"
+#include "core/station_error.h"
+#include "labels/sticker_layout.h"
 
 #include <QPainter>
 #include <QPainterPath>

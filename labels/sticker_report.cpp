@@ -1,14 +1,14 @@
-#include "sticker_report.h"
+#include "labels/sticker_report.h"
 
-#include "default_template.h"
-#include "ini_file.h"
-#include "operator_messages.h"
-#include "station_database.h"
-#include "station_error.h"
-#include "station_state.h"
-#include "sticker_output.h"
-#include "sticker_source.h"
-#include "sticker_template_file.h"
+#include "labels/default_template.h"
+#include "core/ini_file.h"
+#include "core/operator_messages.h"
+#include "database/station_database.h"
+#include "core/station_error.h"
+#include "core/station_state.h"
+#include "labels/sticker_output.h"
+#include "labels/sticker_source.h"
+#include "labels/sticker_template_file.h"
 
 #include <QDir>
 #include <QFileInfo>

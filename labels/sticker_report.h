@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sticker_printer.h"
-#include "sticker_row.h"
-#include "sticker_template.h"
+#include "labels/sticker_printer.h"
+#include "labels/sticker_row.h"
+#include "labels/sticker_template.h"
 
 #include <QObject>
 #include <QVariant>

@@ -1,7 +1,7 @@
-#include "sticker_source.h"
+#include "labels/sticker_source.h"
 
-#include "station_database.h"
-#include "station_error.h"
+#include "database/station_database.h"
+#include "core/station_error.h"
 
 #include <QSqlField>
 

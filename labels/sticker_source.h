@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sticker_row.h"
-#include "sticker_template.h"
+#include "labels/sticker_row.h"
+#include "labels/sticker_template.h"
 
 #include <QList>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "sticker_template.h"
+#include "labels/sticker_template.h"
 
-#include "station_error.h"
+#include "core/station_error.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
-#include "sticker_template_file.h"
+#include "labels/sticker_template_file.h"
 
-#include "file_lookup.h"
-#include "station_error.h"
-#include "whole_file.h"
+#include "core/file_lookup.h"
+#include "core/station_error.h"
+#include "labels/whole_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sticker_template.h"
+#include "labels/sticker_template.h"
 
 #include <QByteArray>
 #include <QString>

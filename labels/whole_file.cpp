@@ -1,6 +1,6 @@
-#include "whole_file.h"
+#include "labels/whole_file.h"
 
-#include "station_error.h"
+#include "core/station_error.h"
 
 #include <QSaveFile>
 

@@ -1,14 +1,14 @@
-#include "cycle_monitor.h"
+#include "workflow/cycle_monitor.h"
 
-#include "axis_link.h"
-#include "axis_units.h"
-#include "command_channel.h"
-#include "number_format.h"
-#include "pause.h"
-#include "production_record.h"
-#include "station_state.h"
-#include "station_timer.h"
-#include "trace_log.h"
+#include "controller/axis_link.h"
+#include "controller/axis_units.h"
+#include "controller/command_channel.h"
+#include "core/number_format.h"
+#include "core/pause.h"
+#include "workflow/production_record.h"
+#include "core/station_state.h"
+#include "core/station_timer.h"
+#include "core/trace_log.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "import_on_screen.h"
+#include "workflow/import_on_screen.h"
 
-#include "pause.h"
+#include "core/pause.h"
 
 #include <QProgressBar>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "import_progress.h"
-#include "position_gate.h"
+#include "jobs/import_progress.h"
+#include "workflow/position_gate.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "job_file_dialog.h"
+#include "workflow/job_file_dialog.h"
 
 #include <QFileDialog>
 

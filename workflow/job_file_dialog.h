@@ -1,6 +1,6 @@
 #pragma once
 
-#include "job_selection.h"
+#include "workflow/job_selection.h"
 
 class QWidget;
 

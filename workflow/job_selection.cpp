@@ -1,12 +1,12 @@
-#include "job_selection.h"
+#include "workflow/job_selection.h"
 
-#include "ini_file.h"
-#include "job_import.h"
-#include "operator_messages.h"
-#include "order_sequencer.h"
-#include "position_entries.h"
-#include "production_record.h"
-#include "station_state.h"
+#include "core/ini_file.h"
+#include "jobs/job_import.h"
+#include "core/operator_messages.h"
+#include "workflow/order_sequencer.h"
+#include "workflow/position_entries.h"
+#include "workflow/production_record.h"
+#include "core/station_state.h"
 
 #include <QFileInfo>
 #include <QListWidget>

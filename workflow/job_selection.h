@@ -1,7 +1,7 @@
 #pragma once
 
-#include "import_on_screen.h"
-#include "job_import.h"
+#include "workflow/import_on_screen.h"
+#include "jobs/job_import.h"
 
 #include <QString>
 

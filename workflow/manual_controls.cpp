@@ -1,11 +1,11 @@
-#include "manual_controls.h"
+#include "workflow/manual_controls.h"
 
-#include "axis_link.h"
-#include "command_channel.h"
-#include "pause.h"
-#include "station_state.h"
-#include "trace_log.h"
-#include "trace_log_file.h"
+#include "controller/axis_link.h"
+#include "controller/command_channel.h"
+#include "core/pause.h"
+#include "core/station_state.h"
+#include "core/trace_log.h"
+#include "workflow/trace_log_file.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "operator_selection.h"
+#include "workflow/operator_selection.h"
 
 #include <QEvent>
 #include <QListWidget>

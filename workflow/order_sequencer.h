@@ -1,6 +1,6 @@
 #pragma once
 
-#include "position_gate.h"
+#include "workflow/position_gate.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "picture_box.h"
+#include "workflow/picture_box.h"
 
-#include "station_error.h"
+#include "core/station_error.h"
 
 #include <QDir>
 #include <QImageReader>

@@ -1,8 +1,8 @@
-#include "position_entries.h"
+#include "workflow/position_entries.h"
 
-#include "file_lookup.h"
-#include "number_format.h"
-#include "station_error.h"
+#include "core/file_lookup.h"
+#include "core/number_format.h"
+#include "core/station_error.h"
 
 #include <QFileInfo>
 #include <QListWidgetItem>

@@ -1,6 +1,6 @@
-#include "position_gate.h"
+#include "workflow/position_gate.h"
 
-#include "handler_guard.h"
+#include "core/handler_guard.h"
 
 #include <QScopedValueRollback>
 

@@ -1,14 +1,14 @@
-#include "production_record.h"
+#include "workflow/production_record.h"
 
-#include "event_log.h"
-#include "ini_file.h"
-#include "number_format.h"
-#include "operator_messages.h"
-#include "position_entries.h"
-#include "station_database.h"
-#include "station_error.h"
-#include "station_state.h"
-#include "trace_log.h"
+#include "core/event_log.h"
+#include "core/ini_file.h"
+#include "core/number_format.h"
+#include "core/operator_messages.h"
+#include "workflow/position_entries.h"
+#include "database/station_database.h"
+#include "core/station_error.h"
+#include "core/station_state.h"
+#include "core/trace_log.h"
 
 #include <QLabel>
 #include <QListWidget>

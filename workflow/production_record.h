@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cut_record.h"
+#include "database/cut_record.h"
 
 #include <QDateTime>
 #include <QList>

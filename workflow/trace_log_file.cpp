@@ -1,7 +1,7 @@
-#include "trace_log_file.h"
+#include "workflow/trace_log_file.h"
 
-#include "ini_file.h"
-#include "station_error.h"
+#include "core/ini_file.h"
+#include "core/station_error.h"
 
 #include <QDir>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "trace_log_file.h"
+#include "workflow/trace_log_file.h"
 
 #include <QDir>
 

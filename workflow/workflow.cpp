@@ -1,8 +1,8 @@
-#include "workflow.h"
+#include "workflow/workflow.h"
 
-#include "handler_guard.h"
-#include "operator_selection.h"
-#include "station_timer.h"
+#include "core/handler_guard.h"
+#include "workflow/operator_selection.h"
+#include "core/station_timer.h"
 
 #include <QAbstractButton>
 #include <QListWidget>

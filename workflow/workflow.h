@@ -1,10 +1,10 @@
 #pragma once
 
-#include "cycle_monitor.h"
-#include "job_selection.h"
-#include "manual_controls.h"
-#include "order_sequencer.h"
-#include "production_record.h"
+#include "workflow/cycle_monitor.h"
+#include "workflow/job_selection.h"
+#include "workflow/manual_controls.h"
+#include "workflow/order_sequencer.h"
+#include "workflow/production_record.h"
 
 class QAbstractButton;
 class QObject;

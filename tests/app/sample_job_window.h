@@ -1,7 +1,7 @@
 #pragma once
 
-#include "main_window.h"
-#include "station_context.h"
+#include "app/main_window.h"
+#include "app/station_context.h"
 
 #include <QDir>
 

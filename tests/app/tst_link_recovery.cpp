@@ -1,9 +1,9 @@
-#include "main_window.h"
-#include "recording_messages.h"
+#include "app/main_window.h"
+#include "tests/support/recording_messages.h"
 #include "sample_job_window.h"
-#include "simulator_process.h"
-#include "station_context.h"
-#include "temp_station.h"
+#include "tests/support/simulator_process.h"
+#include "app/station_context.h"
+#include "tests/support/temp_station.h"
 
 #include <QDir>
 #include <QLabel>

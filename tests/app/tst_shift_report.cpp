@@ -1,8 +1,8 @@
-#include "cut_record.h"
-#include "report_command.h"
-#include "shift_report.h"
-#include "station_database.h"
-#include "temp_station.h"
+#include "database/cut_record.h"
+#include "app/report_command.h"
+#include "app/shift_report.h"
+#include "database/station_database.h"
+#include "tests/support/temp_station.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "main_window.h"
-#include "recording_messages.h"
-#include "station_context.h"
-#include "temp_station.h"
+#include "app/main_window.h"
+#include "tests/support/recording_messages.h"
+#include "app/station_context.h"
+#include "tests/support/temp_station.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "firebird_server.h"
-#include "main_window.h"
-#include "recording_messages.h"
+#include "tests/support/firebird_server.h"
+#include "app/main_window.h"
+#include "tests/support/recording_messages.h"
 #include "sample_job_window.h"
-#include "simulator_process.h"
-#include "station_context.h"
-#include "station_database.h"
-#include "temp_station.h"
+#include "tests/support/simulator_process.h"
+#include "app/station_context.h"
+#include "database/station_database.h"
+#include "tests/support/temp_station.h"
 
 #include <QDir>
 #include <QListWidget>

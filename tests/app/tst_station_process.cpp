@@ -1,5 +1,5 @@
-#include "ini_file.h"
-#include "temp_station.h"
+#include "core/ini_file.h"
+#include "tests/support/temp_station.h"
 
 #include <QLockFile>
 #include <QProcess>

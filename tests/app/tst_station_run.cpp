@@ -1,11 +1,11 @@
-#include "default_template.h"
-#include "main_window.h"
-#include "recording_messages.h"
+#include "labels/default_template.h"
+#include "app/main_window.h"
+#include "tests/support/recording_messages.h"
 #include "sample_job_window.h"
-#include "simulator_process.h"
-#include "station_context.h"
-#include "sticker_template_file.h"
-#include "temp_station.h"
+#include "tests/support/simulator_process.h"
+#include "app/station_context.h"
+#include "labels/sticker_template_file.h"
+#include "tests/support/temp_station.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "trace_log.h"
-#include "trace_view_feed.h"
+#include "core/trace_log.h"
+#include "app/trace_view_feed.h"
 
 #include <QPlainTextEdit>
 #include <QTest>

@@ -4,9 +4,9 @@
 // Run by scripts/bench-pacing.sh, which records the figures.
 //   pacing_bench [runs]
 
-#include "channel_rig.h"
-#include "serial_port_link.h"
-#include "simulator_process.h"
+#include "tests/support/channel_rig.h"
+#include "controller/serial_port_link.h"
+#include "tests/support/simulator_process.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
-#include "channel_rig.h"
-#include "handler_guard.h"
-#include "pause.h"
-#include "serial_port_link.h"
-#include "simulator_process.h"
-#include "station_error.h"
-#include "status_reports.h"
+#include "tests/support/channel_rig.h"
+#include "core/handler_guard.h"
+#include "core/pause.h"
+#include "controller/serial_port_link.h"
+#include "tests/support/simulator_process.h"
+#include "core/station_error.h"
+#include "controller/status_reports.h"
 
 #include <QFile>
 #include <QSignalSpy>

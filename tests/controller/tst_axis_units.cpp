@@ -1,9 +1,9 @@
-#include "axis_fixture.h"
-#include "axis_units.h"
-#include "handler_guard.h"
-#include "recording_messages.h"
-#include "station_error.h"
-#include "station_settings.h"
+#include "tests/support/axis_fixture.h"
+#include "controller/axis_units.h"
+#include "core/handler_guard.h"
+#include "tests/support/recording_messages.h"
+#include "core/station_error.h"
+#include "core/station_settings.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
-#include "channel_rig.h"
-#include "handler_guard.h"
-#include "paced_writes.h"
-#include "recording_link.h"
-#include "station_error.h"
-#include "virtual_clock.h"
+#include "tests/support/channel_rig.h"
+#include "core/handler_guard.h"
+#include "tests/support/paced_writes.h"
+#include "tests/support/recording_link.h"
+#include "core/station_error.h"
+#include "tests/support/virtual_clock.h"
 
 #include <QTest>
 

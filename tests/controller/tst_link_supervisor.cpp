@@ -1,9 +1,9 @@
-#include "channel_rig.h"
-#include "link_supervisor.h"
-#include "paced_writes.h"
-#include "recording_link.h"
-#include "status_reports.h"
-#include "virtual_clock.h"
+#include "tests/support/channel_rig.h"
+#include "controller/link_supervisor.h"
+#include "tests/support/paced_writes.h"
+#include "tests/support/recording_link.h"
+#include "controller/status_reports.h"
+#include "tests/support/virtual_clock.h"
 
 #include <QSignalSpy>
 #include <QTest>

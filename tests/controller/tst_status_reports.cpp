@@ -1,8 +1,8 @@
-#include "axis_fixture.h"
-#include "station_settings.h"
-#include "station_state.h"
-#include "status_reports.h"
-#include "trace_log.h"
+#include "tests/support/axis_fixture.h"
+#include "core/station_settings.h"
+#include "core/station_state.h"
+#include "controller/status_reports.h"
+#include "core/trace_log.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "event_log.h"
-#include "logged_messages.h"
-#include "recording_messages.h"
+#include "core/event_log.h"
+#include "core/logged_messages.h"
+#include "tests/support/recording_messages.h"
 
 #include <QDir>
 #include <QFile>

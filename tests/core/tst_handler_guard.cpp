@@ -1,6 +1,6 @@
-#include "handler_guard.h"
-#include "recording_messages.h"
-#include "station_error.h"
+#include "core/handler_guard.h"
+#include "tests/support/recording_messages.h"
+#include "core/station_error.h"
 
 #include <QTest>
 

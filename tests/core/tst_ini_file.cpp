@@ -1,4 +1,4 @@
-#include "ini_file.h"
+#include "core/ini_file.h"
 
 #include <QFile>
 #include <QStringEncoder>

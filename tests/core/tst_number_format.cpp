@@ -1,5 +1,5 @@
-#include "number_format.h"
-#include "station_error.h"
+#include "core/number_format.h"
+#include "core/station_error.h"
 
 #include <QTest>
 

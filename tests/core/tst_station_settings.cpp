@@ -1,5 +1,5 @@
-#include "station_error.h"
-#include "station_settings.h"
+#include "core/station_error.h"
+#include "core/station_settings.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "pause.h"
-#include "station_timer.h"
-#include "virtual_clock.h"
+#include "core/pause.h"
+#include "core/station_timer.h"
+#include "tests/support/virtual_clock.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

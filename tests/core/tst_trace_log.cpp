@@ -1,4 +1,4 @@
-#include "trace_log.h"
+#include "core/trace_log.h"
 
 #include <QSignalSpy>
 #include <QTest>

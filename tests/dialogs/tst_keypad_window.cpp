@@ -1,13 +1,13 @@
-#include "axis_fixture.h"
-#include "command_channel.h"
-#include "keypad_window.h"
-#include "recording_link.h"
-#include "recording_messages.h"
-#include "station_settings.h"
-#include "station_state.h"
-#include "station_timer.h"
-#include "trace_log.h"
-#include "virtual_clock.h"
+#include "tests/support/axis_fixture.h"
+#include "controller/command_channel.h"
+#include "dialogs/keypad_window.h"
+#include "tests/support/recording_link.h"
+#include "tests/support/recording_messages.h"
+#include "core/station_settings.h"
+#include "core/station_state.h"
+#include "core/station_timer.h"
+#include "core/trace_log.h"
+#include "tests/support/virtual_clock.h"
 
 #include <QDialog>
 #include <QLineEdit>

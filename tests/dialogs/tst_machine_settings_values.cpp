@@ -1,7 +1,7 @@
-#include "axis_fixture.h"
-#include "machine_settings_values.h"
-#include "station_error.h"
-#include "station_settings.h"
+#include "tests/support/axis_fixture.h"
+#include "dialogs/machine_settings_values.h"
+#include "core/station_error.h"
+#include "core/station_settings.h"
 
 #include <QTest>
 

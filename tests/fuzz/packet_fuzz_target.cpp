@@ -5,12 +5,12 @@
 // Input layout: byte 0 picks the axis settings (including the zero ones that
 // make the conversions fail), byte 1 the chunk size, the rest is the stream.
 
-#include "packet_splitter.h"
-#include "station_error.h"
-#include "station_settings.h"
-#include "station_state.h"
-#include "status_reports.h"
-#include "trace_log.h"
+#include "controller/packet_splitter.h"
+#include "core/station_error.h"
+#include "core/station_settings.h"
+#include "core/station_state.h"
+#include "controller/status_reports.h"
+#include "core/trace_log.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "headless_import.h"
-#include "job_file.h"
-#include "job_folder.h"
-#include "job_import.h"
-#include "station_database.h"
-#include "station_error.h"
-#include "temp_station.h"
-#include "trace_log.h"
+#include "jobs/headless_import.h"
+#include "jobs/job_file.h"
+#include "jobs/job_folder.h"
+#include "jobs/job_import.h"
+#include "database/station_database.h"
+#include "core/station_error.h"
+#include "tests/support/temp_station.h"
+#include "core/trace_log.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "default_template.h"
-#include "recording_messages.h"
-#include "station_database.h"
-#include "station_state.h"
-#include "sticker_designer.h"
-#include "sticker_report.h"
-#include "sticker_template_file.h"
+#include "labels/default_template.h"
+#include "tests/support/recording_messages.h"
+#include "database/station_database.h"
+#include "core/station_state.h"
+#include "labels/sticker_designer.h"
+#include "labels/sticker_report.h"
+#include "labels/sticker_template_file.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "private_print_service.h"
-#include "recording_messages.h"
-#include "station_database.h"
-#include "station_state.h"
+#include "tests/support/recording_messages.h"
+#include "database/station_database.h"
+#include "core/station_state.h"
 #include "sticker_checks.h"
-#include "sticker_report.h"
-#include "temp_station.h"
+#include "labels/sticker_report.h"
+#include "tests/support/temp_station.h"
 
 #include <QDir>
 #include <QFile>

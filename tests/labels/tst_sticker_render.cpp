@@ -1,8 +1,8 @@
-#include "default_template.h"
+#include "labels/default_template.h"
 #include "sticker_checks.h"
-#include "sticker_layout.h"
-#include "sticker_output.h"
-#include "sticker_renderer.h"
+#include "labels/sticker_layout.h"
+#include "labels/sticker_output.h"
+#include "labels/sticker_renderer.h"
 
 #include <QPainter>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
-#include "default_template.h"
-#include "recording_messages.h"
+#include "labels/default_template.h"
+#include "tests/support/recording_messages.h"
 #include "small_disk.h"
-#include "station_database.h"
-#include "station_state.h"
+#include "database/station_database.h"
+#include "core/station_state.h"
 #include "sticker_checks.h"
-#include "sticker_report.h"
-#include "sticker_template_file.h"
-#include "temp_station.h"
+#include "labels/sticker_report.h"
+#include "labels/sticker_template_file.h"
+#include "tests/support/temp_station.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "default_template.h"
+#include "labels/default_template.h"
 #include "small_disk.h"
-#include "station_error.h"
-#include "sticker_template_file.h"
+#include "core/station_error.h"
+#include "labels/sticker_template_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "command_log_audit.h"
+#include "tools/soak/command_log_audit.h"
 
 #include <QTest>
 

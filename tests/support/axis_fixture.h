@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station_settings.h"
+#include "core/station_settings.h"
 
 #include <QList>
 #include <QString>

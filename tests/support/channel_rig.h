@@ -1,11 +1,11 @@
 #pragma once
 
 #include "axis_fixture.h"
-#include "command_channel.h"
+#include "controller/command_channel.h"
 #include "recording_messages.h"
-#include "station_state.h"
-#include "station_timer.h"
-#include "trace_log.h"
+#include "core/station_state.h"
+#include "core/station_timer.h"
+#include "core/trace_log.h"
 
 // A command channel with everything it talks to, over the given link type.
 template <typename Link> struct ChannelRig

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "axis_link.h"
-#include "station_clock.h"
-#include "station_error.h"
+#include "controller/axis_link.h"
+#include "core/station_clock.h"
+#include "core/station_error.h"
 
 #include <QList>
 #include <QStringList>

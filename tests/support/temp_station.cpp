@@ -1,6 +1,6 @@
 #include "temp_station.h"
 
-#include "station_database.h"
+#include "database/station_database.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station_clock.h"
+#include "core/station_clock.h"
 
 #include <QList>
 

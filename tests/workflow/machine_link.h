@@ -1,8 +1,8 @@
 #pragma once
 
-#include "axis_link.h"
-#include "axis_machine.h"
-#include "command_stream.h"
+#include "controller/axis_link.h"
+#include "tools/axis_simulator/axis_machine.h"
+#include "tools/axis_simulator/command_stream.h"
 
 #include <QStringList>
 

@@ -4,12 +4,12 @@
 // the machine's inputs; then it prints the time recording a cut adds to
 // the advance, whether the record holds exactly one cut per position, and
 // the database's growth per cut.
-#include "cut_record.h"
+#include "database/cut_record.h"
 #include "recorded_station.h"
-#include "settings_store.h"
-#include "station_database.h"
-#include "temp_station.h"
-#include "virtual_clock.h"
+#include "database/settings_store.h"
+#include "database/station_database.h"
+#include "tests/support/temp_station.h"
+#include "tests/support/virtual_clock.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "production_record.h"
-#include "recording_link.h"
+#include "workflow/production_record.h"
+#include "tests/support/recording_link.h"
 #include "sequencing_rig.h"
 #include "workflow_widgets.h"
 

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "command_channel.h"
-#include "event_log.h"
-#include "handler_guard.h"
-#include "job_selection.h"
-#include "order_sequencer.h"
-#include "picture_box.h"
-#include "production_record.h"
-#include "recording_link.h"
-#include "recording_messages.h"
-#include "station_settings.h"
-#include "station_state.h"
-#include "station_timer.h"
-#include "sticker_printer.h"
-#include "trace_log.h"
+#include "controller/command_channel.h"
+#include "core/event_log.h"
+#include "core/handler_guard.h"
+#include "workflow/job_selection.h"
+#include "workflow/order_sequencer.h"
+#include "workflow/picture_box.h"
+#include "workflow/production_record.h"
+#include "tests/support/recording_link.h"
+#include "tests/support/recording_messages.h"
+#include "core/station_settings.h"
+#include "core/station_state.h"
+#include "core/station_timer.h"
+#include "labels/sticker_printer.h"
+#include "core/trace_log.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,9 +1,9 @@
-#include "number_format.h"
-#include "settings_store.h"
-#include "simulator_process.h"
-#include "station_database.h"
-#include "sticker_report.h"
-#include "temp_station.h"
+#include "core/number_format.h"
+#include "database/settings_store.h"
+#include "tests/support/simulator_process.h"
+#include "database/station_database.h"
+#include "labels/sticker_report.h"
+#include "tests/support/temp_station.h"
 #include "wired_workflow.h"
 
 #include <QTemporaryDir>

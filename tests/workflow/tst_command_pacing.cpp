@@ -1,9 +1,9 @@
-#include "axis_fixture.h"
-#include "axis_units.h"
-#include "keypad_sender.h"
-#include "simulator_process.h"
-#include "station_database.h"
-#include "temp_station.h"
+#include "tests/support/axis_fixture.h"
+#include "controller/axis_units.h"
+#include "dialogs/keypad_sender.h"
+#include "tests/support/simulator_process.h"
+#include "database/station_database.h"
+#include "tests/support/temp_station.h"
 #include "wired_workflow.h"
 
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
-#include "channel_rig.h"
-#include "cycle_monitor.h"
-#include "event_log.h"
-#include "pause.h"
-#include "production_record.h"
-#include "recording_link.h"
-#include "station_database.h"
-#include "virtual_clock.h"
+#include "tests/support/channel_rig.h"
+#include "workflow/cycle_monitor.h"
+#include "core/event_log.h"
+#include "core/pause.h"
+#include "workflow/production_record.h"
+#include "tests/support/recording_link.h"
+#include "database/station_database.h"
+#include "tests/support/virtual_clock.h"
 
 #include <QApplication>
 #include <QLabel>

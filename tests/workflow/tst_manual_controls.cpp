@@ -1,10 +1,10 @@
-#include "channel_rig.h"
-#include "manual_controls.h"
-#include "paced_writes.h"
-#include "recording_link.h"
-#include "station_error.h"
-#include "trace_log_file.h"
-#include "virtual_clock.h"
+#include "tests/support/channel_rig.h"
+#include "workflow/manual_controls.h"
+#include "tests/support/paced_writes.h"
+#include "tests/support/recording_link.h"
+#include "core/station_error.h"
+#include "workflow/trace_log_file.h"
+#include "tests/support/virtual_clock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "axis_units.h"
-#include "job_import.h"
+#include "controller/axis_units.h"
+#include "jobs/job_import.h"
 #include "sequencing_rig.h"
-#include "settings_store.h"
-#include "station_database.h"
-#include "temp_station.h"
-#include "virtual_clock.h"
+#include "database/settings_store.h"
+#include "database/station_database.h"
+#include "tests/support/temp_station.h"
+#include "tests/support/virtual_clock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "position_entries.h"
-#include "station_error.h"
+#include "workflow/position_entries.h"
+#include "core/station_error.h"
 
 #include <QFile>
 #include <QListWidgetItem>

@@ -1,10 +1,10 @@
-#include "cut_record.h"
+#include "database/cut_record.h"
 #include "record_job.h"
-#include "settings_store.h"
-#include "shift_report.h"
-#include "simulator_process.h"
-#include "station_database.h"
-#include "temp_station.h"
+#include "database/settings_store.h"
+#include "app/shift_report.h"
+#include "tests/support/simulator_process.h"
+#include "database/station_database.h"
+#include "tests/support/temp_station.h"
 #include "wired_workflow.h"
 
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "machine_link.h"
-#include "settings_store.h"
-#include "station_database.h"
-#include "temp_station.h"
-#include "virtual_clock.h"
+#include "database/settings_store.h"
+#include "database/station_database.h"
+#include "tests/support/temp_station.h"
+#include "tests/support/virtual_clock.h"
 #include "wired_workflow.h"
 
 #include <QTest>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "axis_units.h"
-#include "number_format.h"
-#include "recording_messages.h"
+#include "controller/axis_units.h"
+#include "core/number_format.h"
+#include "tests/support/recording_messages.h"
 #include "sequencing_rig.h"
-#include "serial_port_link.h"
-#include "status_reports.h"
-#include "workflow.h"
+#include "controller/serial_port_link.h"
+#include "controller/status_reports.h"
+#include "workflow/workflow.h"
 #include "workflow_widgets.h"
 
 #include <QDir>

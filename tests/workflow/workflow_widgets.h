@@ -1,7 +1,7 @@
 #pragma once
 
-#include "picture_box.h"
-#include "workflow.h"
+#include "workflow/picture_box.h"
+#include "workflow/workflow.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -6,9 +6,9 @@
 #include "command_stream.h"
 #include "console_commands.h"
 #include "line_noise.h"
-#include "scaled_clock.h"
+#include "core/scaled_clock.h"
 #include "simulated_line.h"
-#include "termination_signals.h"
+#include "core/termination_signals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "job_file.h"
-#include "job_folder.h"
-#include "station_error.h"
+#include "jobs/job_file.h"
+#include "jobs/job_folder.h"
+#include "core/station_error.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message_boxes.h"
+#include "app/message_boxes.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "demo_start_folder.h"
 
-#include "station_error.h"
+#include "core/station_error.h"
 
 #include <QDir>
 #include <QFile>

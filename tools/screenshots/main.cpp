@@ -1,4 +1,4 @@
-#include "station_error.h"
+#include "core/station_error.h"
 #include "station_scenario.h"
 
 #include <QApplication>

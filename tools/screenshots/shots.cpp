@@ -1,8 +1,8 @@
 #include "shots.h"
 
-#include "station_error.h"
-#include "sticker_renderer.h"
-#include "sticker_template.h"
+#include "core/station_error.h"
+#include "labels/sticker_renderer.h"
+#include "labels/sticker_template.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

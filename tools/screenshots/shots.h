@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sticker_row.h"
+#include "labels/sticker_row.h"
 
 #include <QImage>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "simulator_child.h"
 
-#include "station_error.h"
+#include "core/station_error.h"
 
 SimulatorChild::SimulatorChild(const QString &program, const QString &linkPath, const QStringList &extraArguments)
 {

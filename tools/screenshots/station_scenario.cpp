@@ -1,17 +1,17 @@
 #include "station_scenario.h"
 
 #include "captured_messages.h"
-#include "cycle_monitor.h"
+#include "workflow/cycle_monitor.h"
 #include "demo_start_folder.h"
-#include "handler_guard.h"
-#include "keypad_window.h"
-#include "machine_settings_window.h"
-#include "main_window.h"
-#include "shift_report_window.h"
+#include "core/handler_guard.h"
+#include "dialogs/keypad_window.h"
+#include "dialogs/machine_settings_window.h"
+#include "app/main_window.h"
+#include "app/shift_report_window.h"
 #include "shots.h"
 #include "simulator_child.h"
-#include "station_context.h"
-#include "station_error.h"
+#include "app/station_context.h"
+#include "core/station_error.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operator_messages.h"
+#include "core/operator_messages.h"
 
 #include <QTextStream>
 

@@ -1,6 +1,6 @@
 #include "order_watch.h"
 
-#include "station_state.h"
+#include "core/station_state.h"
 
 #include <QEventLoop>
 #include <QListWidget>

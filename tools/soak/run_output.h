@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pause.h"
+#include "core/pause.h"
 
 #include <QTextStream>
 

@@ -1,6 +1,6 @@
 #include "soak_job.h"
 
-#include "station_error.h"
+#include "core/station_error.h"
 
 #include <QDir>
 #include <QFile>

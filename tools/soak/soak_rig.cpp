@@ -1,7 +1,7 @@
 #include "soak_rig.h"
 
-#include "main_window.h"
-#include "station_error.h"
+#include "app/main_window.h"
+#include "core/station_error.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "counting_messages.h"
-#include "job_selection.h"
+#include "workflow/job_selection.h"
 #include "soak_job.h"
-#include "station_context.h"
+#include "app/station_context.h"
 
 #include <QProcess>
 #include <QString>

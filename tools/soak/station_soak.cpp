@@ -3,16 +3,16 @@
 // the job afterwards) and the idle poll (one position waiting for its piece,
 // the status poll running).
 
-#include "axis_units.h"
+#include "controller/axis_units.h"
 #include "command_log_audit.h"
-#include "main_window.h"
+#include "app/main_window.h"
 #include "order_watch.h"
 #include "process_figures.h"
 #include "run_output.h"
-#include "scaled_clock.h"
+#include "core/scaled_clock.h"
 #include "soak_rig.h"
-#include "station_database.h"
-#include "station_error.h"
+#include "database/station_database.h"
+#include "core/station_error.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

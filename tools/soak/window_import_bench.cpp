@@ -3,11 +3,11 @@
 // the longest the station went without handling a status packet meanwhile,
 // and the resident memory before, at the peak and after.
 
-#include "main_window.h"
+#include "app/main_window.h"
 #include "process_figures.h"
 #include "run_output.h"
 #include "soak_rig.h"
-#include "station_error.h"
+#include "core/station_error.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

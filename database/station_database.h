@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database_location.h"
-#include "station_error.h"
+#include "core/database_location.h"
+#include "core/station_error.h"
 
 #include <QList>
 #include <QSqlDatabase>

@@ -1,7 +1,7 @@
-#include "settings_store.h"
+#include "database/settings_store.h"
 
-#include "station_database.h"
-#include "station_settings.h"
+#include "database/station_database.h"
+#include "core/station_settings.h"
 
 void LoadStationSettings(StationDatabase &database, StationSettings &settings)
 {

@@ -1,6 +1,6 @@
-#include "cut_record.h"
+#include "database/cut_record.h"
 
-#include "station_database.h"
+#include "database/station_database.h"
 
 #include <QSqlRecord>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "station_database.h"
+#include "database/station_database.h"
 
 #include <QDir>
 #include <QFile>

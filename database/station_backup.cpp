@@ -1,8 +1,8 @@
-#include "station_backup.h"
+#include "database/station_backup.h"
 
-#include "database_location.h"
-#include "ini_file.h"
-#include "station_error.h"
+#include "core/database_location.h"
+#include "core/ini_file.h"
+#include "core/station_error.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
-#include "schema.h"
+#include "database/schema.h"
 
-#include "cut_record.h"
-#include "station_database.h"
-#include "station_settings.h"
+#include "database/cut_record.h"
+#include "database/station_database.h"
+#include "core/station_settings.h"
 
 #include <QStringList>
 

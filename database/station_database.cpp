@@ -1,6 +1,6 @@
-#include "station_database.h"
+#include "database/station_database.h"
 
-#include "station_error.h"
+#include "core/station_error.h"
 
 #include <QDir>
 #include <QFileInfo>
