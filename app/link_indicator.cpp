@@ -1,6 +1,5 @@
 #include "app/link_indicator.h"
 
-#include "app/main_window.h"
 
 #include <QLabel>
 
@@ -64,10 +63,4 @@ void LinkIndicator::show()
     const QString look = m_supervisor.reportsCurrent() ? QString() : staleLook;
     for (QLabel *figure : std::as_const(m_figures))
         figure->setStyleSheet(look);
-}
-
-void MainWindow::connectLinkIndicator()
-{
-    new LinkIndicator(linkSupervisor, linkIndicator, {actualPosition, controllerTraceLine, cycleFlagsLine}, this);
-    m_workflow->monitor.actOnlyWhile([this] { return linkSupervisor.state() == LinkSupervisor::LinkState::Answering; });
 }

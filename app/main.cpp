@@ -1,12 +1,9 @@
 #include "app/command_line.h"
-#include "dialogs/keypad_window.h"
 #include "core/logged_messages.h"
-#include "dialogs/machine_settings_window.h"
-#include "app/main_window.h"
 #include "app/message_boxes.h"
 #include "app/qt_russian_texts.h"
-#include "app/station_context.h"
 #include "database/station_database.h"
+#include "app/station.h"
 #include "app/station_lock.h"
 #include "core/termination_signals.h"
 #include "app/tool_modes.h"
@@ -56,29 +53,22 @@ int main(int argc, char *argv[])
         boxes.showError(refusal);
         return 1;
     }
-    StationContext station;
-    LoggedMessages messages(boxes, station.events);
-    const QString logRefusal = station.events.open(EventLog::folderIn(QDir::currentPath()));
-    station.events.onFailure = [&messages](const QString &reason) { showMessageLater(messages, reason); };
-    station.events.write(QStringLiteral("Запуск станции: ") + versionText());
+    EventLog events;
+    LoggedMessages messages(boxes, events);
+    const QString logRefusal = events.open(EventLog::folderIn(QDir::currentPath()));
+    events.onFailure = [&messages](const QString &reason) { showMessageLater(messages, reason); };
+    events.write(QStringLiteral("Запуск станции: ") + versionText());
     if (!logRefusal.isEmpty()) {
         err << logRefusal << Qt::endl;
         messages.showMessage(logRefusal);
     }
-    MainWindow mainWindow(station, messages);
-    boxes.setParentWindow(&mainWindow);
-    KeypadWindow keypad(mainWindow.commandChannel, mainWindow.axisLink, station.settings, mainWindow.pollTimer,
-                        messages, &mainWindow);
-    MachineSettingsWindow machineSettings(station.settings, mainWindow.commandChannel, mainWindow.database,
-                                          station.trace, mainWindow.testModeTimer, messages,
-                                          mainWindow.stickerDesigner(), &mainWindow);
-    machineSettings.setShiftReportOpener(mainWindow.shiftReport());
-    mainWindow.setSideWindows(&keypad, &machineSettings);
+    Station station(QDir::currentPath(), messages, events);
+    boxes.setParentWindow(&station.mainWindow);
     int exitCode = 0;
     if (!endRequested) {
-        mainWindow.show();
+        station.show();
         exitCode = QApplication::exec();
     }
-    station.events.write(QStringLiteral("Останов станции"));
+    events.write(QStringLiteral("Останов станции"));
     return exitCode;
 }

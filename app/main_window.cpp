@@ -1,40 +1,44 @@
 #include "app/main_window.h"
 
 #include "app/click_filter.h"
-#include "core/handler_guard.h"
-#include "core/ini_file.h"
-#include "workflow/job_file_dialog.h"
-#include "app/kill_process.h"
+#include "app/link_indicator.h"
 #include "app/maker_links.h"
-#include "core/number_format.h"
-#include "workflow/picture_box.h"
-#include "database/settings_store.h"
-#include "app/station_context.h"
-#include "core/station_error.h"
-#include "labels/sticker_designer.h"
+#include "app/picture_box.h"
+#include "app/session_lists.h"
 #include "app/trace_view_feed.h"
-#include "app/whole_window_placement.h"
+#include "controller/link_supervisor.h"
+#include "controller/status_reports.h"
+#include "core/handler_guard.h"
+#include "core/number_format.h"
+#include "workflow/workflow.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
-#include <QScreen>
+#include <QProgressBar>
 #include <QToolButton>
 
-MainWindow::MainWindow(StationContext &station, OperatorMessages &messages, JobFileDialog jobFileDialog,
-                       QWidget *parent)
-    : QWidget(parent), statusReports(station.state, station.settings, station.trace),
-      commandChannel(axisLink, station.settings, station.state, pollTimer, station.trace, messages),
-      linkSupervisor(axisLink, commandChannel, statusReports, pollTimer, messages),
-      stickerReport(station.state, database, stationDatabasePassword(QDir::currentPath()), messages),
-      m_station(station), m_messages(messages)
+namespace {
+
+// The project title reads this for the whole run.
+QString noProjectTitle()
+{
+    return QStringLiteral("Проект не выбран!!!");
+}
+
+} // namespace
+
+MainWindow::MainWindow(Workflow &workflow, const StatusReports &reports, const LinkSupervisor &link,
+                       TraceLog &trace, OperatorMessages &messages, QWidget *parent)
+    : QWidget(parent), m_workflow(workflow), m_reports(reports), m_link(link), m_trace(trace), m_messages(messages)
 {
     buildLayout();
-    connectHandlers(jobFileDialog ? std::move(jobFileDialog) : makeJobFileDialog(this));
-    startUp();
-    resumeProductionRecord();
+    m_emergencyStopLabel->clear();
+    connectWorkflow();
+    connectButtons();
+    connectRecord();
 }
 
 MainWindow::~MainWindow() = default;
@@ -45,26 +49,42 @@ void MainWindow::setSideWindows(QWidget *keypad, QWidget *machineSettings)
     m_machineSettings = machineSettings;
 }
 
-void MainWindow::connectHandlers(JobFileDialog jobFileDialog)
+void MainWindow::connectWorkflow()
 {
-    new TraceViewFeed(m_station.trace, traceView);
-    connectGuarded(&axisLink, &AxisLink::packetReceived, this, m_messages,
-                   [this](const QString &packet) { statusReports.readPacket(packet); });
-    connect(&statusReports, &StatusReports::emergencyNoticeChanged, emergencyStopLabel, &QLabel::setText);
-    connect(&statusReports, &StatusReports::stageReceived, stageLabel, &QLabel::setText);
+    new TraceViewFeed(m_trace, m_traceView);
+    new SessionLists(m_workflow.session, m_workflow.sequencer, m_orderList, m_positionList, m_messages, this);
+    connect(&m_workflow.session, &OrderSession::shownTargetChanged, this,
+            [this](long double mm) { m_targetLength->setText(NumberFormat::general(mm)); });
+    connect(&m_workflow.sequencer, &OrderSequencer::sheetChanged, m_sheetLabel, &QLabel::setText);
+    connect(&m_workflow.sequencer, &OrderSequencer::pictureChanged, m_positionPicture, &PictureBox::setPicture);
+    connect(&m_workflow.monitor, &CycleMonitor::displayChanged, this, &MainWindow::showCycle);
+    connect(&m_reports, &StatusReports::emergencyNoticeChanged, m_emergencyStopLabel, &QLabel::setText);
+    connect(&m_reports, &StatusReports::stageReceived, m_stageLabel, &QLabel::setText);
+    connect(&m_workflow.jobs, &JobSelection::importStarted, this, [this] { showImport(true); });
+    connect(&m_workflow.jobs, &JobSelection::importEnded, this, [this] { showImport(false); });
+    connect(&m_workflow.jobs, &JobSelection::importProgressed, this, [this](const QString &text, int done, int total) {
+        m_importProgress->setRange(0, total);
+        m_importProgress->setValue(done);
+        m_importProgress->setFormat(text);
+    });
+    new LinkIndicator(m_link, m_linkIndicator, {m_actualPosition, m_controllerTraceLine, m_cycleFlagsLine}, this);
+}
 
-    m_workflow = std::make_unique<Workflow>(
-        WorkflowServices{m_station.state, m_station.settings, database, commandChannel, m_station.trace, m_messages,
-                         stickerReport, pollTimer, m_station.events},
-        WorkflowControls{orderList,      positionList,   targetLength,    sheetLabel,     controllerTraceLine,
-                         actualPosition, cycleFlagsLine, positionPicture, traceView,      nextButton,
-                         jobButton,      zeroButton,     saveTraceButton, traceButton,    stopUpButton,
-                         stopDownButton, sawOnButton,    sawOffButton,    importProgress, orderProgress,
-                         orderDoneNotice},
-        std::move(jobFileDialog));
-    m_workflow->connectControls(this);
-    connectLinkIndicator();
-    logLinkEvents();
+void MainWindow::connectButtons()
+{
+    const auto onClick = [this](QToolButton *button, auto handler) {
+        connectGuarded(button, &QToolButton::clicked, this, m_messages, handler);
+    };
+    Workflow &workflow = m_workflow;
+    onClick(m_nextButton, [&workflow] { workflow.nextPressed(); });
+    onClick(m_jobButton, [&workflow] { workflow.jobs.chooseJobFolder(); });
+    onClick(m_zeroButton, [&workflow] { workflow.manual.zeroAndHome(); });
+    onClick(m_saveTraceButton, [&workflow] { workflow.manual.saveTrace(); });
+    onClick(m_traceButton, [this] { m_traceView->setHidden(!m_traceView->isHidden()); });
+    onClick(m_stopUpButton, [&workflow] { workflow.manual.raiseStop(); });
+    onClick(m_stopDownButton, [&workflow] { workflow.manual.lowerStopByHand(); });
+    onClick(m_sawOnButton, [&workflow] { workflow.manual.sawOn(); });
+    onClick(m_sawOffButton, [&workflow] { workflow.manual.sawOff(); });
 
     const auto showSideWindow = [](QWidget *window) {
         if (!window)
@@ -73,80 +93,41 @@ void MainWindow::connectHandlers(JobFileDialog jobFileDialog)
         window->raise();
         window->activateWindow();
     };
-    connectGuarded(keypadButton, &QToolButton::clicked, this, m_messages,
-                   [this, showSideWindow] { showSideWindow(m_keypad); });
-    connectGuarded(settingsButton, &QToolButton::clicked, this, m_messages,
-                   [this, showSideWindow] { showSideWindow(m_machineSettings); });
-    new ClickFilter(makerLogo, [this] { runGuarded(m_messages, [] { QDesktopServices::openUrl(makerHomePage()); }); });
-    new ClickFilter(webAddressLabel,
+    onClick(m_keypadButton, [this, showSideWindow] { showSideWindow(m_keypad); });
+    onClick(m_settingsButton, [this, showSideWindow] { showSideWindow(m_machineSettings); });
+    new ClickFilter(m_makerLogo,
+                    [this] { runGuarded(m_messages, [] { QDesktopServices::openUrl(makerHomePage()); }); });
+    new ClickFilter(m_webAddressLabel,
                     [this] { runGuarded(m_messages, [] { QDesktopServices::openUrl(makerContactPage()); }); });
-    connectGuarded(closeButton, &QToolButton::clicked, this, m_messages, [this] { shutDown(); });
+    onClick(m_closeButton, [this] { emit closeRequested(); });
 }
 
-// The start-up runs while the window is created, before it is shown. An error
-// in any step shows one error box and skips the remaining steps; the window
-// still opens with what the completed steps set up.
-void MainWindow::startUp()
+void MainWindow::showCycle(const CycleDisplay &display)
 {
-    runGuarded(m_messages, [this] {
-        StationState &state = m_station.state;
-        state.sawOut = true;
-        emergencyStopLabel->clear();
+    m_controllerTraceLine->setText(display.controllerLine);
+    m_actualPosition->setText(display.actualPosition);
+    m_cycleFlagsLine->setText(display.flagsLine);
+    QPalette palette = m_actualPosition->palette();
+    palette.setColor(QPalette::WindowText, display.awayFromTarget
+                                               ? QColor(Qt::red)
+                                               : QApplication::palette(m_actualPosition).color(QPalette::WindowText));
+    m_actualPosition->setPalette(palette);
+}
 
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        placeWholeWindow(this, QRect(0, 0, screen.width(), screen.height() - 20));
-
-        state.projectTitle = noProjectTitle();
-        state.startDir = QDir::currentPath();
-
-        database.disconnect();
-        database.connect(stationDatabaseLocation(state.startDir), stationDatabasePassword(state.startDir));
-
-        LoadStationSettings(database, m_station.settings);
-        checkDisplacementTable(database);
-        pollTimer.setInterval(m_station.settings.pollIntervalMs);
-
-        axisLink.setPortName(m_station.settings.portName);
-        // A port that is not there yet does not stop the start-up: it is
-        // opened as soon as it appears.
-        linkSupervisor.openAtStartUp();
-
-        setWindowTitle(ReadIniParam(state.startDir, QStringLiteral("MAIN"), QStringLiteral("arm")) + u' ' +
-                       windowTitle());
-        m_station.settings.iniOffset =
-            NumberFormat::parseInt(ReadIniParam(state.startDir, QStringLiteral("MAIN"), QStringLiteral("smeschenie")));
-
-        stickerReport.loadTemplate();
-    });
+// While a job is imported the controls that would start a position run or a
+// second import are held: a click there is dropped, not acted on with
+// entries of a list about to change.
+void MainWindow::showImport(bool running)
+{
+    for (QWidget *control : {static_cast<QWidget *>(m_jobButton), static_cast<QWidget *>(m_nextButton),
+                             static_cast<QWidget *>(m_orderList), static_cast<QWidget *>(m_positionList)})
+        control->setEnabled(!running);
+    m_importProgress->setRange(0, 0);
+    m_importProgress->setVisible(running);
 }
 
 void MainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    showProjectTitle();
-}
-
-void MainWindow::showProjectTitle()
-{
-    projectTitle->setText(m_station.state.projectTitle);
-}
-
-void MainWindow::shutDown()
-{
-    m_station.events.write(QStringLiteral("Останов станции кнопкой Close"));
-    database.disconnect();
-    KillProcessByName(stationImageName());
-    QApplication::quit();
-    close();
-    commandChannel.SendPositioning(QStringLiteral("UPOR0"), axisLink.isOpen());
-}
-
-Workflow &MainWindow::workflow()
-{
-    return *m_workflow;
-}
-
-std::function<void(QWidget *)> MainWindow::stickerDesigner()
-{
-    return [this](QWidget *parent) { openStickerDesigner(stickerReport, parent); };
+    m_projectTitle->setText(noProjectTitle());
 }

@@ -1,7 +1,7 @@
 #include "app/design_panel.h"
 #include "app/main_window.h"
 #include "app/maker_links.h"
-#include "workflow/picture_box.h"
+#include "app/picture_box.h"
 #include "core/trace_log.h"
 
 #include <QBoxLayout>
@@ -102,98 +102,98 @@ void MainWindow::buildLayout()
     rows->addWidget(bottom);
 
     const QFont titleFont = designFont(QStringLiteral("Courier New"), 32, true, true);
-    makerLogo = top->place(new QLabel, QStringLiteral("makerLogo"), QRect(0, 0, 96, 95));
-    makerLogo->setPixmap(logoPicture());
-    makerLogo->setCursor(Qt::PointingHandCursor);
-    makerLogo->setToolTip(QStringLiteral("Логотип"));
-    projectCaption = top->place(label(QStringLiteral("Задание:"), titleFont, Qt::red), QStringLiteral("projectCaption"),
+    m_makerLogo = top->place(new QLabel, QStringLiteral("makerLogo"), QRect(0, 0, 96, 95));
+    m_makerLogo->setPixmap(logoPicture());
+    m_makerLogo->setCursor(Qt::PointingHandCursor);
+    m_makerLogo->setToolTip(QStringLiteral("Логотип"));
+    m_projectCaption = top->place(label(QStringLiteral("Задание:"), titleFont, Qt::red), QStringLiteral("projectCaption"),
                                 QRect(217, 8, 160, 34));
-    projectTitle =
+    m_projectTitle =
         top->place(label(QString(), titleFont, Qt::red), QStringLiteral("projectTitle"), QRect(376, 8, 560, 34));
-    controllerTraceLine = top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("controllerTraceLine"),
+    m_controllerTraceLine = top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("controllerTraceLine"),
                                      QRect(221, 40, 540, 16));
-    versionLabel = top->place(label(QStringLiteral("v." VARMET_VERSION "_ " VARMET_RELEASE_DATE), font()),
+    m_versionLabel = top->place(label(QStringLiteral("v." VARMET_VERSION "_ " VARMET_RELEASE_DATE), font()),
                               QStringLiteral("versionLabel"), QRect(221, 59, 200, 16));
-    cycleFlagsLine = top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("cycleFlagsLine"),
+    m_cycleFlagsLine = top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("cycleFlagsLine"),
                                 QRect(781, 24, 340, 16));
-    stageLabel =
+    m_stageLabel =
         top->place(label(QStringLiteral("00000"), font()), QStringLiteral("stageLabel"), QRect(832, 72, 290, 16));
     // In the free strip right of the version and under controllerTraceLine.
-    importProgress = top->place(new QProgressBar, QStringLiteral("importProgress"), QRect(430, 59, 340, 16));
-    importProgress->setTextVisible(true);
-    importProgress->hide();
+    m_importProgress = top->place(new QProgressBar, QStringLiteral("importProgress"), QRect(430, 59, 340, 16));
+    m_importProgress->setTextVisible(true);
+    m_importProgress->hide();
 
-    orderList = client->place(new QListWidget, QStringLiteral("orderList"), QRect(3, 2, 105, 281));
-    orderList->setFont(designFont(QStringLiteral("Courier New"), 19, true));
-    positionList = client->place(new QListWidget, QStringLiteral("positionList"), QRect(3, 289, 105, 320));
-    positionList->setFont(designFont(QStringLiteral("Courier New"), 16, true));
-    for (QListWidget *list : {orderList, positionList}) {
+    m_orderList = client->place(new QListWidget, QStringLiteral("orderList"), QRect(3, 2, 105, 281));
+    m_orderList->setFont(designFont(QStringLiteral("Courier New"), 19, true));
+    m_positionList = client->place(new QListWidget, QStringLiteral("positionList"), QRect(3, 289, 105, 320));
+    m_positionList->setFont(designFont(QStringLiteral("Courier New"), 16, true));
+    for (QListWidget *list : {m_orderList, m_positionList}) {
         list->setUniformItemSizes(true);
         // Only the start of an entry shows, as the operators know the lists.
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setStyleSheet(QStringLiteral("QListWidget::item { height: 20px; }"));
     }
-    positionPicture = client->place(new PictureBox, QStringLiteral("positionPicture"), QRect(114, 3, 782, 505),
+    m_positionPicture = client->place(new PictureBox, QStringLiteral("positionPicture"), QRect(114, 3, 782, 505),
                                     DesignPanel::Anchor::AllSides);
 
     QStyle *look = style();
-    nextButton = bottom->place(pictureButton(look->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Следующий")),
+    m_nextButton = bottom->place(pictureButton(look->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Следующий")),
                                QStringLiteral("nextButton"), QRect(8, 8, 97, 60));
-    keypadButton =
+    m_keypadButton =
         bottom->place(pictureButton(look->standardIcon(QStyle::SP_FileDialogListView), QStringLiteral("Ручной ввод")),
                       QStringLiteral("keypadButton"), QRect(112, 8, 97, 60));
-    jobButton =
+    m_jobButton =
         bottom->place(pictureButton(look->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Выбор задания")),
                       QStringLiteral("jobButton"), QRect(216, 8, 97, 60));
-    zeroButton = bottom->place(captionButton(QStringLiteral("0"), designFont(QStringLiteral("Arial"), 60, true)),
+    m_zeroButton = bottom->place(captionButton(QStringLiteral("0"), designFont(QStringLiteral("Arial"), 60, true)),
                                QStringLiteral("zeroButton"), QRect(320, 8, 97, 60));
-    zeroButton->setStyleSheet(QStringLiteral("color: green;"));
-    zeroButton->setToolTip(QStringLiteral("Установка нуля"));
-    settingsButton =
+    m_zeroButton->setStyleSheet(QStringLiteral("color: green;"));
+    m_zeroButton->setToolTip(QStringLiteral("Установка нуля"));
+    m_settingsButton =
         bottom->place(pictureButton(look->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Настройка")),
                       QStringLiteral("settingsButton"), QRect(424, 8, 97, 60));
-    sheetLabel = bottom->place(label(QStringLiteral("Лист:"), designFont(QStringLiteral("MS Sans Serif"), 32, true)),
+    m_sheetLabel = bottom->place(label(QStringLiteral("Лист:"), designFont(QStringLiteral("MS Sans Serif"), 32, true)),
                                QStringLiteral("sheetLabel"), QRect(527, 6, 473, 37));
-    webAddressLabel = bottom->place(
+    m_webAddressLabel = bottom->place(
         label(makerWebAddressText(), designFont(QStringLiteral("Calibri"), 32, true, false, true), QColor(0, 0, 128)),
         QStringLiteral("webAddressLabel"), QRect(540, 32, 460, 40), DesignPanel::Anchor::Right);
-    webAddressLabel->setCursor(Qt::PointingHandCursor);
-    closeButton = bottom->place(captionButton(QStringLiteral("&Close")), QStringLiteral("closeButton"),
+    m_webAddressLabel->setCursor(Qt::PointingHandCursor);
+    m_closeButton = bottom->place(captionButton(QStringLiteral("&Close")), QStringLiteral("closeButton"),
                                 QRect(1006, 8, 105, 60), DesignPanel::Anchor::Right);
-    closeButton->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
-    closeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_closeButton->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
+    m_closeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     const QFont figures = designFont(QStringLiteral("Arial"), 67, true);
-    targetLength =
+    m_targetLength =
         right->place(label(QStringLiteral("0000.0"), figures), QStringLiteral("targetLength"), QRect(5, 1, 204, 78));
-    actualPosition =
+    m_actualPosition =
         right->place(label(QStringLiteral("0000.0"), figures), QStringLiteral("actualPosition"), QRect(5, 65, 204, 78));
-    traceView = right->place(new QPlainTextEdit, QStringLiteral("traceView"), QRect(6, 135, 211, 69));
-    traceView->setFont(designFont(QStringLiteral("Consolas"), 11));
-    traceView->setReadOnly(true);
-    traceView->setMaximumBlockCount(TraceLog::MaxLines);
-    traceView->setLineWrapMode(QPlainTextEdit::NoWrap);
-    traceView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    traceView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    traceView->hide();
-    saveTraceButton = right->place(pictureButton(look->standardIcon(QStyle::SP_DialogSaveButton), QString()),
+    m_traceView = right->place(new QPlainTextEdit, QStringLiteral("traceView"), QRect(6, 135, 211, 69));
+    m_traceView->setFont(designFont(QStringLiteral("Consolas"), 11));
+    m_traceView->setReadOnly(true);
+    m_traceView->setMaximumBlockCount(TraceLog::MaxLines);
+    m_traceView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_traceView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_traceView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_traceView->hide();
+    m_saveTraceButton = right->place(pictureButton(look->standardIcon(QStyle::SP_DialogSaveButton), QString()),
                                    QStringLiteral("saveTraceButton"), QRect(24, 224, 23, 22));
-    saveTraceButton->setIconSize(QSize(16, 16));
-    traceButton = right->place(pictureButton(look->standardIcon(QStyle::SP_FileDialogContentsView), QString()),
+    m_saveTraceButton->setIconSize(QSize(16, 16));
+    m_traceButton = right->place(pictureButton(look->standardIcon(QStyle::SP_FileDialogContentsView), QString()),
                                QStringLiteral("traceButton"), QRect(184, 224, 23, 22));
-    traceButton->setIconSize(QSize(16, 16));
-    stopUpButton =
+    m_traceButton->setIconSize(QSize(16, 16));
+    m_stopUpButton =
         right->place(captionButton(QStringLiteral("UPOR1")), QStringLiteral("stopUpButton"), QRect(20, 257, 89, 81));
-    stopDownButton =
+    m_stopDownButton =
         right->place(captionButton(QStringLiteral("UPOR0")), QStringLiteral("stopDownButton"), QRect(121, 257, 89, 81));
-    sawOffButton =
+    m_sawOffButton =
         right->place(captionButton(QStringLiteral("ON0")), QStringLiteral("sawOffButton"), QRect(20, 355, 89, 81));
-    sawOnButton =
+    m_sawOnButton =
         right->place(captionButton(QStringLiteral("ON1")), QStringLiteral("sawOnButton"), QRect(121, 355, 89, 81));
-    emergencyStopLabel =
+    m_emergencyStopLabel =
         right->place(label(QString(), designFont(QStringLiteral("Times New Roman"), 27, true), Qt::red),
                      QStringLiteral("emergencyStopLabel"), QRect(5, 483, 216, 31));
     buildRecordLayout(right);
     // Below the emergency-stop notice, where the design draws nothing.
-    linkIndicator = right->place(label(QString(), font()), QStringLiteral("linkIndicator"), QRect(8, 520, 212, 40));
+    m_linkIndicator = right->place(label(QString(), font()), QStringLiteral("linkIndicator"), QRect(8, 520, 212, 40));
 }

@@ -1,12 +1,8 @@
 #include "app/design_panel.h"
-#include "core/handler_guard.h"
 #include "app/main_window.h"
-#include "app/shift_report_window.h"
-#include "app/station_context.h"
+#include "workflow/workflow.h"
 
 #include <QLabel>
-
-#include <memory>
 
 // Between the saw buttons and the emergency-stop notice, where the design
 // draws nothing.
@@ -15,41 +11,28 @@ void MainWindow::buildRecordLayout(DesignPanel *rightColumn)
     QFont progressFont = font();
     progressFont.setPixelSize(16);
     progressFont.setBold(true);
-    orderProgress = rightColumn->place(new QLabel, QStringLiteral("orderProgress"), QRect(5, 440, 216, 20));
-    orderProgress->setFont(progressFont);
-    orderDoneNotice = rightColumn->place(new QLabel, QStringLiteral("orderDoneNotice"), QRect(5, 461, 216, 20));
+    m_orderProgress = rightColumn->place(new QLabel, QStringLiteral("orderProgress"), QRect(5, 440, 216, 20));
+    m_orderProgress->setFont(progressFont);
+    m_orderDoneNotice = rightColumn->place(new QLabel, QStringLiteral("orderDoneNotice"), QRect(5, 461, 216, 20));
+    m_orderDoneNotice->setStyleSheet(QStringLiteral("color: #006400"));
+    m_recordNotice = rightColumn->place(new QLabel, QStringLiteral("recordNotice"), QRect(5, 461, 216, 20));
+    m_recordNotice->setStyleSheet(QStringLiteral("color: red"));
+    m_recordNotice->hide();
 }
 
-// The link lost and back go to the event log once each; the loss's reason
-// is in the logged message box that reports it.
-void MainWindow::logLinkEvents()
+// The record's failure stays in sight until everything waiting is written.
+void MainWindow::connectRecord()
 {
-    using LinkState = LinkSupervisor::LinkState;
-    auto lost = std::make_shared<bool>(false);
-    EventLog &events = m_station.events;
-    connect(&linkSupervisor, &LinkSupervisor::changed, this, [this, &events, lost] {
-        const LinkState now = linkSupervisor.state();
-        if (now == LinkState::Lost && !*lost) {
-            *lost = true;
-            events.write(QStringLiteral("Связь с контроллером потеряна"));
-        } else if (now == LinkState::Answering && *lost) {
-            *lost = false;
-            events.write(QStringLiteral("Связь с контроллером восстановлена"));
-        }
+    ProductionRecord &record = m_workflow.record;
+    connect(&record, &ProductionRecord::progressChanged, m_orderProgress, &QLabel::setText);
+    connect(&record, &ProductionRecord::orderDoneChanged, m_orderDoneNotice, &QLabel::setText);
+    connect(&record, &ProductionRecord::failing, this, [this] {
+        m_recordNotice->setText(QStringLiteral("Учёт резов не работает"));
+        m_recordNotice->show();
+        m_orderDoneNotice->hide();
     });
-}
-
-// After a restart the stored orders are listed again, with nothing sent:
-// the operator chooses where to go on.
-void MainWindow::resumeProductionRecord()
-{
-    if (!database.isConnected())
-        return;
-    m_workflow->record.prepare();
-    runGuarded(m_messages, [this] { m_workflow->jobs.showStoredJob(); });
-}
-
-std::function<void(QWidget *)> MainWindow::shiftReport()
-{
-    return [this](QWidget *parent) { openShiftReport(database, m_messages, parent); };
+    connect(&record, &ProductionRecord::working, this, [this] {
+        m_recordNotice->hide();
+        m_orderDoneNotice->show();
+    });
 }

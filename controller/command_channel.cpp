@@ -2,19 +2,64 @@
 
 #include "controller/axis_link.h"
 #include "controller/axis_units.h"
-#include "core/blank_trim.h"
-#include "core/number_format.h"
 #include "core/operator_messages.h"
 #include "core/pause.h"
 #include "core/station_settings.h"
-#include "core/station_state.h"
 #include "core/station_timer.h"
 #include "core/trace_log.h"
 
-CommandChannel::CommandChannel(AxisLink &link, const StationSettings &settings, StationState &state,
-                               StationTimer &pollTimer, TraceLog &trace, OperatorMessages &messages)
-    : m_link(link), m_settings(settings), m_state(state), m_pollTimer(pollTimer), m_trace(trace), m_messages(messages)
+CommandChannel::CommandChannel(AxisLink &link, const StationSettings &settings, StationTimer &pollTimer,
+                               TraceLog &trace, OperatorMessages &messages, QObject *parent)
+    : QObject(parent), m_link(link), m_settings(settings), m_pollTimer(pollTimer), m_trace(trace), m_messages(messages)
 {}
+
+CommandChannel::Sequence::Sequence(CommandChannel &channel) : m_channel(channel)
+{
+    ++m_channel.m_sequencesRunning;
+}
+
+CommandChannel::Sequence::~Sequence()
+{
+    if (--m_channel.m_sequencesRunning == 0)
+        m_channel.announceLineFree();
+}
+
+// Posted, not emitted here: the last sequence may end while an error unwinds
+// its caller, and a listener that starts the next sequence must not run
+// inside that. When the post is delivered, another sequence may have begun.
+void CommandChannel::announceLineFree()
+{
+    if (m_lineFreePosted)
+        return;
+    m_lineFreePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_lineFreePosted = false;
+            if (!sequenceRunning())
+                emit lineFree();
+        },
+        Qt::QueuedConnection);
+}
+
+// Only the outermost hold switches the poll: a group that runs nested in the
+// pause of another (a click, a tick) must not let the poll's "GET_ALL" in
+// between the outer group's paced commands.
+CommandChannel::PollHold::PollHold(CommandChannel &channel, PollAfter after) : m_channel(channel), m_after(after)
+{
+    if (m_channel.m_pollHolds++ == 0) {
+        m_channel.m_resumePoll = false;
+        m_channel.m_pollTimer.setEnabled(false);
+    }
+}
+
+CommandChannel::PollHold::~PollHold()
+{
+    if (m_after == PollAfter::On)
+        m_channel.m_resumePoll = true;
+    if (--m_channel.m_pollHolds == 0)
+        m_channel.m_pollTimer.setEnabled(m_channel.m_resumePoll);
+}
 
 void CommandChannel::write(const QString &command)
 {
@@ -30,28 +75,44 @@ void CommandChannel::writeThenPause(const QString &command, int pauseMs)
 void CommandChannel::sendHomingGroup(long double zeroMm, int pauseMs)
 {
     writeThenPause(QStringLiteral("setZERO") + MmToPulses(m_settings, zeroMm), pauseMs);
-    writeThenPause(QStringLiteral("setSpeed") + m_settings.homingSpeed, pauseMs);
-    writeThenPause(QStringLiteral("setAccel") + QString::number(m_settings.homingAcceleration), pauseMs);
+    // Once the homing speed or acceleration has gone out, the working set is
+    // gone, whatever happens to the rest of the group.
+    write(QStringLiteral("setSpeed") + m_settings.homingSpeed);
+    m_speedSet = SpeedSet::Homing;
+    PauseMs(pauseMs);
+    write(QStringLiteral("setAccel") + QString::number(m_settings.homingAcceleration));
+    m_speedSet = SpeedSet::Homing;
+    PauseMs(pauseMs);
     writeThenPause(QStringLiteral("setjitter") + QString::number(m_settings.jitter), pauseMs);
 }
 
-void CommandChannel::sendStartupDownload()
+void CommandChannel::sendStartupDownload(PollAfter pollAfter)
 {
     const Sequence sequence(*this);
+    const PollHold hold(*this, pollAfter);
+    // The controller may have been switched off meanwhile: whatever speeds,
+    // target and stop it held are not the ones the station set.
+    m_speedSet = SpeedSet::Homing;
+    m_operatorTarget = false;
     sendHomingGroup(m_settings.zeroMm, 100);
     writeThenPause(QStringLiteral("EncDis") + m_settings.encoderDisable, 100);
     writeThenPause(QStringLiteral("EndstT") + m_settings.endstopType, 100);
     writeThenPause(QStringLiteral("ACC_BAL") + QString::number(m_settings.accelerationBalance), 100);
     writeThenPause(QStringLiteral("Pila_t") + m_settings.sawTime, 100);
     write(QStringLiteral("UPOR0"));
+    requestStatus();
+}
+
+void CommandChannel::requestStatus()
+{
     if (m_link.isOpen())
         write(QStringLiteral("GET_ALL"));
 }
 
-void CommandChannel::runHomingDownload()
+void CommandChannel::home()
 {
     const Sequence sequence(*this);
-    m_pollTimer.setEnabled(false);
+    const PollHold hold(*this);
     sendHomingGroup(m_settings.zeroMm, 100);
     writeThenPause(QStringLiteral("EncDis") + m_settings.encoderDisable, 100);
     writeThenPause(QStringLiteral("EndstT") + m_settings.endstopType, 100);
@@ -63,10 +124,10 @@ void CommandChannel::runHomingDownload()
     finishHoming();
 }
 
-void CommandChannel::runSettingsZeroHoming(long double newZeroMm)
+void CommandChannel::homeWithZero(long double newZeroMm)
 {
     const Sequence sequence(*this);
-    m_pollTimer.setEnabled(false);
+    const PollHold hold(*this);
     sendHomingGroup(newZeroMm, 100);
     finishHoming();
 }
@@ -74,36 +135,42 @@ void CommandChannel::runSettingsZeroHoming(long double newZeroMm)
 void CommandChannel::finishHoming()
 {
     write(QStringLiteral("goHOME"));
-    // The controller now holds the homing speed and acceleration: the next
-    // guarded send downloads the working ones first.
+    // The controller homes with the homing set and keeps it: the next guarded
+    // send downloads the working one first.
     m_homedFlag = 1;
-    m_state.workingParamsSent = false;
+    m_speedSet = SpeedSet::Homing;
     PauseMs(100);
-    m_pollTimer.setEnabled(true);
 }
 
 void CommandChannel::sendWorkingDownload()
 {
+    m_speedSet = SpeedSet::Replacing;
     writeThenPause(QStringLiteral("setZERO") + MmToPulses(m_settings, m_settings.zeroMm), 150);
     writeThenPause(QStringLiteral("setSpeed") + m_settings.defaultSpeed.text(), 150);
     writeThenPause(QStringLiteral("setAccel") + QString::number(m_settings.acceleration), 150);
     // No pause: the guarded command follows at once.
     write(QStringLiteral("setjitter") + QString::number(m_settings.jitter));
-    m_state.workingParamsSent = true;
+    // A homing nested in one of the pauses above sent its own set after part
+    // of this one: the working set is due again then.
+    if (m_speedSet == SpeedSet::Replacing)
+        m_speedSet = SpeedSet::Working;
     m_homedFlag = 1;
 }
 
-bool CommandChannel::targetInRange(const QString &command) const
+// Refuses what the check of the "setPos" text refused: the pulse count the
+// controller gets, back in millimetres at a tenth, against the limits read
+// as whole numbers. That check read at most ten characters of the count;
+// a longer count, or one the controller's position counter cannot hold,
+// lies beyond the axis.
+bool CommandChannel::lengthInRange(long double mm) const
 {
-    if (!command.startsWith(QStringLiteral("setPos")))
-        return true;
-    // The check works on the length the controller will reach, at tenth of a
-    // millimetre resolution, not on the length the caller had in mind.
-    const int pulses = NumberFormat::parseInt(trimBlanksAndControls(command.mid(6, 10)));
-    const long double mm = PulsesToMm(m_settings, pulses);
     const int minSize = m_settings.minLengthMm.number();
     const int maxLength = m_settings.maxLengthMm.number();
-    return mm >= minSize && mm <= maxLength;
+    const QString pulses = MmToPulses(m_settings, mm);
+    if (pulses.size() > 10 || !FitsAxisCounter(m_settings, mm))
+        return false;
+    const long double reached = PulsesToMm(m_settings, pulses.toInt());
+    return reached >= minSize && reached <= maxLength;
 }
 
 void CommandChannel::showRangeRefusal()
@@ -113,26 +180,57 @@ void CommandChannel::showRangeRefusal()
                                QStringLiteral(" мм"));
 }
 
-bool CommandChannel::SendPositioning(const QString &command, bool portOpen)
+bool CommandChannel::sendGuarded(const QString &command, std::optional<long double> targetMm)
 {
     const Sequence sequence(*this);
+    // The open state as the caller would have read it: a working download
+    // on a closed port fails at its first write, before the message below.
+    const bool portOpen = m_link.isOpen();
+    const PollHold hold(*this);
     m_trace.appendLine(QStringLiteral("My Send Positioning = ") + QString::number(m_homedFlag) +
                        QStringLiteral("  k = ") + command);
-    m_pollTimer.setEnabled(false);
-    if (!m_state.workingParamsSent)
+    if (!holdsWorkingSpeeds())
         sendWorkingDownload();
     m_trace.appendLine(QStringLiteral("My Send 2 Positioning = ") + QString::number(m_homedFlag));
 
-    const bool inRange = targetInRange(command);
-    if (!inRange) {
+    if (targetMm && !lengthInRange(*targetMm)) {
         showRangeRefusal();
-    } else if (portOpen) {
-        // Sent twice: the line has no acknowledgement.
-        writeThenPause(command, 150);
-        write(command);
-    } else {
-        m_messages.showMessage(QStringLiteral("Порт закрыт!!!"));
+        return false;
     }
-    m_pollTimer.setEnabled(true);
-    return inRange && portOpen;
+    if (!portOpen) {
+        m_messages.showMessage(QStringLiteral("Порт закрыт!!!"));
+        return false;
+    }
+    // Sent twice: the line has no acknowledgement.
+    writeThenPause(command, 150);
+    write(command);
+    return true;
+}
+
+bool CommandChannel::moveTo(long double mm)
+{
+    const bool sent = sendGuarded(QStringLiteral("setPos") + MmToPulses(m_settings, mm), mm);
+    if (sent)
+        m_operatorTarget = true;
+    return sent;
+}
+
+bool CommandChannel::raiseStop()
+{
+    return sendGuarded(QStringLiteral("UPOR1"));
+}
+
+bool CommandChannel::lowerStop()
+{
+    return sendGuarded(QStringLiteral("UPOR0"));
+}
+
+bool CommandChannel::sawOn()
+{
+    return sendGuarded(QStringLiteral("PILA_ON1"));
+}
+
+bool CommandChannel::sawOff()
+{
+    return sendGuarded(QStringLiteral("PILA_ON0"));
 }

@@ -1,56 +1,91 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+
+#include <optional>
 
 class AxisLink;
 class OperatorMessages;
 class StationTimer;
 class TraceLog;
 struct StationSettings;
-struct StationState;
 
 // The commands to the axis controller with their pacing. Commands carry no
 // terminator: the controller tells them apart only by the pauses between
 // them, so the pauses here are part of the protocol.
-class CommandChannel
+//
+// The channel alone knows which speed set the controller holds: the homing
+// set after the start-up download (also after a reconnect) and after every
+// homing, the working set after the working download. A motion, stop or saw
+// command finds the working set downloaded first when the controller holds
+// the homing one.
+//
+// The status poll is the channel's too: it is held while the channel writes
+// a paced group of its own (a download, a homing, the double write of a
+// guarded command) and runs again when the group ends, also when it ends in
+// an error.
+class CommandChannel : public QObject
 {
+    Q_OBJECT
 public:
-    CommandChannel(AxisLink &link, const StationSettings &settings, StationState &state, StationTimer &pollTimer,
-                   TraceLog &trace, OperatorMessages &messages);
+    CommandChannel(AxisLink &link, const StationSettings &settings, StationTimer &pollTimer, TraceLog &trace,
+                   OperatorMessages &messages, QObject *parent = nullptr);
 
-    // An unguarded write: on a closed port it throws the port's error.
-    void write(const QString &command);
+    // The typed axis commands, each through the guarded send: the working
+    // download when due, then the command twice 150 ms apart. False when it
+    // was refused: a length outside MIN_SIZE to MAX_L (checked on the length
+    // the controller would reach, at a tenth of a millimetre, exactly as the
+    // pulse text was checked) gets the range message; a closed port gets
+    // "Порт закрыт!!!". Nothing is sent then.
+    bool moveTo(long double mm); // "setPos" with the length in pulses
+    bool raiseStop();            // "UPOR1"
+    bool lowerStop();            // "UPOR0"
+    bool sawOn();                // "PILA_ON1"
+    bool sawOff();               // "PILA_ON0"
 
-    // The guarded send through which every motion, stop and saw command goes:
-    // working download when due, range check of "setPos", then the command
-    // twice 150 ms apart; the poll timer off meanwhile and on at the end. False when
-    // the command was refused (range message, or "Порт закрыт!!!").
-    bool SendPositioning(const QString &command, bool portOpen);
+    // Button "0": the homing download with "goHOME".
+    void home();
+    // The settings window's zero: setZERO with the new zero, homing speed,
+    // acceleration and jitter, then "goHOME".
+    void homeWithZero(long double newZeroMm);
 
-    // The refusal of a "setPos" outside MIN_SIZE to MAX_L: the range message
+    // When the port has opened (start-up, reconnect): the start-up parameter
+    // download, "UPOR0", and "GET_ALL" when the port is open, the poll held
+    // meanwhile. The controller then holds the homing speed set, and no
+    // operator target. At start-up the poll stays off until the first guarded
+    // command; after a reconnect it runs again at once.
+    enum class PollAfter
+    {
+        Off,
+        On
+    };
+    void sendStartupDownload(PollAfter pollAfter);
+
+    // The poll's status request: "GET_ALL" when the port is open.
+    void requestStatus();
+
+    // The refusal of a length outside MIN_SIZE to MAX_L: the range message
     // with both limits as stored. Nothing is sent.
     void showRangeRefusal();
 
-    // End of start-up: the start-up parameter download, "UPOR0", and
-    // "GET_ALL" when the port is open.
-    void sendStartupDownload();
+    // Whether the operator (or the order sequence) has sent a target to the
+    // controller since the last start-up download: after a reconnect the
+    // controller's target and stop are no longer the ones the station set.
+    bool holdsOperatorTarget() const { return m_operatorTarget; }
+    // Whether the controller holds the working speed and acceleration.
+    bool holdsWorkingSpeeds() const { return m_speedSet == SpeedSet::Working; }
 
-    // Button "0": the homing download with "goHOME".
-    void runHomingDownload();
-
-    // The settings window's zero: setZERO with the new zero, homing speed,
-    // acceleration and jitter, then "goHOME".
-    void runSettingsZeroHoming(long double newZeroMm);
-
-    // Marks a command sequence (a position run, a lowering, a homing, a
-    // download) for its lifetime, also when it ends in an error. Its pauses
-    // run other handlers; a reconnect waits until no sequence is running, so
-    // that its download never lands between the commands of another.
+    // Marks a command sequence of a caller (a position run, a lowering, a
+    // manual command) for its lifetime, also when it ends in an error. Its
+    // pauses run timer ticks and packets; a reconnect waits until no
+    // sequence runs, so that its download never lands between the commands
+    // of another. When the last one ends, lineFree() follows.
     class Sequence
     {
     public:
-        explicit Sequence(CommandChannel &channel) : m_channel(channel) { ++m_channel.m_sequencesRunning; }
-        ~Sequence() { --m_channel.m_sequencesRunning; }
+        explicit Sequence(CommandChannel &channel);
+        ~Sequence();
         Sequence(const Sequence &) = delete;
         Sequence &operator=(const Sequence &) = delete;
 
@@ -59,23 +94,62 @@ public:
     };
     bool sequenceRunning() const { return m_sequencesRunning > 0; }
 
-    int HomedFlag() const { return m_homedFlag; }
+    // The homing flag of the trace lines: 1 once a homing or the working
+    // download has gone out.
+    int homedFlag() const { return m_homedFlag; }
     AxisLink &link() { return m_link; }
 
+signals:
+    // No sequence runs any more: a request that waited for the line may go.
+    void lineFree();
+
 private:
+    enum class SpeedSet
+    {
+        Homing,
+        Working,
+        // A working download is under way: the controller holds parts of
+        // either set until it ends.
+        Replacing
+    };
+
+    // Holds the poll while the channel writes a paced group of its own.
+    class PollHold
+    {
+    public:
+        explicit PollHold(CommandChannel &channel, PollAfter after = PollAfter::On);
+        ~PollHold();
+        PollHold(const PollHold &) = delete;
+        PollHold &operator=(const PollHold &) = delete;
+
+    private:
+        CommandChannel &m_channel;
+        PollAfter m_after;
+    };
+
+    // targetMm: the length of a "setPos", range-checked after the working download.
+    bool sendGuarded(const QString &command, std::optional<long double> targetMm = std::nullopt);
+    void write(const QString &command);
     void writeThenPause(const QString &command, int pauseMs);
     // setZERO, homing speed, homing acceleration and jitter, each followed by the pause.
     void sendHomingGroup(long double zeroMm, int pauseMs);
     void finishHoming();
     void sendWorkingDownload();
-    bool targetInRange(const QString &command) const;
+    bool lengthInRange(long double mm) const;
+    void announceLineFree();
 
     AxisLink &m_link;
     const StationSettings &m_settings;
-    StationState &m_state;
     StationTimer &m_pollTimer;
     TraceLog &m_trace;
     OperatorMessages &m_messages;
+    SpeedSet m_speedSet = SpeedSet::Homing;
+    bool m_operatorTarget = false;
     int m_homedFlag = 0;
     int m_sequencesRunning = 0;
+    bool m_lineFreePosted = false;
+    int m_pollHolds = 0;
+    // Whether the outermost hold, or one that ended inside it, asks for the
+    // poll to run once the outermost one ends.
+    bool m_resumePoll = false;
 };

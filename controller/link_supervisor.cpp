@@ -2,15 +2,15 @@
 
 #include "controller/axis_link.h"
 #include "controller/command_channel.h"
+#include "controller/status_reports.h"
 #include "core/handler_guard.h"
 #include "core/station_clock.h"
 #include "core/station_error.h"
-#include "controller/status_reports.h"
 
 #include <algorithm>
 
-LinkSupervisor::LinkSupervisor(AxisLink &link, CommandChannel &channel, StatusReports &reports, StationTimer &pollTimer,
-                               OperatorMessages &messages, QObject *parent)
+LinkSupervisor::LinkSupervisor(AxisLink &link, CommandChannel &channel, StatusReports &reports,
+                               const StationTimer &pollTimer, OperatorMessages &messages, QObject *parent)
     : QObject(parent), m_link(link), m_channel(channel), m_pollTimer(pollTimer), m_messages(messages)
 {
     connectGuarded(&m_link, &AxisLink::linkLost, this, m_messages,
@@ -30,8 +30,7 @@ void LinkSupervisor::openAtStartUp()
         return;
     }
     setState(LinkState::WaitingForReport);
-    m_pollTimer.setEnabled(false);
-    m_channel.sendStartupDownload();
+    m_channel.sendStartupDownload(CommandChannel::PollAfter::Off);
 }
 
 void LinkSupervisor::onLinkLost(const QString &reason)
@@ -62,10 +61,8 @@ void LinkSupervisor::retryOpening()
     // The controller may have been switched off meanwhile and lost its
     // parameters: the same download as at start-up. It ends with the stop
     // down; the axis moves only when the operator sends a position again.
-    // No status request between its paced commands.
-    m_pollTimer.setEnabled(false);
-    m_channel.sendStartupDownload();
-    m_pollTimer.setEnabled(true);
+    // The channel holds the poll for it and lets it run again at its end.
+    m_channel.sendStartupDownload(CommandChannel::PollAfter::On);
 }
 
 void LinkSupervisor::onStatusReport()

@@ -44,7 +44,7 @@ public:
     // How often the age of the last report is looked at.
     static constexpr int FreshnessCheckMs = 250;
 
-    LinkSupervisor(AxisLink &link, CommandChannel &channel, StatusReports &reports, StationTimer &pollTimer,
+    LinkSupervisor(AxisLink &link, CommandChannel &channel, StatusReports &reports, const StationTimer &pollTimer,
                    OperatorMessages &messages, QObject *parent = nullptr);
 
     // The port step of the start-up: opens the port and sends the start-up
@@ -73,7 +73,8 @@ private:
 
     AxisLink &m_link;
     CommandChannel &m_channel;
-    StationTimer &m_pollTimer;
+    // Read only: its interval tells how soon the figures go stale.
+    const StationTimer &m_pollTimer;
     OperatorMessages &m_messages;
     StationTimer m_retryTimer{ReconnectEveryMs, false};
     StationTimer m_freshnessTimer{FreshnessCheckMs, true};

@@ -1,11 +1,10 @@
 #include "controller/status_reports.h"
 
 #include "controller/axis_units.h"
+#include "controller/report_items.h"
 #include "core/blank_trim.h"
 #include "core/number_format.h"
-#include "controller/report_items.h"
 #include "core/station_error.h"
-#include "core/station_state.h"
 #include "core/trace_log.h"
 
 #include <cmath>
@@ -33,8 +32,8 @@ std::optional<int> integerValue(const QString &text)
 
 } // namespace
 
-StatusReports::StatusReports(StationState &state, const StationSettings &settings, TraceLog &trace, QObject *parent)
-    : QObject(parent), m_state(state), m_settings(settings), m_trace(trace)
+StatusReports::StatusReports(const StationSettings &settings, TraceLog &trace, QObject *parent)
+    : QObject(parent), m_settings(settings), m_trace(trace)
 {}
 
 void StatusReports::readPacket(const QString &packet)
@@ -49,14 +48,26 @@ void StatusReports::readPacket(const QString &packet)
         return;
     }
 
+    const MachineStatus before = m_status;
     const QStringList items = ReportItems::split(packet);
     int valuesRead = 0;
-    // Right to left: when a name repeats, the leftmost value is the one kept.
-    for (qsizetype i = items.size() - 1; i >= 0; --i) {
-        if (!readItem(trimBlanksAndControls(items.at(i)), valuesRead))
-            return;
+    bool complete = true;
+    // A report that ends early keeps what it read to the right of the bad
+    // value, also when the axis settings give no conversion: say so.
+    const auto announceChange = [&] {
+        if (m_status != before)
+            emit statusChanged(m_status);
+    };
+    try {
+        // Right to left: when a name repeats, the leftmost value is the one kept.
+        for (qsizetype i = items.size() - 1; i >= 0 && complete; --i)
+            complete = readItem(trimBlanksAndControls(items.at(i)), valuesRead);
+    } catch (...) {
+        announceChange();
+        throw;
     }
-    if (valuesRead == AllValues)
+    announceChange();
+    if (complete && valuesRead == AllValues)
         emit statusReportRead();
 }
 
@@ -66,17 +77,16 @@ bool StatusReports::readItem(const QString &item, int &valuesRead)
         const std::optional<int> value = integerValue(valueText(item, 6, 5));
         if (!value)
             return false;
-        m_state.machineInputs = *value;
+        m_status.inputs = *value;
         valuesRead |= InputByte;
     }
 
-    // Input bit 1 is the emergency-stop circuit: clear means pressed.
-    emit emergencyNoticeChanged(InputBit(m_state.machineInputs, 1) == 0 ? QStringLiteral("Аварийный стоп") : QString());
+    emit emergencyNoticeChanged(m_status.emergencyStopClear() ? QString() : QStringLiteral("Аварийный стоп"));
 
     if (item.startsWith(QStringLiteral("Pos"))) {
         const QString text = valueText(item, 4, 30);
         if (text.size() >= 8) {
-            m_state.actualPositionTenths = 0;
+            m_status.positionTenths = 0;
         } else {
             const std::optional<int> pulses = integerValue(text);
             if (!pulses)
@@ -84,7 +94,7 @@ bool StatusReports::readItem(const QString &item, int &valuesRead)
             const long double tenths = std::trunc(PulsesToMm(m_settings, *pulses) * 10);
             if (tenths < std::numeric_limits<int>::min() || tenths > std::numeric_limits<int>::max())
                 return false; // beyond what the position display can hold
-            m_state.actualPositionTenths = int(tenths);
+            m_status.positionTenths = int(tenths);
         }
         valuesRead |= Position;
     }
@@ -93,7 +103,7 @@ bool StatusReports::readItem(const QString &item, int &valuesRead)
         const std::optional<int> value = integerValue(valueText(item, 7, 5));
         if (!value)
             return false;
-        m_state.controllerOutputs = *value;
+        m_status.outputs = *value;
         valuesRead |= OutputByte;
     }
     return true;

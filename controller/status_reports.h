@@ -1,26 +1,34 @@
 #pragma once
 
+#include "controller/machine_status.h"
+
 #include <QObject>
 #include <QString>
 
 class TraceLog;
 struct StationSettings;
-struct StationState;
 
-// Reads the controller's packets: status reports update the input byte, the
-// position and the output byte of the station state; stage packets and every
-// other packet go to the trace.
+// Reads the controller's packets and owns what the controller reported last.
+// A status report updates the input byte, the position and the output byte
+// item by item (right to left); stage packets and every other packet go to
+// the trace.
 class StatusReports : public QObject
 {
     Q_OBJECT
 public:
-    StatusReports(StationState &state, const StationSettings &settings, TraceLog &trace, QObject *parent = nullptr);
+    StatusReports(const StationSettings &settings, TraceLog &trace, QObject *parent = nullptr);
 
     // One complete packet, delimiters removed. A value that does not convert
     // ends that report at that item; nothing is shown to the operator.
     void readPacket(const QString &packet);
 
+    // The values as last reported; all 0 before the first report.
+    const MachineStatus &status() const { return m_status; }
+
 signals:
+    // After every status report that changed a value (also one that ended
+    // early at a value that does not convert: what it read stays).
+    void statusChanged(const MachineStatus &status);
     // emergencyStopLabel: "Аварийный стоп" or empty, refreshed after every item of a report.
     void emergencyNoticeChanged(const QString &text);
     // stageLabel: the stage packet as received.
@@ -30,7 +38,6 @@ signals:
     void statusReportRead();
 
 private:
-    // The values a report can carry, one bit each.
     enum ReportValue
     {
         InputByte = 1,
@@ -39,12 +46,9 @@ private:
         AllValues = 7
     };
 
-    // Stores one item of a status report and adds the value it read to
-    // valuesRead; false when its value does not convert, which ends the
-    // report there.
     bool readItem(const QString &item, int &valuesRead);
 
-    StationState &m_state;
     const StationSettings &m_settings;
     TraceLog &m_trace;
+    MachineStatus m_status;
 };

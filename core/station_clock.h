@@ -16,7 +16,8 @@ public:
 };
 
 // The station's time: a monotonic now, the pause that keeps handling events
-// (timer ticks, packets and clicks run nested inside it) and timer ticks.
+// (timer ticks and packets run nested inside it; the operator's clicks and
+// keys wait until the handler that pauses has ended) and timer ticks.
 // The station runs on the real clock; a test installs a clock of its own and
 // the pauses and timers follow it.
 class StationClock

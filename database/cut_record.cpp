@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,7 +18,7 @@ const QString skippedText = QStringLiteral("skipped");
 const char16_t *const recordStatements[] = {
     (u"CREATE TABLE CUTS (CUTSID INTEGER NOT NULL PRIMARY KEY, CUT_TIME TIMESTAMP NOT NULL, "
      u"STATION VARCHAR(255), ORDER_NAME VARCHAR(1024), POSITION_NUM INTEGER, TARGET_MM DOUBLE PRECISION, "
-     u"AXIS_TENTHS INTEGER, OUTCOME VARCHAR(8), ORDER_POSITIONS INTEGER)"),
+     u"AXIS_TENTHS INTEGER, OUTCOME VARCHAR(8), ORDER_POSITIONS INTEGER, ORDER_SOURCE VARCHAR(64))"),
     u"CREATE INDEX IX_CUTS_ORDER ON CUTS (ORDER_NAME)",
     u"CREATE INDEX IX_CUTS_TIME ON CUTS (CUT_TIME)",
     u"CREATE GENERATOR GEN_CUTS_ID",
@@ -32,6 +33,21 @@ bool tableExists(StationDatabase &database, const QString &name)
                 .isEmpty();
 }
 
+bool columnExists(StationDatabase &database, const QString &table, const QString &column)
+{
+    return !database
+                .OpenQuery(QStringLiteral("select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? "
+                                          "and RDB$FIELD_NAME = ?"),
+                           {table, column})
+                .isEmpty();
+}
+
+// No fingerprint travels as NULL, so that it matches like an old row.
+QVariant fingerprintValue(const QString &fingerprint)
+{
+    return fingerprint.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(fingerprint);
+}
+
 } // namespace
 
 QStringList cutRecordSchema()
@@ -44,26 +60,61 @@ QStringList cutRecordSchema()
 
 void ensureCutRecordTables(StationDatabase &database)
 {
-    if (tableExists(database, QStringLiteral("CUTS")))
+    if (!tableExists(database, QStringLiteral("CUTS"))) {
+        for (const QString &statement : cutRecordSchema())
+            database.RunStatement(statement);
         return;
-    for (const QString &statement : cutRecordSchema())
-        database.RunStatement(statement);
+    }
+    // A record from before the fingerprint: its rows keep NULL there.
+    if (!columnExists(database, QStringLiteral("CUTS"), QStringLiteral("ORDER_SOURCE")))
+        database.RunStatement(QStringLiteral("ALTER TABLE CUTS ADD ORDER_SOURCE VARCHAR(64)"));
 }
 
 void writeCutEntry(StationDatabase &database, const CutEntry &entry)
 {
-    database.RunStatement(QStringLiteral("INSERT INTO CUTS (CUT_TIME, STATION, ORDER_NAME, POSITION_NUM, TARGET_MM, "
-                                         "AXIS_TENTHS, OUTCOME, ORDER_POSITIONS) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                          {entry.time, entry.station, entry.orderName, entry.positionNum, entry.targetMm,
-                           entry.axisTenths, entry.outcome == PositionOutcome::Cut ? cutText : skippedText,
-                           entry.orderPositions});
+    database.RunStatement(
+        QStringLiteral("INSERT INTO CUTS (CUT_TIME, STATION, ORDER_NAME, POSITION_NUM, TARGET_MM, AXIS_TENTHS, "
+                       "OUTCOME, ORDER_POSITIONS, ORDER_SOURCE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {entry.time, entry.station, entry.orderName, entry.positionNum, entry.targetMm, entry.axisTenths,
+         outcomeText(entry.outcome), entry.orderPositions, fingerprintValue(entry.orderFingerprint)});
 }
 
-QList<CutPosition> cutPositionsOf(StationDatabase &database, const QString &orderName)
+void writeCutEntryOnce(StationDatabase &database, const CutEntry &entry)
 {
+    StationDatabase::Transaction transaction(database);
+    // The texts are compared here, not in the query: a name the database
+    // refuses to convert then fails the insert as refused for its values, and
+    // not the look-up as a broken database.
     const QList<QSqlRecord> rows = database.OpenQuery(
-        QStringLiteral("select distinct POSITION_NUM, TARGET_MM from CUTS where ORDER_NAME = ? and OUTCOME = ?"),
-        {orderName, cutText});
+        QStringLiteral("select STATION, ORDER_NAME from CUTS where CUT_TIME = ? and POSITION_NUM = ? and OUTCOME = ?"),
+        {entry.time, entry.positionNum, outcomeText(entry.outcome)});
+    const bool recorded = std::any_of(rows.cbegin(), rows.cend(), [&](const QSqlRecord &row) {
+        return row.value(0).toString() == entry.station && row.value(1).toString() == entry.orderName;
+    });
+    if (!recorded)
+        writeCutEntry(database, entry);
+    transaction.commit();
+}
+
+QString outcomeText(PositionOutcome outcome)
+{
+    return outcome == PositionOutcome::Cut ? cutText : skippedText;
+}
+
+bool readOutcome(const QString &text, PositionOutcome &outcome)
+{
+    if (text != cutText && text != skippedText)
+        return false;
+    outcome = text == cutText ? PositionOutcome::Cut : PositionOutcome::Skipped;
+    return true;
+}
+
+QList<CutPosition> cutPositionsOf(StationDatabase &database, const QString &orderName, const QString &orderFingerprint)
+{
+    const QList<QSqlRecord> rows =
+        database.OpenQuery(QStringLiteral("select distinct POSITION_NUM, TARGET_MM from CUTS where ORDER_NAME = ? "
+                                          "and OUTCOME = ? and (ORDER_SOURCE = ? or ORDER_SOURCE is null)"),
+                           {orderName, cutText, fingerprintValue(orderFingerprint)});
     QList<CutPosition> cut;
     for (const QSqlRecord &row : rows)
         cut.append({row.value(0).toInt(), row.value(1).toDouble()});
@@ -72,19 +123,24 @@ QList<CutPosition> cutPositionsOf(StationDatabase &database, const QString &orde
 
 QList<CutEntry> readCutEntries(StationDatabase &database, const QDateTime &from, const QDateTime &to)
 {
-    // A database from before the record has no cuts to tell.
+    // A database from before the record has no cuts to tell; one from before
+    // the fingerprint (the report command does not alter it) has none there.
     if (!tableExists(database, QStringLiteral("CUTS")))
         return {};
+    const QString fingerprint = columnExists(database, QStringLiteral("CUTS"), QStringLiteral("ORDER_SOURCE"))
+                                    ? QStringLiteral("ORDER_SOURCE")
+                                    : QStringLiteral("cast(null as varchar(64))");
     const QList<QSqlRecord> rows = database.OpenQuery(
         QStringLiteral("select CUT_TIME, STATION, ORDER_NAME, POSITION_NUM, TARGET_MM, AXIS_TENTHS, OUTCOME, "
-                       "ORDER_POSITIONS from CUTS where CUT_TIME >= ? and CUT_TIME < ? order by CUT_TIME, CUTSID"),
+                       "ORDER_POSITIONS, %1 from CUTS where CUT_TIME >= ? and CUT_TIME < ? order by CUT_TIME, CUTSID")
+            .arg(fingerprint),
         {from, to});
     QList<CutEntry> entries;
     for (const QSqlRecord &row : rows) {
         entries.append({row.value(0).toDateTime(), row.value(1).toString(), row.value(2).toString(),
                         row.value(3).toInt(), row.value(4).toDouble(), row.value(5).toInt(),
                         row.value(6).toString() == cutText ? PositionOutcome::Cut : PositionOutcome::Skipped,
-                        row.value(7).toInt()});
+                        row.value(7).toInt(), row.value(8).toString()});
     }
     return entries;
 }

@@ -25,6 +25,10 @@ struct CutEntry
     int axisTenths = 0; // where the controller last reported the axis
     PositionOutcome outcome = PositionOutcome::Cut;
     int orderPositions = 0; // how many positions the order had then
+    // A hex digest of the order's content, so that another job's order of
+    // the same name is told apart; empty when unknown, stored as NULL like
+    // the rows written before the record kept it.
+    QString orderFingerprint;
 };
 
 // A position already cut, as the marks match it to a (re-)imported job.
@@ -34,9 +38,10 @@ struct CutPosition
     double targetMm = 0;
 };
 
-// Creates the record's tables when the database has none yet: a database
-// made before them keeps working. Throws StationError when they are missing
-// and cannot be made (a read-only file).
+// Creates the record's tables when the database has none yet, and adds the
+// order fingerprint column to a record made before it: an older database
+// keeps working. Throws StationError when they are missing and cannot be
+// made (a read-only file).
 void ensureCutRecordTables(StationDatabase &database);
 
 // The statements that make the record's tables in a new database.
@@ -45,8 +50,21 @@ QStringList cutRecordSchema();
 // Writes one entry in a short transaction of its own.
 void writeCutEntry(StationDatabase &database, const CutEntry &entry);
 
-// The positions of the order that were ever cut.
-QList<CutPosition> cutPositionsOf(StationDatabase &database, const QString &orderName);
+// Writes the entry unless the record holds its row already (same time to the
+// millisecond, station, order name, position number and outcome): an entry
+// replayed from the journal may have been committed just before the station
+// was killed.
+void writeCutEntryOnce(StationDatabase &database, const CutEntry &entry);
+
+// The outcome as the record stores it: "cut" or "skipped".
+QString outcomeText(PositionOutcome outcome);
+// The outcome a stored text names; false when it names none.
+bool readOutcome(const QString &text, PositionOutcome &outcome);
+
+// The positions of the order that were ever cut: rows with its name and
+// fingerprint, and rows with its name and no fingerprint (written before the
+// record kept one, or by a caller that did not know it).
+QList<CutPosition> cutPositionsOf(StationDatabase &database, const QString &orderName, const QString &orderFingerprint);
 
 // Every entry from from (inclusive) to to (exclusive), oldest first; none
 // from a database made before the record.

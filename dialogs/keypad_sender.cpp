@@ -1,11 +1,9 @@
 #include "dialogs/keypad_sender.h"
 
-#include "controller/axis_link.h"
 #include "controller/axis_units.h"
 #include "controller/command_channel.h"
 #include "core/number_format.h"
 #include "core/pause.h"
-#include "core/station_timer.h"
 
 std::optional<long double> keypadLengthMm(const QString &entry)
 {
@@ -16,9 +14,8 @@ std::optional<long double> keypadLengthMm(const QString &entry)
     return NumberFormat::parseReal(regional);
 }
 
-KeypadSender::KeypadSender(CommandChannel &channel, AxisLink &link, const StationSettings &settings,
-                           StationTimer &pollTimer)
-    : m_channel(channel), m_link(link), m_settings(settings), m_pollTimer(pollTimer)
+KeypadSender::KeypadSender(CommandChannel &channel, const StationSettings &settings)
+    : m_channel(channel), m_settings(settings)
 {}
 
 bool KeypadSender::SendKeypadPosition(const QString &entry)
@@ -29,12 +26,10 @@ bool KeypadSender::SendKeypadPosition(const QString &entry)
 void KeypadSender::sendAndClose(const QString &entry, const std::function<void()> &closeWindow)
 {
     const CommandChannel::Sequence sequence(m_channel);
-    m_pollTimer.setEnabled(false);
     PauseMs(100);
-    if (restartPollOnFailure([&] { return SendKeypadPosition(entry); }))
+    if (SendKeypadPosition(entry))
         closeWindow();
     PauseMs(100);
-    m_pollTimer.setEnabled(true);
 }
 
 bool KeypadSender::sendLength(std::optional<long double> mm)
@@ -46,19 +41,5 @@ bool KeypadSender::sendLength(std::optional<long double> mm)
         m_channel.showRangeRefusal();
         return false;
     }
-    // The guarded send switches the poll off first and on at its end, but
-    // not when it fails on the way.
-    return restartPollOnFailure([&] {
-        return m_channel.SendPositioning(QStringLiteral("setPos") + MmToPulses(m_settings, *mm), m_link.isOpen());
-    });
-}
-
-bool KeypadSender::restartPollOnFailure(const std::function<bool()> &step)
-{
-    try {
-        return step();
-    } catch (...) {
-        m_pollTimer.setEnabled(true);
-        throw;
-    }
+    return m_channel.moveTo(*mm);
 }

@@ -5,9 +5,7 @@
 #include <functional>
 #include <optional>
 
-class AxisLink;
 class CommandChannel;
-class StationTimer;
 struct StationSettings;
 
 // The keypad entry as a length in millimetres: no length for an empty entry.
@@ -17,37 +15,30 @@ struct StationSettings;
 std::optional<long double> keypadLengthMm(const QString &entry);
 
 // Sends a length typed on the keypad straight to the stop, outside the order
-// workflow: one guarded "setPos" and nothing else. The current position, its
-// target and the stop-up command are left alone.
+// workflow: one guarded positioning and nothing else. The current position,
+// its target and the stop-up command are left alone.
 class KeypadSender
 {
 public:
-    KeypadSender(CommandChannel &channel, AxisLink &link, const StationSettings &settings, StationTimer &pollTimer);
+    KeypadSender(CommandChannel &channel, const StationSettings &settings);
 
-    // Nothing for an empty entry; otherwise 150 ms, then the guarded "setPos"
-    // with the port's open state as it is at that moment. A length whose
-    // pulse count the controller's position counter cannot hold lies beyond
-    // the axis: it gets the range message and nothing is sent. False when the
-    // send was refused (out of range, port closed): the operator corrects
-    // the entry.
+    // Nothing for an empty entry; otherwise 150 ms, then the guarded
+    // positioning. A length whose pulse count the controller's position
+    // counter cannot hold lies beyond the axis: it gets the range message
+    // and nothing is sent. False when the send was refused (out of range,
+    // port closed): the operator corrects the entry.
     bool SendKeypadPosition(const QString &entry);
 
-    // The send button: the status poll is off while the command goes out and
-    // the window closes after the send. A send that fails (refused, an entry
-    // that is no number, settings that do not convert) ends with the poll
-    // running again before the error reaches the operator, so the cycle
-    // monitor never stays frozen behind it; the window then stays open with
-    // the entry.
+    // The send button: 100 ms, the send, the window closed after a send that
+    // went out, 100 ms. The channel holds the status poll while the command
+    // goes out and lets it run again also when the send fails, so the cycle
+    // monitor never stays frozen behind an error; the window then stays open
+    // with the entry.
     void sendAndClose(const QString &entry, const std::function<void()> &closeWindow);
 
 private:
     bool sendLength(std::optional<long double> mm);
-    // Runs one step of a send; when it fails, the poll runs again before the
-    // error goes on.
-    bool restartPollOnFailure(const std::function<bool()> &step);
 
     CommandChannel &m_channel;
-    AxisLink &m_link;
     const StationSettings &m_settings;
-    StationTimer &m_pollTimer;
 };

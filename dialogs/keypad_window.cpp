@@ -1,8 +1,8 @@
 #include "dialogs/keypad_window.h"
 
-#include "dialogs/dialog_icons.h"
 #include "core/handler_guard.h"
 #include "core/role_name.h"
+#include "dialogs/dialog_icons.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -24,9 +24,9 @@ QFont pixelFont(const QString &family, int pixels)
 
 } // namespace
 
-KeypadWindow::KeypadWindow(CommandChannel &channel, AxisLink &link, const StationSettings &settings,
-                           StationTimer &pollTimer, OperatorMessages &messages, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_sender(channel, link, settings, pollTimer), m_messages(messages)
+KeypadWindow::KeypadWindow(CommandChannel &channel, const StationSettings &settings, OperatorMessages &messages,
+                           QWidget *parent)
+    : QWidget(parent, Qt::Window), m_sender(channel, settings), m_messages(messages)
 {
     buildLayout();
     connectHandlers();

@@ -4,12 +4,10 @@
 
 #include <QWidget>
 
-class AxisLink;
 class CommandChannel;
 class OperatorMessages;
 class QLineEdit;
 class QToolButton;
-class StationTimer;
 struct StationSettings;
 
 // The keypad window "Ручной ввод": big buttons to type a length and send the
@@ -19,8 +17,8 @@ class KeypadWindow : public QWidget
 {
     Q_OBJECT
 public:
-    KeypadWindow(CommandChannel &channel, AxisLink &link, const StationSettings &settings, StationTimer &pollTimer,
-                 OperatorMessages &messages, QWidget *parent = nullptr);
+    KeypadWindow(CommandChannel &channel, const StationSettings &settings, OperatorMessages &messages,
+                 QWidget *parent = nullptr);
 
     QLineEdit *lengthEntry = nullptr;
     // Digits 1 to 9 in three rows, then "." (10), "0" (11) and send (12).

@@ -1,16 +1,16 @@
 #include "dialogs/machine_settings_window.h"
 
-#include "dialogs/clickable_label.h"
 #include "controller/command_channel.h"
-#include "dialogs/dialog_icons.h"
 #include "core/handler_guard.h"
-#include "dialogs/machine_settings_values.h"
 #include "core/number_format.h"
 #include "core/role_name.h"
-#include "database/settings_store.h"
 #include "core/station_settings.h"
 #include "core/station_timer.h"
 #include "core/trace_log.h"
+#include "database/settings_store.h"
+#include "dialogs/clickable_label.h"
+#include "dialogs/dialog_icons.h"
+#include "dialogs/machine_settings_values.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -198,7 +198,7 @@ void MachineSettingsWindow::setZero()
     const long double zeroMm = zeroEntryMm(entry);
     requireAxisLength(m_settings, zeroMm, entry);
 
-    m_channel.runSettingsZeroHoming(zeroMm);
+    m_channel.homeWithZero(zeroMm);
 
     const QString valueText = settingValueText(zeroMm);
     m_trace.appendLine(zeroStatementText(valueText));

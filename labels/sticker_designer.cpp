@@ -57,8 +57,8 @@ QDoubleSpinBox *millimetreBox(const QString &name, double minimum)
 
 } // namespace
 
-StickerDesigner::StickerDesigner(StickerReport &report, QWidget *parent)
-    : QDialog(parent), m_report(report),
+StickerDesigner::StickerDesigner(StickerReport &report, const QString &coordinatesId, QWidget *parent)
+    : QDialog(parent), m_report(report), m_coordinatesId(coordinatesId),
       m_template(report.stickerTemplate() ? *report.stickerTemplate() : defaultStickerTemplate())
 {
     setWindowTitle(QStringLiteral("Редактор этикетки"));
@@ -159,7 +159,7 @@ void StickerDesigner::loadPreviewData()
 {
     QList<StickerRow> rows;
     try {
-        rows = m_report.currentRows(m_template);
+        rows = m_report.rowsOf(m_template, m_coordinatesId);
     } catch (const StationError &error) {
         // No current position or no database: the samples stand in.
         showStatus(QStringLiteral("Данные позиции недоступны (") + error.message() +
@@ -278,9 +278,9 @@ void StickerDesigner::save()
     m_report.messages().showMessage(QStringLiteral("Шаблон этикетки сохранён: ") + QDir::toNativeSeparators(path));
 }
 
-void openStickerDesigner(StickerReport &report, QWidget *parent)
+void openStickerDesigner(StickerReport &report, const QString &coordinatesId, QWidget *parent)
 {
-    StickerDesigner designer(report, parent);
+    StickerDesigner designer(report, coordinatesId, parent);
     // Edits reach the report as they are made: how the window closes changes nothing.
     designer.exec();
 }

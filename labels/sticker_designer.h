@@ -23,7 +23,7 @@ class StickerDesigner : public QDialog
 {
     Q_OBJECT
 public:
-    explicit StickerDesigner(StickerReport &report, QWidget *parent = nullptr);
+    StickerDesigner(StickerReport &report, const QString &coordinatesId, QWidget *parent = nullptr);
 
     // The preview as shown: band, label edge and selected object marked.
     const QImage &previewImage() const { return m_preview; }
@@ -46,6 +46,7 @@ private:
     StickerObject *selectedObject();
 
     StickerReport &m_report;
+    QString m_coordinatesId;
     StickerTemplate m_template;
     QList<PreviewData> m_previewData;
     QImage m_preview;
@@ -65,5 +66,6 @@ private:
     QLabel *m_status = nullptr;
 };
 
-// Opens the designer on the station's report, modal over parent.
-void openStickerDesigner(StickerReport &report, QWidget *parent);
+// Opens the designer on the station's report, modal over parent; its preview
+// shows the labels of coordinatesId (the current position's), if any.
+void openStickerDesigner(StickerReport &report, const QString &coordinatesId, QWidget *parent);

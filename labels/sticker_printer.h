@@ -1,11 +1,12 @@
 #pragma once
 
-// Prints the sticker of the current position (stickerCoordId of the station
-// state) without a dialog. Failures reach the operator as messages; the
-// station goes on.
+#include <QString>
+
+// Prints the sticker of one position (its COORDINATESID) without a dialog.
+// A print that fails is reported by the printer; the station goes on.
 class StickerPrinter
 {
 public:
     virtual ~StickerPrinter() = default;
-    virtual void PrintSticker() = 0;
+    virtual void printSticker(const QString &coordinatesId) = 0;
 };

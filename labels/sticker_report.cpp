@@ -5,7 +5,6 @@
 #include "core/operator_messages.h"
 #include "database/station_database.h"
 #include "core/station_error.h"
-#include "core/station_state.h"
 #include "labels/sticker_output.h"
 #include "labels/sticker_source.h"
 #include "labels/sticker_template_file.h"
@@ -13,9 +12,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-StickerReport::StickerReport(StationState &state, StationDatabase &database, const QString &databasePassword,
+StickerReport::StickerReport(const QString &startDir, StationDatabase &database, const QString &databasePassword,
                              OperatorMessages &messages, QObject *parent)
-    : QObject(parent), m_state(state), m_database(database), m_databasePassword(databasePassword), m_messages(messages),
+    : QObject(parent), m_startDir(startDir), m_database(database), m_databasePassword(databasePassword), m_messages(messages),
       m_template(defaultStickerTemplate())
 {}
 
@@ -23,7 +22,7 @@ void StickerReport::loadTemplate()
 {
     m_template.reset();
     m_templatePath.clear();
-    const QString path = stickerTemplatePath(m_state.startDir);
+    const QString path = stickerTemplatePath(m_startDir);
     if (!QFileInfo::exists(path))
         return;
     m_templatePath = path;
@@ -40,36 +39,39 @@ void StickerReport::loadTemplate()
 QVariant StickerReport::variableValue(const QString &name) const
 {
     if (name.compare(QStringLiteral("My_Variable"), Qt::CaseInsensitive) == 0)
-        return m_state.stickerCoordId;
+        return m_coordinatesId;
     return {};
 }
 
-QList<StickerRow> StickerReport::currentRows(const StickerTemplate &stickerTemplate) const
+QList<StickerRow> StickerReport::rowsOf(const StickerTemplate &stickerTemplate, const QString &coordinatesId)
 {
+    m_coordinatesId = coordinatesId;
     const ReportVariables variables = [this](const QString &name) { return variableValue(name); };
     if (stickerTemplate.database.isEmpty())
         return readStickerRows(m_database, stickerTemplate.query, variables);
     // A template may read another database; it connects with the station's
     // credentials, since a template never stores a password.
     StationDatabase other;
-    other.connect(QDir(m_state.startDir).absoluteFilePath(stickerTemplate.database), m_databasePassword);
+    other.connect(QDir(m_startDir).absoluteFilePath(stickerTemplate.database), m_databasePassword);
     return readStickerRows(other, stickerTemplate.query, variables);
 }
 
-void StickerReport::PrintSticker()
+void StickerReport::printSticker(const QString &coordinatesId)
 {
     try {
         if (!m_template)
             throw StationError(QStringLiteral("шаблон этикетки не загружен (") +
                                QDir::toNativeSeparators(templatePath()) + u')');
-        const QList<StickerRow> rows = currentRows(*m_template);
+        const QList<StickerRow> rows = rowsOf(*m_template, coordinatesId);
         if (rows.isEmpty())
-            throw StationError(QStringLiteral("нет строк этикетки для COORDINATESID = ") + m_state.stickerCoordId);
-        const QString setting = readOptionalIniValue(m_state.startDir, QStringLiteral("printer"), QString());
-        StickerPrintTarget::fromSetting(m_state.startDir, setting).print(*m_template, rows);
+            throw StationError(QStringLiteral("нет строк этикетки для COORDINATESID = ") + coordinatesId);
+        const QString setting = readOptionalIniValue(m_startDir, QStringLiteral("printer"), QString());
+        StickerPrintTarget::fromSetting(m_startDir, setting).print(*m_template, rows);
     } catch (const StationError &error) {
-        m_messages.showError(QStringLiteral("Этикетка не напечатана: ") + error.message());
+        emit printFailed(QStringLiteral("Этикетка не напечатана: ") + error.message());
+        return;
     }
+    emit printed();
 }
 
 void StickerReport::setStickerTemplate(const StickerTemplate &stickerTemplate)
@@ -80,5 +82,5 @@ void StickerReport::setStickerTemplate(const StickerTemplate &stickerTemplate)
 
 QString StickerReport::templatePath() const
 {
-    return m_templatePath.isEmpty() ? stickerTemplatePath(m_state.startDir) : m_templatePath;
+    return m_templatePath.isEmpty() ? stickerTemplatePath(m_startDir) : m_templatePath;
 }

@@ -1,118 +1,102 @@
 #include "workflow/cycle_monitor.h"
 
-#include "controller/axis_link.h"
-#include "controller/axis_units.h"
 #include "controller/command_channel.h"
+#include "controller/status_reports.h"
 #include "core/number_format.h"
 #include "core/pause.h"
-#include "workflow/production_record.h"
-#include "core/station_state.h"
-#include "core/station_timer.h"
 #include "core/trace_log.h"
-
-#include <QApplication>
-#include <QLabel>
-#include <QListWidget>
+#include "workflow/order_sequencer.h"
+#include "workflow/order_session.h"
+#include "workflow/production_record.h"
 
 namespace {
 
-constexpr int SawOutBit = 3;
-constexpr int MaterialBit = 8;
 // How far the axis may stand from the target before the display warns, in mm.
 constexpr long double PositionTolerance = 0.3L;
 
-long double labelNumber(QString text)
+QString digit(bool value)
 {
-    return NumberFormat::parseReal(text.replace(u'.', u','));
+    return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 } // namespace
 
-CycleMonitor::CycleMonitor(StationState &state, CommandChannel &channel, StationTimer &pollTimer, TraceLog &trace,
-                           ProductionRecord &record, std::function<void()> clickNext, const MonitorControls &controls)
-    : m_state(state), m_channel(channel), m_pollTimer(pollTimer), m_trace(trace), m_record(record),
-      m_clickNext(std::move(clickNext)), m_controls(controls)
+CycleMonitor::CycleMonitor(OrderSession &session, OrderSequencer &sequencer, CommandChannel &channel,
+                           const StatusReports &reports, ProductionRecord &record, TraceLog &trace, QObject *parent)
+    : QObject(parent), m_session(session), m_sequencer(sequencer), m_channel(channel), m_reports(reports),
+      m_record(record), m_trace(trace)
 {}
 
-// Ticks can run inside the pauses of an earlier tick: the flags are set
-// before the sends they guard, so a nested tick never lowers twice.
+// Ticks run inside the pauses of command sequences too: a cut is booked
+// there (the saw-out input stays on only briefly), but the stop is lowered
+// only between sequences, never among the commands of a position run.
 void CycleMonitor::pollTick()
 {
-    const int materialBit = InputBit(m_state.machineInputs, MaterialBit);
-    m_state.sawOut = InputBit(m_state.machineInputs, SawOutBit) == 1;
     // The answer comes later: this tick works on the report before it.
-    if (m_channel.link().isOpen())
-        m_channel.write(QStringLiteral("GET_ALL"));
-    showStatus(materialBit);
+    const MachineStatus status = m_reports.status();
+    m_channel.requestStatus();
+    show(status);
     // Figures from before a loss, or from a controller that has not answered
     // since the port opened again, must not lower the stop or move on.
-    if (m_linkAnswering && !m_linkAnswering()) {
-        colourPosition();
-        m_pollTimer.setEnabled(true);
+    if (m_linkAnswering && !m_linkAnswering())
         return;
-    }
-
-    if (!m_state.sawOut && !m_state.stopLowered && materialBit == 1)
+    if (pieceIsCut(status))
+        bookCut(status);
+    else if (!status.sawOut() && status.material() && !m_session.piece() && m_channel.holdsOperatorTarget() &&
+             !m_channel.sequenceRunning())
         lowerStop();
-    if (m_state.stopLowered && m_state.sawOut && m_controls.positionList->currentRow() >= 0 && materialBit == 0) {
-        m_record.pieceCut();
-        advance();
-    }
-
-    colourPosition();
-    m_pollTimer.setEnabled(true);
 }
 
 void CycleMonitor::nextPressed()
 {
-    if (m_state.stopLowered && InputBit(m_state.machineInputs, SawOutBit) == 1 &&
-        InputBit(m_state.machineInputs, MaterialBit) == 0)
-        m_record.pieceCut();
+    if (!pieceIsCut(m_reports.status()))
+        return;
+    if (const std::optional<PieceUnderStop> piece = m_session.takePiece())
+        m_record.pieceCut(*piece, m_reports.status().positionTenths);
 }
 
-void CycleMonitor::showStatus(int materialBit)
+bool CycleMonitor::pieceIsCut(const MachineStatus &status) const
 {
-    m_controls.controllerTraceLine->setText(QStringLiteral("DIN = ") + QString::number(m_state.machineInputs) +
-                                            QStringLiteral("  == ControllerOut = ") +
-                                            QString::number(m_state.controllerOutputs) + QStringLiteral(" Otezd 0"));
-    m_controls.actualPosition->setText(positionText(m_state.actualPositionTenths));
-    m_controls.cycleFlagsLine->setText(QStringLiteral("vyhod_pila = ") + QString::number(int(m_state.sawOut)) +
-                                       QStringLiteral(" Perehod = ") + QString::number(int(m_state.stopLowered)) +
-                                       QStringLiteral(" mat = ") + QString::number(materialBit));
+    return m_session.piece() && status.sawOut() && !status.material();
+}
+
+void CycleMonitor::show(const MachineStatus &status)
+{
+    CycleDisplay display;
+    display.controllerLine = QStringLiteral("DIN = ") + QString::number(status.inputs) +
+                             QStringLiteral("  == ControllerOut = ") + QString::number(status.outputs) +
+                             QStringLiteral(" Otezd 0");
+    display.flagsLine = QStringLiteral("vyhod_pila = ") + digit(status.sawOut()) + QStringLiteral(" Perehod = ") +
+                        digit(m_session.piece().has_value()) + QStringLiteral(" mat = ") + digit(status.material());
+    display.actualPosition = positionText(status.positionTenths);
+    display.awayFromTarget = awayFromTarget(m_session.shownTarget(), status.positionTenths);
+    emit displayChanged(display);
 }
 
 // The piece lies against the stop: take the stop down so the saw can cut.
 void CycleMonitor::lowerStop()
 {
     const CommandChannel::Sequence sequence(m_channel);
-    m_trace.appendLine(QStringLiteral(" = ") + QString::number(int(m_state.sawOut)));
-    m_state.stopLowered = true;
-    m_record.stopLowered();
-    m_channel.SendPositioning(QStringLiteral("UPOR0"), m_channel.link().isOpen());
+    m_trace.appendLine(QStringLiteral(" = 0"));
+    m_session.pieceLoweredAtCurrent();
+    m_channel.lowerStop();
     PauseMs(300);
-    m_channel.SendPositioning(QStringLiteral("UPOR0"), m_channel.link().isOpen());
+    m_channel.lowerStop();
 }
 
-// The piece is cut and gone: the next position, as if Next had been pressed.
-void CycleMonitor::advance()
+// The piece is cut and gone: booked first (on disk before anything moves),
+// then the next position as if Next had been pressed, when the piece's
+// position is still the current one and the operator's target is in force.
+void CycleMonitor::bookCut(const MachineStatus &status)
 {
+    const std::optional<PieceUnderStop> piece = m_session.takePiece();
+    m_record.pieceCut(*piece, status.positionTenths);
+    if (!piece->position.isValid() || piece->position != m_session.currentRef() || !m_channel.holdsOperatorTarget())
+        return;
     const CommandChannel::Sequence sequence(m_channel);
-    m_pollTimer.setEnabled(false);
-    m_state.stopLowered = false;
     PauseMs(100);
-    m_clickNext();
+    m_sequencer.advanceFrom(piece->position);
     PauseMs(500);
-    m_pollTimer.setEnabled(true);
-}
-
-void CycleMonitor::colourPosition()
-{
-    QLabel *label = m_controls.actualPosition;
-    const bool away = awayFromTarget(m_controls.targetLength->text(), label->text());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText,
-                     away ? QColor(Qt::red) : QApplication::palette(label).color(QPalette::WindowText));
-    label->setPalette(palette);
 }
 
 QString CycleMonitor::positionText(int tenths)
@@ -124,8 +108,8 @@ QString CycleMonitor::positionText(int tenths)
     return text;
 }
 
-bool CycleMonitor::awayFromTarget(const QString &targetText, const QString &actualText)
+bool CycleMonitor::awayFromTarget(long double targetMm, int actualTenths)
 {
-    const long double difference = labelNumber(targetText) - labelNumber(actualText);
+    const long double difference = targetMm - static_cast<long double>(actualTenths) / 10;
     return difference > PositionTolerance || difference < -PositionTolerance;
 }

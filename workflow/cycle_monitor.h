@@ -1,67 +1,75 @@
 #pragma once
 
+#include "controller/machine_status.h"
+
+#include <QObject>
 #include <QString>
 
 #include <functional>
 
 class CommandChannel;
+class OrderSequencer;
+class OrderSession;
 class ProductionRecord;
-class QLabel;
-class QListWidget;
-class StationTimer;
+class StatusReports;
 class TraceLog;
-struct StationState;
 
-// The controls the cycle monitor writes on every tick, and the two it reads.
-struct MonitorControls
+// What the poll shows on every tick: the trace lines of the controller's
+// values and of the cycle, and the actual position with whether it is away
+// from the target shown.
+struct CycleDisplay
 {
-    QLabel *controllerTraceLine = nullptr; // input and output bytes
-    QLabel *actualPosition = nullptr;      // actual position, red while away from the target
-    QLabel *cycleFlagsLine = nullptr;      // cycle flags
-    QLabel *targetLength = nullptr;        // target length, read back
-    QListWidget *positionList = nullptr;   // the advance needs a selected position
+    QString controllerLine; // "DIN = 5  == ControllerOut = 2 Otezd 0"
+    QString flagsLine;      // "vyhod_pila = 1 Perehod = 0 mat = 0"
+    QString actualPosition; // "1234.5"
+    bool awayFromTarget = false;
 };
 
-// The status poll and cycle monitor behind the poll timer. Each tick asks for a
-// status report, shows the last one, lowers the stop when a piece lies
-// against it (material on, saw-out off) and moves on to the next position
-// once the piece is cut (saw-out on, material off).
-class CycleMonitor
+// The status poll and cycle monitor behind the poll timer. Each tick asks for
+// a status report and shows the last one. When a piece lies against the stop
+// (material on, saw out off) and none is under it yet, it lowers the stop for
+// it; when the piece under the stop is cut (saw out on, material gone) it
+// books the cut to the piece's own position and moves on to the next position
+// when that position is still the current one. Nothing lowers or moves on
+// while the controller is not answering, nor after a reconnect until a target
+// has been sent again; nothing is lowered while a command sequence runs.
+class CycleMonitor : public QObject
 {
+    Q_OBJECT
 public:
-    // clickNext moves on to the next position as the Next button does; the
-    // advance presses it from code, as the machine's own request.
-    // The record hears of each lowering and each finished cut.
-    CycleMonitor(StationState &state, CommandChannel &channel, StationTimer &pollTimer, TraceLog &trace,
-                 ProductionRecord &record, std::function<void()> clickNext, const MonitorControls &controls);
+    CycleMonitor(OrderSession &session, OrderSequencer &sequencer, CommandChannel &channel,
+                 const StatusReports &reports, ProductionRecord &record, TraceLog &trace, QObject *parent = nullptr);
 
     void pollTick();
     // The operator pressed Next: when the last report already says the piece
-    // is cut (saw out, material gone after the lowering), that is the cut.
+    // under the stop is cut, that is its cut (and the operator's Next its advance).
     void nextPressed();
 
-    // While linkAnswering says no, a tick only shows the figures: it neither
-    // lowers the stop nor moves on. Unset, every tick may act.
+    // While linkAnswering says no, a tick only shows the figures. Unset,
+    // every tick may act.
     void actOnlyWhile(std::function<bool()> linkAnswering) { m_linkAnswering = std::move(linkAnswering); }
 
-    // The actual position as actualPosition shows it: tenths of a mm with one
-    // decimal and "." as the decimal point (12345 -> 1234.5, -5 -> -0.5).
+    // The actual position as shown: tenths of a mm with one decimal and "."
+    // as the decimal point (12345 -> 1234.5, -5 -> -0.5).
     static QString positionText(int tenths);
-    // Whether the actual position is far enough from the target to show red.
-    static bool awayFromTarget(const QString &targetText, const QString &actualText);
+    // Whether the axis is far enough from the target to show red: more than
+    // 0.3 mm away.
+    static bool awayFromTarget(long double targetMm, int actualTenths);
+
+signals:
+    void displayChanged(const CycleDisplay &display);
 
 private:
-    void showStatus(int materialBit);
+    void show(const MachineStatus &status);
+    bool pieceIsCut(const MachineStatus &status) const;
     void lowerStop();
-    void advance();
-    void colourPosition();
+    void bookCut(const MachineStatus &status);
 
-    StationState &m_state;
+    OrderSession &m_session;
+    OrderSequencer &m_sequencer;
     CommandChannel &m_channel;
-    StationTimer &m_pollTimer;
-    TraceLog &m_trace;
+    const StatusReports &m_reports;
     ProductionRecord &m_record;
-    std::function<void()> m_clickNext;
+    TraceLog &m_trace;
     std::function<bool()> m_linkAnswering;
-    MonitorControls m_controls;
 };

@@ -1,28 +1,48 @@
 #include "workflow/job_selection.h"
 
-#include "core/ini_file.h"
-#include "jobs/job_import.h"
 #include "core/operator_messages.h"
+#include "core/pause.h"
+#include "core/start_folder.h"
+#include "jobs/import_progress.h"
 #include "workflow/order_sequencer.h"
-#include "workflow/position_entries.h"
+#include "workflow/order_session.h"
 #include "workflow/production_record.h"
-#include "core/station_state.h"
 
 #include <QFileInfo>
-#include <QListWidget>
 
-JobSelection::JobSelection(StationState &state, StationDatabase &database, TraceLog &trace, OperatorMessages &messages,
-                           OrderSequencer &sequencer, ProductionRecord &record, QListWidget *orderList,
-                           JobFileDialog dialog, ImportScreen screen)
-    : m_state(state), m_database(database), m_trace(trace), m_messages(messages), m_sequencer(sequencer),
-      m_record(record), m_orderList(orderList), m_dialog(std::move(dialog)), m_screen(std::move(screen))
+namespace {
+
+// A job import in progress, for its lifetime (also when the import ends in
+// an error): no position run starts meanwhile, and the screen knows.
+class ImportRun
+{
+public:
+    ImportRun(PositionGate &gate, JobSelection &selection) : m_run(gate), m_selection(selection)
+    {
+        emit m_selection.importStarted();
+    }
+    ~ImportRun() { emit m_selection.importEnded(); }
+    ImportRun(const ImportRun &) = delete;
+    ImportRun &operator=(const ImportRun &) = delete;
+
+private:
+    PositionGate::Run m_run;
+    JobSelection &m_selection;
+};
+
+} // namespace
+
+JobSelection::JobSelection(OrderSession &session, const StartFolder &startFolder, StationDatabase &database,
+                           TraceLog &trace, OperatorMessages &messages, OrderSequencer &sequencer,
+                           ProductionRecord &record, JobFileDialog dialog, QObject *parent)
+    : QObject(parent), m_session(session), m_startFolder(startFolder), m_database(database), m_trace(trace),
+      m_messages(messages), m_sequencer(sequencer), m_record(record), m_dialog(std::move(dialog))
 {}
 
 void JobSelection::chooseJobFolder()
 {
     m_sequencer.gate().runOrDefer([this] {
-        const QString chosen =
-            m_dialog(ReadIniParam(m_state.startDir, QStringLiteral("MAIN"), QStringLiteral("patch")));
+        const QString chosen = m_dialog(m_startFolder.jobFolder());
         // A cancel leaves the stored job and the operator's place in it alone.
         if (chosen.isEmpty())
             return;
@@ -33,44 +53,42 @@ void JobSelection::chooseJobFolder()
 void JobSelection::importFolderOf(const QString &jobFilePath)
 {
     // One transaction: on failure the previous job is still stored whole,
-    // and nothing on the screen or in the state has changed yet.
+    // and nothing on the screen or in the session has changed yet.
     ImportedJob imported;
     qsizetype positions = 0;
     {
-        ImportOnScreen onScreen(m_sequencer.gate(), m_screen);
+        const ImportRun run(m_sequencer.gate(), *this);
         imported = importJobFolder(m_database, m_trace, QFileInfo(jobFilePath).absolutePath(),
-                                   [&onScreen, &positions](const ImportProgress &progress) {
+                                   [this, &positions](const ImportProgress &progress) {
                                        if (progress.stage == ImportProgress::Stage::WritingPositions)
                                            positions = progress.total;
-                                       onScreen.progressed(progress);
+                                       emit importProgressed(progressText(progress), int(progress.done),
+                                                             int(qMax<qsizetype>(progress.total, 1)));
+                                       // The poll, the cycle monitor and the screen go on.
+                                       PauseMs(0);
                                    });
     }
     // The pictures come from the folder of the job file shown.
-    m_state.jobFilePath = jobFilePath;
+    m_session.setJobFile(jobFilePath);
     m_record.jobImported(jobFilePath, int(imported.orders.size()), int(positions));
-
-    showOrders(imported.orders);
-    if (m_state.orderCount > 0) {
-        m_orderList->setCurrentRow(0);
-        m_state.currentOrderId = orderIdOf(m_orderList->item(0));
-        m_state.currentOrderTag = orderTagOf(m_orderList->item(0));
-    }
+    m_session.setOrders(imported.orders);
     // Said before the first position moves the stop and prints its sticker.
     if (imported.refusedLabels > 0)
         m_messages.showMessage(refusedLabelsNotice(imported.refusedLabels));
-    m_sequencer.LoadOrderPositions(m_state.currentOrderId);
+    if (!imported.orders.isEmpty())
+        m_sequencer.loadOrder(0);
 }
 
 void JobSelection::showStoredJob()
 {
-    showOrders(readOrderList(m_database));
-    m_state.jobFilePath = m_record.storedJobFile();
+    m_session.setOrders(readOrderList(m_database));
+    m_session.setJobFile(m_record.storedJobFile());
 }
 
-void JobSelection::showOrders(const QList<StoredOrder> &orders)
+QString JobSelection::progressText(const ImportProgress &progress)
 {
-    m_orderList->clear();
-    for (const StoredOrder &order : orders)
-        m_orderList->addItem(makeOrderItem(order.id, order.name));
-    m_state.orderCount = m_orderList->count();
+    const QString text = progress.stage == ImportProgress::Stage::ReadingFiles
+                             ? QStringLiteral("Чтение задания: файл %1 из %2")
+                             : QStringLiteral("Загрузка задания: позиция %1 из %2");
+    return text.arg(progress.done).arg(progress.total);
 }

@@ -1,19 +1,20 @@
 #pragma once
 
-#include "workflow/import_on_screen.h"
 #include "jobs/job_import.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
 
 class OperatorMessages;
 class OrderSequencer;
+class OrderSession;
 class ProductionRecord;
-class QListWidget;
+class StartFolder;
 class StationDatabase;
 class TraceLog;
-struct StationState;
+struct ImportProgress;
 
 // Asks the operator for a file of the job folder, starting in the given
 // folder; an empty text when the operator cancels.
@@ -22,34 +23,42 @@ using JobFileDialog = std::function<QString(const QString &initialFolder)>;
 // The job button: the operator picks any file of an optimiser's job folder;
 // every stored order is replaced by the folder's job files, the order list
 // is refilled and the first order loaded. While the import runs the status
-// poll goes on and the screen shows how far it has got.
-class JobSelection
+// poll goes on, no position is made current, and the screen shows how far
+// the import has got.
+class JobSelection : public QObject
 {
+    Q_OBJECT
 public:
-    JobSelection(StationState &state, StationDatabase &database, TraceLog &trace, OperatorMessages &messages,
-                 OrderSequencer &sequencer, ProductionRecord &record, QListWidget *orderList, JobFileDialog dialog,
-                 ImportScreen screen = {});
+    JobSelection(OrderSession &session, const StartFolder &startFolder, StationDatabase &database, TraceLog &trace,
+                 OperatorMessages &messages, OrderSequencer &sequencer, ProductionRecord &record, JobFileDialog dialog,
+                 QObject *parent = nullptr);
 
-    // A cancel does nothing. A failed import leaves the stored job, the lists
-    // and the chosen folder as they were; an import that lost labels to the
-    // database says how many before the first position is sent.
+    // A cancel does nothing. A failed import leaves the stored job, the
+    // orders and the chosen folder as they were; an import that lost labels
+    // to the database says how many before the first position is sent.
     void chooseJobFolder();
 
-    // At start-up: the order list shows the stored orders and the pictures
-    // come from the job file stored with them. Nothing is chosen or sent.
+    // At start-up: the stored orders and the job file stored with them (for
+    // the pictures). Nothing is chosen or sent.
     void showStoredJob();
+
+    // The text the import's progress shows.
+    static QString progressText(const ImportProgress &progress);
+
+signals:
+    void importStarted();
+    void importProgressed(const QString &text, int done, int total);
+    void importEnded();
 
 private:
     void importFolderOf(const QString &jobFilePath);
-    void showOrders(const QList<StoredOrder> &orders);
 
-    StationState &m_state;
+    OrderSession &m_session;
+    const StartFolder &m_startFolder;
     StationDatabase &m_database;
     TraceLog &m_trace;
     OperatorMessages &m_messages;
     OrderSequencer &m_sequencer;
     ProductionRecord &m_record;
-    QListWidget *m_orderList;
     JobFileDialog m_dialog;
-    ImportScreen m_screen;
 };

@@ -1,57 +1,49 @@
 #include "workflow/manual_controls.h"
 
-#include "controller/axis_link.h"
 #include "controller/command_channel.h"
 #include "core/pause.h"
-#include "core/station_state.h"
+#include "core/start_folder.h"
 #include "core/trace_log.h"
 #include "workflow/trace_log_file.h"
 
-#include <QWidget>
-
-ManualControls::ManualControls(const StationState &state, CommandChannel &channel, TraceLog &trace, QWidget *memo)
-    : m_state(state), m_channel(channel), m_trace(trace), m_memo(memo)
+ManualControls::ManualControls(CommandChannel &channel, const StartFolder &startFolder, TraceLog &trace)
+    : m_channel(channel), m_startFolder(startFolder), m_trace(trace)
 {}
 
-void ManualControls::sendByHand(const QString &command)
+void ManualControls::sendByHand(const std::function<bool()> &send)
 {
     const CommandChannel::Sequence sequence(m_channel);
-    m_channel.SendPositioning(command, m_channel.link().isOpen());
+    send();
     PauseMs(150);
-    m_channel.SendPositioning(command, m_channel.link().isOpen());
+    send();
 }
 
 void ManualControls::raiseStop()
 {
-    sendByHand(QStringLiteral("UPOR1"));
+    sendByHand([this] { return m_channel.raiseStop(); });
 }
 
 void ManualControls::lowerStopByHand()
 {
-    sendByHand(QStringLiteral("UPOR0"));
+    sendByHand([this] { return m_channel.lowerStop(); });
 }
 
 void ManualControls::sawOn()
 {
-    sendByHand(QStringLiteral("PILA_ON1"));
+    sendByHand([this] { return m_channel.sawOn(); });
 }
 
 void ManualControls::sawOff()
 {
-    sendByHand(QStringLiteral("PILA_ON0"));
+    sendByHand([this] { return m_channel.sawOff(); });
 }
 
 void ManualControls::zeroAndHome()
 {
-    m_channel.runHomingDownload();
-}
-
-void ManualControls::showOrHideTrace()
-{
-    m_memo->setHidden(!m_memo->isHidden());
+    m_channel.home();
 }
 
 void ManualControls::saveTrace()
 {
-    saveTraceLog(m_trace.lines(), traceLogPath(m_state.startDir));
+    saveTraceLog(m_trace.lines(), m_startFolder.traceLogPath(defaultTraceLogPath()));
 }

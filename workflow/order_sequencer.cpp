@@ -1,20 +1,19 @@
 #include "workflow/order_sequencer.h"
 
-#include "controller/axis_link.h"
-#include "controller/axis_units.h"
 #include "controller/command_channel.h"
+#include "controller/status_reports.h"
 #include "core/number_format.h"
 #include "core/pause.h"
-#include "workflow/picture_box.h"
-#include "workflow/position_entries.h"
-#include "workflow/production_record.h"
-#include "database/station_database.h"
+#include "core/station_error.h"
 #include "core/station_settings.h"
-#include "core/station_state.h"
+#include "database/station_database.h"
 #include "labels/sticker_printer.h"
+#include "workflow/order_fingerprint.h"
+#include "workflow/order_session.h"
+#include "workflow/position_picture.h"
+#include "workflow/position_texts.h"
+#include "workflow/production_record.h"
 
-#include <QLabel>
-#include <QListWidget>
 #include <QSqlRecord>
 
 namespace {
@@ -26,50 +25,48 @@ const char16_t positionsSql[] =
 const char16_t stickerSql[] = u"select c.coordinatesid from coordinates c, stickers s "
                               u"where c.grordersid = ? and c.num = ? and s.coordinatesid = c.coordinatesid";
 
-// K1 as the position list shows it: the station's general number format.
-QString targetText(const QVariant &k1)
+// A position's target; a position the job file gave no length fails as the
+// empty length text always failed, before anything is sent.
+long double requireTarget(const OrderPosition &position)
 {
-    return k1.isNull() ? QString() : NumberFormat::general(k1.toDouble());
+    return position.targetMm ? *position.targetMm : NumberFormat::parseReal(QString());
 }
 
 } // namespace
 
-OrderSequencer::OrderSequencer(StationState &state, const StationSettings &settings, StationDatabase &database,
-                               CommandChannel &channel, StickerPrinter &printer, OperatorMessages &messages,
-                               ProductionRecord &record, const SequencingControls &controls)
-    : m_state(state), m_settings(settings), m_database(database), m_channel(channel), m_printer(printer),
-      m_record(record), m_controls(controls), m_gate(messages)
+OrderSequencer::OrderSequencer(OrderSession &session, const StationSettings &settings, StationDatabase &database,
+                               CommandChannel &channel, const StatusReports &reports, StickerPrinter &printer,
+                               OperatorMessages &messages, ProductionRecord &record, QObject *parent)
+    : QObject(parent), m_session(session), m_settings(settings), m_database(database), m_channel(channel),
+      m_reports(reports), m_printer(printer), m_record(record), m_gate(messages)
 {}
 
-void OrderSequencer::openChosenOrder()
+void OrderSequencer::openOrder(int listIndex)
 {
-    const int row = m_controls.orderList->currentRow();
-    m_gate.runOrDefer([this, row] {
-        const QListWidgetItem *item = m_controls.orderList->item(row);
-        m_state.currentOrderId = orderIdOf(item);
-        m_state.currentOrderTag = orderTagOf(item);
-        LoadOrderPositions(m_state.currentOrderId);
-    });
+    m_gate.runOrDefer([this, listIndex] { loadOrder(listIndex); });
 }
 
-void OrderSequencer::LoadOrderPositions(const QString &orderId)
+void OrderSequencer::loadOrder(int listIndex)
 {
-    QListWidget *list = m_controls.positionList;
-    list->clear();
-    const QList<QSqlRecord> rows =
-        m_database.OpenQuery(QString::fromUtf16(positionsSql), {NumberFormat::parseInt(orderId.trimmed())});
+    const QList<StoredOrder> &orders = m_session.orders();
+    if (listIndex < 0 || listIndex >= orders.size())
+        throw StationError(QStringLiteral("List index out of bounds (%1)").arg(listIndex));
+    const StoredOrder stored = orders.at(listIndex);
+    const QList<QSqlRecord> rows = m_database.OpenQuery(QString::fromUtf16(positionsSql), {stored.id});
+
+    OrderSession::Order order{listIndex, stored.id, stored.name, m_session.order().comment, QString(), {}};
     for (const QSqlRecord &row : rows) {
-        m_state.orderComment = row.value(9).toString();
-        list->addItem(makePositionItem(row.value(8).toInt(), targetText(row.value(3))));
+        order.comment = row.value(9).toString();
+        const QVariant k1 = row.value(3);
+        order.positions.append({row.value(8).toInt(),
+                                k1.isNull() ? std::nullopt : std::optional<long double>(k1.toDouble()), false});
     }
-    // Counted before the first position is sent, so that Next still works
-    // through the order when the first picture or sheet text fails.
-    m_state.positionCount = list->count();
-    const int start = m_record.orderLoaded(chosenOrderName(orderId));
-    if (list->count() > 0) {
-        list->setCurrentRow(start);
-        GoToPosition(PositionForm::First);
-    }
+    order.fingerprint = orderFingerprint(stored.name, order.comment, rows);
+    m_record.orderLeaving();
+    m_session.loadOrder(order);
+    const int start = m_record.markEarlierCuts();
+    if (!m_session.positions().isEmpty())
+        goTo(start, PositionForm::First);
 }
 
 void OrderSequencer::stepToNextPosition()
@@ -77,100 +74,102 @@ void OrderSequencer::stepToNextPosition()
     m_gate.nextOrKeep(PositionGate::NextFrom::Operator, [this] { goToNextPosition(); });
 }
 
-void OrderSequencer::advanceAfterCut()
+void OrderSequencer::advanceFrom(const PositionRef &from)
 {
-    m_gate.nextOrKeep(PositionGate::NextFrom::Machine, [this] { goToNextPosition(); });
+    m_gate.nextOrKeep(PositionGate::NextFrom::Machine, [this, from] {
+        // The cut belongs to a position the station has since left: the
+        // operator's choice (or the newly loaded order) stands.
+        if (m_session.currentRef() == from)
+            goToNextPosition();
+    });
 }
 
 void OrderSequencer::goToNextPosition()
 {
-    QListWidget *list = m_controls.positionList;
-    const int next = list->currentRow() + 1;
-    if (next == m_state.positionCount || next >= list->count())
+    const int next = m_session.currentIndex() + 1;
+    if (next >= m_session.positions().size())
         return;
-    list->setCurrentRow(next);
-    GoToPosition(PositionForm::Next);
+    goTo(next, PositionForm::Next);
 }
 
-void OrderSequencer::goToChosenPosition()
+void OrderSequencer::goToPosition(int index)
 {
-    const int row = m_controls.positionList->currentRow();
-    m_gate.runOrDefer([this, row] {
-        // Deferred, the operator's choice is made current again first.
-        if (m_controls.positionList->currentRow() != row)
-            m_controls.positionList->setCurrentRow(row);
-        GoToPosition(PositionForm::Click);
+    m_gate.runOrDefer([this, index] {
+        if (index < 0 || index >= m_session.positions().size())
+            throw StationError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        goTo(index, PositionForm::Click);
     });
 }
 
-void OrderSequencer::GoToPosition(PositionForm form)
+void OrderSequencer::goTo(int index, PositionForm form)
 {
     if (m_gate.busy())
         return;
-    runPosition(form);
-    // Printed after the run has ended: a failed print's message box waits
-    // for the operator, and the machine's next advance must not wait with it.
-    if (m_settings.printStickers && !m_state.stickerCoordId.isEmpty())
-        m_printer.PrintSticker();
+    runPosition(index, form);
+    // Printed after the run has ended: the machine's next advance must not
+    // wait for the printer.
+    if (m_settings.printStickers && !m_currentSticker.isEmpty())
+        m_printer.printSticker(m_currentSticker);
 }
 
-void OrderSequencer::runPosition(PositionForm form)
+void OrderSequencer::runPosition(int index, PositionForm form)
 {
     const PositionGate::Run run(m_gate);
     const CommandChannel::Sequence sequence(m_channel);
-    const QListWidgetItem *entry = m_controls.positionList->currentItem();
-    const int num = positionNumberOf(entry);
-    m_state.currentPositionNum = QString::number(num);
-    m_state.targetMm = positionTargetOf(entry);
-    m_record.positionCurrent(m_controls.positionList->currentRow(), num, m_state.targetMm);
+    m_session.setCurrent(index);
+    const OrderPosition position = m_session.positions().at(index);
+    const long double target = requireTarget(position);
+    m_record.positionCurrent();
     if (form != PositionForm::First)
-        showTarget();
+        m_session.setShownTarget(target);
+    dropWithdrawnPiece();
 
-    sendTwice(QStringLiteral("setPos") + MmToPulses(m_settings, m_state.targetMm), 150);
-    sendTwice(QStringLiteral("UPOR1"), 0);
+    moveTwice(target);
+    raiseStopTwice();
 
     if (form == PositionForm::First)
-        showTarget();
-    m_controls.positionPicture->loadPicture(picturePath(m_state.jobFilePath, m_state.currentOrderTag, num));
-    m_controls.sheetLabel->setText(
-        sheetText(m_state.orderComment, form == PositionForm::First ? QStringLiteral("  ") : QStringLiteral(" ")));
-    lookUpSticker();
+        m_session.setShownTarget(target);
+    emit pictureChanged(
+        readPositionPicture(picturePath(m_session.jobFile(), m_session.orderTag(), position.num)));
+    emit sheetChanged(
+        sheetText(m_session.order().comment, form == PositionForm::First ? QStringLiteral("  ") : QStringLiteral(" ")));
+    m_currentSticker.clear();
+    m_currentSticker = lookUpSticker(m_session.order().id, position.num);
 }
 
-// Each command goes through the guarded send twice, 150 ms apart, with the
-// port's open state read afresh for each send.
-void OrderSequencer::sendTwice(const QString &command, int pauseAfterSecondMs)
+// Each command goes through the guarded send twice, 150 ms apart.
+void OrderSequencer::moveTwice(long double targetMm)
 {
-    m_channel.SendPositioning(command, m_channel.link().isOpen());
+    m_channel.moveTo(targetMm);
     PauseMs(150);
-    m_channel.SendPositioning(command, m_channel.link().isOpen());
-    if (pauseAfterSecondMs > 0)
-        PauseMs(pauseAfterSecondMs);
+    m_channel.moveTo(targetMm);
+    PauseMs(150);
 }
 
-void OrderSequencer::showTarget()
+void OrderSequencer::raiseStopTwice()
 {
-    m_controls.targetLength->setText(NumberFormat::general(m_state.targetMm));
+    m_channel.raiseStop();
+    PauseMs(150);
+    m_channel.raiseStop();
 }
 
-// The label row of the current position; with several rows the last one
-// returned decides.
-void OrderSequencer::lookUpSticker()
+// The stop goes up again for a position: a piece it was lowered for that no
+// longer lies against it was taken away uncut, and the next piece laid there
+// must lower the stop again.
+void OrderSequencer::dropWithdrawnPiece()
 {
-    m_state.stickerCoordId.clear();
-    const QList<QSqlRecord> rows =
-        m_database.OpenQuery(QString::fromUtf16(stickerSql), {NumberFormat::parseInt(m_state.currentOrderId.trimmed()),
-                                                              NumberFormat::parseInt(m_state.currentPositionNum)});
+    if (!m_session.piece() || m_reports.status().material())
+        return;
+    if (const std::optional<PieceUnderStop> piece = m_session.takePiece())
+        m_record.pieceWithdrawn(*piece);
+}
+
+// The label row of the position; with several rows the last one returned decides.
+QString OrderSequencer::lookUpSticker(int orderId, int num)
+{
+    QString sticker;
+    const QList<QSqlRecord> rows = m_database.OpenQuery(QString::fromUtf16(stickerSql), {orderId, num});
     for (const QSqlRecord &row : rows)
-        m_state.stickerCoordId = row.value(0).toString();
-}
-
-QString OrderSequencer::chosenOrderName(const QString &orderId) const
-{
-    const QListWidget *orders = m_controls.orderList;
-    for (int row = 0; row < orders->count(); ++row) {
-        if (orderIdOf(orders->item(row)) == orderId.trimmed())
-            return orderNameOf(orders->item(row));
-    }
-    return {};
+        sticker = row.value(0).toString();
+    return sticker;
 }

@@ -2,40 +2,33 @@
 
 #include "workflow/position_gate.h"
 
+#include <QImage>
+#include <QObject>
 #include <QString>
 
 class CommandChannel;
 class OperatorMessages;
-class PictureBox;
+class OrderSession;
 class ProductionRecord;
-class QLabel;
-class QListWidget;
+class StartFolder;
 class StationDatabase;
+class StatusReports;
 class StickerPrinter;
+struct PositionRef;
 struct StationSettings;
-struct StationState;
-
-// The controls the order and position sequence drives.
-struct SequencingControls
-{
-    QListWidget *orderList = nullptr;      // orders
-    QListWidget *positionList = nullptr;   // positions of the chosen order
-    QLabel *targetLength = nullptr;        // target length
-    QLabel *sheetLabel = nullptr;          // sheet text
-    PictureBox *positionPicture = nullptr; // picture of the current position
-};
 
 // Choosing an order and stepping through its positions. Making a position
 // current sends its target and raises the stop (each command twice, paced),
 // shows the target, the picture and the sheet, and prints the sticker when
 // printing is on. One position run at a time: see PositionGate. The print
-// comes after the run, so that a print failure's message box holds up
-// neither the machine's advance nor the operator's next choice.
-class OrderSequencer
+// comes after the run, so that a print failure holds up neither the
+// machine's advance nor the operator's next choice.
+class OrderSequencer : public QObject
 {
+    Q_OBJECT
 public:
     // The three places a position is made current; they differ in when the
-    // target label changes and in the sheet text's separator.
+    // target display changes and in the sheet text's separator.
     enum class PositionForm
     {
         First,
@@ -43,43 +36,55 @@ public:
         Click
     };
 
-    OrderSequencer(StationState &state, const StationSettings &settings, StationDatabase &database,
-                   CommandChannel &channel, StickerPrinter &printer, OperatorMessages &messages,
-                   ProductionRecord &record, const SequencingControls &controls);
+    OrderSequencer(OrderSession &session, const StationSettings &settings, StationDatabase &database,
+                   CommandChannel &channel, const StatusReports &reports, StickerPrinter &printer,
+                   OperatorMessages &messages, ProductionRecord &record, QObject *parent = nullptr);
 
-    // The operator chose an order in orderList.
-    void openChosenOrder();
-    // Fills positionList with the positions of the order, marks those cut
-    // before and makes the first uncut one current (the first when none is).
-    void LoadOrderPositions(const QString &orderId);
-    // The operator's Next: the next position, nothing at the last one. While
-    // a position is being made current it may wait or add nothing (see
-    // PositionGate).
+    // The operator chose the order at listIndex of the stored orders.
+    void openOrder(int listIndex);
+    // Reads the positions of the order at listIndex into the session, marks
+    // those cut before from the same job file and makes the first uncut one
+    // current (the first when all are).
+    void loadOrder(int listIndex);
+    // The operator's Next: the next position, nothing at the last one.
     void stepToNextPosition();
-    // The same Next, pressed by the machine's advance after a cut.
-    void advanceAfterCut();
-    // The operator chose a position in positionList.
-    void goToChosenPosition();
-    // Makes the selected entry of positionList current, then prints its sticker.
-    void GoToPosition(PositionForm form);
+    // The machine's advance after the piece of position from was cut: the
+    // next position, unless the station has meanwhile left from (the
+    // operator chose another position, or another order was loaded).
+    void advanceFrom(const PositionRef &from);
+    // The operator chose the position at index of the chosen order.
+    void goToPosition(int index);
 
+    // Whether a position is being made current now.
+    bool positionRunning() const { return m_gate.busy(); }
     PositionGate &gate() { return m_gate; }
+
+    // The COORDINATESID whose sticker belongs to the current position; empty
+    // when it has none.
+    const QString &currentSticker() const { return m_currentSticker; }
+
+signals:
+    void sheetChanged(const QString &text);
+    void pictureChanged(const QImage &picture);
 
 private:
     void goToNextPosition();
-    // Everything of GoToPosition but the print, as one position run.
-    void runPosition(PositionForm form);
-    void sendTwice(const QString &command, int pauseAfterSecondMs);
-    void lookUpSticker();
-    void showTarget();
-    QString chosenOrderName(const QString &orderId) const;
+    // Makes the position at index current, then prints its sticker.
+    void goTo(int index, PositionForm form);
+    // Everything of goTo but the print, as one position run.
+    void runPosition(int index, PositionForm form);
+    void moveTwice(long double targetMm);
+    void raiseStopTwice();
+    void dropWithdrawnPiece();
+    QString lookUpSticker(int orderId, int num);
 
-    StationState &m_state;
+    OrderSession &m_session;
     const StationSettings &m_settings;
     StationDatabase &m_database;
     CommandChannel &m_channel;
+    const StatusReports &m_reports;
     StickerPrinter &m_printer;
     ProductionRecord &m_record;
-    SequencingControls m_controls;
     PositionGate m_gate;
+    QString m_currentSticker;
 };

@@ -1,26 +1,17 @@
 #include "workflow/production_record.h"
 
+#include "controller/status_reports.h"
 #include "core/event_log.h"
-#include "core/ini_file.h"
 #include "core/number_format.h"
-#include "core/operator_messages.h"
-#include "workflow/position_entries.h"
-#include "database/station_database.h"
+#include "core/start_folder.h"
 #include "core/station_error.h"
-#include "core/station_state.h"
 #include "core/trace_log.h"
-
-#include <QLabel>
-#include <QListWidget>
-#include <QTimer>
+#include "database/cut_record_writer.h"
+#include "database/station_database.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace {
-
-constexpr int CutMarkRole = Qt::UserRole + 10;
-const QColor cutColour(198, 239, 206);
 
 QString positionWords(const QString &orderName, int num, long double targetMm)
 {
@@ -40,82 +31,87 @@ QString orderDoneText(const QString &orderName)
     return QStringLiteral("Заказ %1 порезан полностью").arg(orderName);
 }
 
-bool isMarkedCut(const QListWidgetItem *item)
+ProductionRecord::ProductionRecord(OrderSession &session, StationDatabase &database, CutRecordWriter &writer,
+                                   const StatusReports &reports, const StartFolder &startFolder, TraceLog &trace,
+                                   EventLog &events, QObject *parent)
+    : QObject(parent), m_session(session), m_database(database), m_writer(writer), m_reports(reports),
+      m_startFolder(startFolder), m_trace(trace), m_events(events)
 {
-    return item && item->data(CutMarkRole).toBool();
+    connect(&m_writer, &CutRecordWriter::writeFailed, this, &ProductionRecord::reportFailure);
+    connect(&m_writer, &CutRecordWriter::allWritten, this, &ProductionRecord::working);
 }
-
-ProductionRecord::ProductionRecord(StationState &state, StationDatabase &database, TraceLog &trace,
-                                   OperatorMessages &messages, EventLog &events, const RecordControls &controls)
-    : m_state(state), m_database(database), m_trace(trace), m_messages(messages), m_events(events), m_controls(controls)
-{}
 
 void ProductionRecord::prepare()
 {
-    try {
+    tryStore([this] {
         ensureCutRecordTables(m_database);
-    } catch (const StationError &error) {
-        m_failureShown = true;
-        const QString text = QStringLiteral("Учёт резов недоступен: ") + error.message();
-        m_trace.appendLine(text);
-        m_messages.showMessage(text);
-    }
+        m_writer.replayJournal();
+    });
 }
 
-ProductionRecord::~ProductionRecord()
-{
-    writeWaiting();
-}
-
-int ProductionRecord::orderLoaded(const QString &orderName)
+void ProductionRecord::orderLeaving()
 {
     leaveVisit();
-    writeWaiting();
-    m_orderName = orderName;
-    if (m_controls.orderDoneNotice)
-        m_controls.orderDoneNotice->clear();
+}
+
+int ProductionRecord::markEarlierCuts()
+{
+    emit orderDoneChanged(QString());
+    const OrderSession::Order &order = m_session.order();
     QList<CutPosition> cut;
-    tryStore([&] { cut = cutPositionsOf(m_database, orderName); });
-    QListWidget *list = m_controls.positionList;
+    tryStore([&] { cut = cutPositionsOf(m_database, order.name, order.fingerprint); });
     int start = -1;
-    for (int row = 0; row < list->count(); ++row) {
-        const QListWidgetItem *item = list->item(row);
-        const int num = positionNumberOf(item);
-        const double target = double(positionTargetOf(item));
-        const bool wasCut =
-            std::any_of(cut.cbegin(), cut.cend(), [&](const CutPosition &c) { return samePosition(c, num, target); });
+    for (int index = 0; index < order.positions.size(); ++index) {
+        const OrderPosition &position = order.positions.at(index);
+        const bool wasCut = position.targetMm && std::any_of(cut.cbegin(), cut.cend(), [&](const CutPosition &c) {
+                                return samePosition(c, position.num, double(*position.targetMm));
+                            });
         if (wasCut)
-            markCut(row);
+            m_session.markCut(index);
         else if (start < 0)
-            start = row;
+            start = index;
     }
-    showProgress();
+    showProgress(false);
     return start < 0 ? 0 : start;
 }
 
-void ProductionRecord::positionCurrent(int row, int num, long double targetMm)
+void ProductionRecord::positionCurrent()
 {
+    const PositionRef ref = m_session.currentRef();
+    if (m_visit && m_visit->position == ref)
+        return;
     leaveVisit();
-    m_visit = Visit{row, num, targetMm, false};
-    m_events.write(QStringLiteral("Позиция отправлена: ") + positionWords(m_orderName, num, targetMm));
+    const OrderSession::Order &order = m_session.order();
+    const OrderPosition &position = order.positions.at(ref.index);
+    m_visit = Visit{ref,          order.name, order.fingerprint, position.num, position.targetMm.value_or(0),
+                    int(order.positions.size()), false};
+    m_events.write(QStringLiteral("Позиция отправлена: ") + positionWords(order.name, position.num, m_visit->targetMm));
 }
 
-void ProductionRecord::stopLowered()
+void ProductionRecord::pieceCut(const PieceUnderStop &piece, int axisTenths)
 {
-    m_lowered = true;
+    // The stop went down with no position current: nothing to book.
+    if (!piece.position.isValid())
+        return;
+    const Visit cut{piece.position, piece.orderName, piece.orderFingerprint, piece.num, piece.targetMm,
+                    piece.orderPositions, true};
+    book(cut, PositionOutcome::Cut, axisTenths);
+    if (m_visit && m_visit->position == piece.position)
+        m_visit->cut = true;
+    if (m_session.isCurrentLoad(piece.position)) {
+        m_session.markCut(piece.position.index);
+        showProgress(true);
+    }
 }
 
-void ProductionRecord::pieceCut()
+void ProductionRecord::pieceWithdrawn(const PieceUnderStop &piece)
 {
-    if (!m_lowered)
+    // Its position is still current: the operator may lay the piece again.
+    if (!piece.position.isValid() || (m_visit && m_visit->position == piece.position))
         return;
-    m_lowered = false;
-    if (m_visit.row < 0 || m_visit.cut)
-        return;
-    m_visit.cut = true;
-    record(PositionOutcome::Cut);
-    markCut(m_visit.row);
-    showProgress();
+    const Visit left{piece.position, piece.orderName, piece.orderFingerprint, piece.num, piece.targetMm,
+                     piece.orderPositions, false};
+    book(left, PositionOutcome::Skipped, m_reports.status().positionTenths);
 }
 
 QString ProductionRecord::storedJobFile()
@@ -132,93 +128,67 @@ void ProductionRecord::jobImported(const QString &jobFilePath, int orders, int p
     tryStore([&] { storeJobFilePath(m_database, jobFilePath); });
 }
 
-// A position left without its cut counts as skipped; the last one of a run
-// that ends is simply not left.
+// A position left without its cut counts as skipped, unless its piece is
+// still under the stop: then the piece decides.
 void ProductionRecord::leaveVisit()
 {
-    if (m_visit.row >= 0 && !m_visit.cut)
-        record(PositionOutcome::Skipped);
-    m_visit = Visit{};
+    const std::optional<Visit> visit = std::exchange(m_visit, std::nullopt);
+    if (!visit || visit->cut)
+        return;
+    const std::optional<PieceUnderStop> &piece = m_session.piece();
+    if (piece && piece->position == visit->position)
+        return;
+    book(*visit, PositionOutcome::Skipped, m_reports.status().positionTenths);
 }
 
-void ProductionRecord::record(PositionOutcome outcome)
+void ProductionRecord::book(const Visit &visit, PositionOutcome outcome, int axisTenths)
 {
-    const CutEntry entry{now(),
-                         stationName(),
-                         m_orderName,
-                         m_visit.num,
-                         double(m_visit.targetMm),
-                         m_state.actualPositionTenths,
-                         outcome,
-                         int(m_controls.positionList->count())};
+    const CutEntry entry{now(),        stationName(), visit.orderName,     visit.num,
+                         double(visit.targetMm), axisTenths, outcome, visit.orderPositions,
+                         visit.orderFingerprint};
     m_events.write((outcome == PositionOutcome::Cut ? QStringLiteral("Порезано: ") : QStringLiteral("Пропущено: ")) +
-                   positionWords(m_orderName, m_visit.num, m_visit.targetMm) + QStringLiteral(", ось ") +
-                   QString::number(entry.axisTenths));
-    if (m_waiting.isEmpty())
-        QTimer::singleShot(0, &m_writeContext, [this] { writeWaiting(); });
-    m_waiting.append(entry);
+                   positionWords(visit.orderName, visit.num, visit.targetMm) + QStringLiteral(", ось ") +
+                   QString::number(axisTenths));
+    m_writer.book(entry);
 }
 
-// Each entry in a short transaction of its own.
-void ProductionRecord::writeWaiting()
-{
-    const QList<CutEntry> waiting = std::exchange(m_waiting, {});
-    for (const CutEntry &entry : waiting)
-        tryStore([&] { writeCutEntry(m_database, entry); });
-}
-
-// The record never stops the machine: a failure is traced every time and
-// shown once, from the event loop, so that the tick that wrote goes on.
-bool ProductionRecord::tryStore(const std::function<void()> &write)
+bool ProductionRecord::tryStore(const std::function<void()> &work)
 {
     try {
-        write();
+        work();
         return true;
     } catch (const StationError &error) {
-        const QString text = QStringLiteral("Учёт резов не работает: ") + error.message();
-        m_trace.appendLine(text);
-        m_events.write(text);
-        if (!m_failureShown) {
-            m_failureShown = true;
-            if (m_controls.orderDoneNotice) {
-                m_controls.orderDoneNotice->setStyleSheet(QStringLiteral("color: red"));
-                m_controls.orderDoneNotice->setText(QStringLiteral("Учёт резов не работает"));
-            }
-        }
+        reportFailure(error.message());
         return false;
     }
 }
 
-void ProductionRecord::markCut(int row)
+// Traced and logged every time; the operator sees it as the notice the
+// station object shows.
+void ProductionRecord::reportFailure(const QString &reason)
 {
-    QListWidgetItem *item = m_controls.positionList->item(row);
-    if (!item)
-        return;
-    item->setData(CutMarkRole, true);
-    item->setBackground(cutColour);
+    const QString text = QStringLiteral("Учёт резов не работает: ") + reason;
+    m_trace.appendLine(text);
+    m_events.write(text);
+    emit failing(reason);
 }
 
-void ProductionRecord::showProgress()
+void ProductionRecord::showProgress(bool justCut)
 {
-    const QListWidget *list = m_controls.positionList;
-    int cut = 0;
-    for (int row = 0; row < list->count(); ++row)
-        cut += isMarkedCut(list->item(row)) ? 1 : 0;
-    if (m_controls.orderProgress)
-        m_controls.orderProgress->setText(orderProgressText(cut, int(list->count())));
-    if (cut > 0 && cut == list->count() && m_visit.cut) {
-        m_events.write(orderDoneText(m_orderName));
-        if (m_controls.orderDoneNotice) {
-            m_controls.orderDoneNotice->setStyleSheet(QStringLiteral("color: #006400"));
-            m_controls.orderDoneNotice->setText(orderDoneText(m_orderName));
-        }
+    const int cut = m_session.cutCount();
+    const int positions = int(m_session.positions().size());
+    emit progressChanged(orderProgressText(cut, positions));
+    if (justCut && cut > 0 && cut == positions) {
+        const QString done = orderDoneText(m_session.order().name);
+        m_events.write(done);
+        emit orderDoneChanged(done);
     }
 }
 
-// Read once: the INI file does not change while the station runs.
+// Read once: the station's name does not change while it runs.
 QString ProductionRecord::stationName()
 {
     if (m_stationName.isNull())
-        m_stationName = ReadIniParam(m_state.startDir, QStringLiteral("MAIN"), QStringLiteral("arm"));
+        m_stationName = m_startFolder.stationName();
     return m_stationName;
 }

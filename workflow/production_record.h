@@ -1,67 +1,57 @@
 #pragma once
 
 #include "database/cut_record.h"
+#include "workflow/order_session.h"
 
 #include <QDateTime>
-#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
+class CutRecordWriter;
 class EventLog;
-class OperatorMessages;
-class QLabel;
-class QListWidget;
-class QListWidgetItem;
+class StartFolder;
 class StationDatabase;
+class StatusReports;
 class TraceLog;
-struct StationState;
-
-// Where the record shows itself: the marks in the position list, the chosen
-// order's progress and the notice that an order is done (the labels may be
-// absent).
-struct RecordControls
-{
-    QListWidget *positionList = nullptr;
-    QLabel *orderProgress = nullptr;
-    QLabel *orderDoneNotice = nullptr;
-};
 
 // The production record of the cutting workflow: every position made current
-// is a visit that ends cut or skipped, stored in the database and the event
-// log, and marked in the position list. A cut is the cycle monitor's own
-// rule: the stop went down for a piece, then the material left and the saw
-// came out. The database write waits for the event loop, so it runs in the
-// advance's idle pause instead of in front of it (a committed transaction
-// costs a disk flush). A failed write never holds up the cycle: it is
-// traced, and the notice under the progress says so, without a box that
-// would stop the advance until someone closes it.
-class ProductionRecord
+// is a visit that ends cut or skipped, stored through the cut record's
+// journal and in the event log, and marked in the order session. A cut is
+// the piece under the stop cut by the saw (the cycle monitor's rule); it is
+// booked to the piece's own position, wherever the operator has gone
+// meanwhile. A position left while its piece is still under the stop is
+// neither: the piece decides (cut, or taken away and so skipped). A failed
+// write never holds up the cycle: it is traced and reported by failing(),
+// without a box that would stop the advance until someone closes it.
+class ProductionRecord : public QObject
 {
+    Q_OBJECT
 public:
-    ProductionRecord(StationState &state, StationDatabase &database, TraceLog &trace, OperatorMessages &messages,
-                     EventLog &events, const RecordControls &controls);
-    // Writes what is still waiting.
-    ~ProductionRecord();
-    ProductionRecord(const ProductionRecord &) = delete;
-    ProductionRecord &operator=(const ProductionRecord &) = delete;
+    ProductionRecord(OrderSession &session, StationDatabase &database, CutRecordWriter &writer,
+                     const StatusReports &reports, const StartFolder &startFolder, TraceLog &trace, EventLog &events,
+                     QObject *parent = nullptr);
 
-    // At start-up: makes the record's tables in a database from before them.
-    // When that fails the operator is told once and the station runs on.
+    // At start-up: makes the record's tables in a database from before them
+    // and writes the cuts a station left in the journal. A failure is
+    // reported and the station runs on.
     void prepare();
 
-    // The position list holds a new order: the previous visit ends, the
-    // entries cut before (matched by order name, number and target) are
-    // marked. Returns the row to start at: the first uncut entry, or 0.
-    int orderLoaded(const QString &orderName);
-    // The entry at row is being made current: a new visit.
-    void positionCurrent(int row, int num, long double targetMm);
-    // The cycle monitor lowered the stop for a piece.
-    void stopLowered();
-    // The saw is out and the material gone after a lowering: the piece of
-    // that lowering is cut (once, however often this is heard).
-    void pieceCut();
+    // A new order is about to replace the chosen one: the current visit ends.
+    void orderLeaving();
+    // The session holds a new load of an order: the positions cut before
+    // from the same job file (same order name and content) are marked.
+    // Returns the index to start at: the first uncut position, or 0.
+    int markEarlierCuts();
+    // The session's current position is being made current; a position made
+    // current again is the same visit.
+    void positionCurrent();
+    // The saw cut the piece under the stop, with the axis at axisTenths.
+    void pieceCut(const PieceUnderStop &piece, int axisTenths);
+    // The piece under the stop was taken away uncut.
+    void pieceWithdrawn(const PieceUnderStop &piece);
 
     // A job was imported: noted in the log, and its file kept so that a
     // restarted station finds the pictures again.
@@ -72,41 +62,45 @@ public:
     // The clock of the record's times; the wall clock unless a test sets one.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
+signals:
+    // "Порезано N из M" of the chosen order.
+    void progressChanged(const QString &text);
+    // The chosen order is all cut (its notice), or a new order is chosen (empty).
+    void orderDoneChanged(const QString &text);
+    // The record could not be read or written; reason says why.
+    void failing(const QString &reason);
+    // Everything booked is stored again after a failure.
+    void working();
+
 private:
     struct Visit
     {
-        int row = -1;
+        PositionRef position;
+        QString orderName;
+        QString orderFingerprint;
         int num = 0;
         long double targetMm = 0;
+        int orderPositions = 0;
         bool cut = false;
     };
 
     void leaveVisit();
-    void writeWaiting();
-    void record(PositionOutcome outcome);
-    bool tryStore(const std::function<void()> &write);
-    void markCut(int row);
-    void showProgress();
+    void book(const Visit &visit, PositionOutcome outcome, int axisTenths);
+    bool tryStore(const std::function<void()> &work);
+    void reportFailure(const QString &reason);
+    void showProgress(bool justCut);
     QString stationName();
 
-    StationState &m_state;
+    OrderSession &m_session;
     StationDatabase &m_database;
+    CutRecordWriter &m_writer;
+    const StatusReports &m_reports;
+    const StartFolder &m_startFolder;
     TraceLog &m_trace;
-    OperatorMessages &m_messages;
     EventLog &m_events;
-    RecordControls m_controls;
-    QString m_orderName;
-    Visit m_visit;
-    bool m_lowered = false;
-    bool m_failureShown = false;
+    std::optional<Visit> m_visit;
     QString m_stationName;
-    QList<CutEntry> m_waiting;
-    QObject m_writeContext; // ends a scheduled write with the record
 };
 
-// Whether the position list marks the entry as cut.
-bool isMarkedCut(const QListWidgetItem *item);
-
-// What the operator sees of the chosen order's progress.
 QString orderProgressText(int cut, int positions);
 QString orderDoneText(const QString &orderName);

@@ -1,16 +1,10 @@
 #include "workflow/trace_log_file.h"
 
-#include "core/ini_file.h"
 #include "core/station_error.h"
 
 #include <QDir>
 #include <QSaveFile>
 #include <QStringEncoder>
-
-QString traceLogPath(const QString &startDir)
-{
-    return readOptionalIniValue(startDir, QStringLiteral("tracelog"), defaultTraceLogPath());
-}
 
 void saveTraceLog(const QStringList &lines, const QString &path)
 {

@@ -3,10 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-// Where the trace memo is saved: the INI value tracelog of section MAIN when
-// the installation names one, else the station's fixed place for it.
-QString traceLogPath(const QString &startDir);
-
 // The fixed place: c:\Varmet_send\1111.log on Windows, ~/Varmet_send/1111.log
 // elsewhere. One small file per platform, chosen by the build.
 QString defaultTraceLogPath();

@@ -16,8 +16,9 @@ class TestKillProcess : public QObject
     // A process under the given image that waits a minute, with the
     // arguments after its script: the image is a copy of the shell, which
     // keeps running whatever the arguments. With a user id it runs as that
-    // user.
-    static void startNamed(QProcess &process, const QString &image, const QStringList &arguments, const QString &userId)
+    // user. Returns the command line the image runs with.
+    static QStringList startNamed(QProcess &process, const QString &image, const QStringList &arguments,
+                                  const QString &userId)
     {
         const QStringList shellArguments =
             QStringList{QStringLiteral("-c"), QStringLiteral("read -t 60"), QStringLiteral("waiter")} + arguments;
@@ -28,6 +29,23 @@ class TestKillProcess : public QObject
                           QStringList{QStringLiteral("--reuid=") + userId, QStringLiteral("--regid=") + userId,
                                       QStringLiteral("--clear-groups"), image} +
                               shellArguments);
+        return QStringList{image} + shellArguments;
+    }
+
+    // The command line of a process as /proc shows it: NUL-separated, the
+    // program first.
+    static QStringList commandLineOf(qint64 pid)
+    {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray text = file.readAll();
+        if (text.isEmpty())
+            return {};
+        QStringList parts;
+        for (const QByteArray &part : text.chopped(1).split('\0')) // each part ends in a NUL
+            parts << QString::fromLocal8Bit(part);
+        return parts;
     }
 
 private slots:
@@ -82,10 +100,14 @@ private slots:
         QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("bash")), image));
         QFile::setPermissions(image, QFile::ExeOwner | QFile::ReadOwner | QFile::ExeOther);
         QProcess process;
-        startNamed(process, image, arguments, user);
+        const QStringList commandLine = startNamed(process, image, arguments, user);
         QVERIFY(process.waitForStarted());
-        // setpriv becomes the program only when it has changed the user.
+        // setpriv becomes the program only when it has changed the user. The
+        // exec switches the image before it lays out the new arguments, and
+        // until then /proc shows an empty command line, which reads as a
+        // station: wait for both.
         QTRY_COMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(process.processId())).symLinkTarget(), image);
+        QTRY_COMPARE(commandLineOf(process.processId()), commandLine);
 
         QCOMPARE(KillProcessByName(name.toUpper()), ended);
         if (ended)

@@ -20,7 +20,7 @@ QDateTime at(const QString &text)
 CutEntry entry(const QString &time, const QString &order, int num, double target, PositionOutcome outcome,
                int positions)
 {
-    return {at(time), QStringLiteral("Станок 1"), order, num, target, int(target * 10), outcome, positions};
+    return {at(time), QStringLiteral("Станок 1"), order, num, target, int(target * 10), outcome, positions, QString()};
 }
 
 constexpr auto Cut = PositionOutcome::Cut;

@@ -4,8 +4,8 @@
 // Run by scripts/bench-pacing.sh, which records the figures.
 //   pacing_bench [runs]
 
-#include "tests/support/channel_rig.h"
 #include "controller/serial_port_link.h"
+#include "tests/support/channel_rig.h"
 #include "tests/support/simulator_process.h"
 
 #include <QCoreApplication>
@@ -61,21 +61,21 @@ int main(int argc, char *argv[])
     std::vector<double> homingCpuMs;
     std::vector<double> homingWallMs;
     for (int run = 0; run < runs; ++run) {
-        rig.channel.sendStartupDownload();
+        rig.channel.sendStartupDownload(CommandChannel::PollAfter::Off);
         expected += unmeasuredEnd(startupDownload());
 
         const double cpuBefore = processCpuMs();
         QElapsedTimer wall;
         wall.start();
-        rig.channel.runHomingDownload();
+        rig.channel.home();
         homingCpuMs.push_back(processCpuMs() - cpuBefore);
         homingWallMs.push_back(double(wall.nsecsElapsed()) / 1e6);
         rig.pollTimer.setEnabled(false);
         expected += unmeasuredEnd(homingDownload());
 
-        rig.channel.SendPositioning(QStringLiteral("setPos31830"), true);
+        rig.channel.moveTo(1000);
         expected += unmeasuredEnd(workingDownloadThen(QStringLiteral("setPos31830")));
-        rig.channel.SendPositioning(QStringLiteral("UPOR1"), true);
+        rig.channel.raiseStop();
         expected += unmeasuredEnd(commandTwice(QStringLiteral("UPOR1")));
         rig.pollTimer.setEnabled(false);
     }

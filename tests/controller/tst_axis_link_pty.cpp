@@ -1,10 +1,10 @@
-#include "tests/support/channel_rig.h"
+#include "controller/serial_port_link.h"
+#include "controller/status_reports.h"
 #include "core/handler_guard.h"
 #include "core/pause.h"
-#include "controller/serial_port_link.h"
-#include "tests/support/simulator_process.h"
 #include "core/station_error.h"
-#include "controller/status_reports.h"
+#include "tests/support/channel_rig.h"
+#include "tests/support/simulator_process.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -17,7 +17,7 @@ namespace {
 // the simulator's pseudo-terminal.
 struct WiredStation : ChannelRig<SerialPortLink>
 {
-    StatusReports reports{state, settings, trace};
+    StatusReports reports{settings, trace};
 
     explicit WiredStation(const QString &device) : ChannelRig(false)
     {
@@ -29,7 +29,7 @@ struct WiredStation : ChannelRig<SerialPortLink>
     // One status request, then a moment for the answer to come back.
     void requestStatus()
     {
-        channel.write(QStringLiteral("GET_ALL"));
+        channel.requestStatus();
         QTest::qWait(10);
     }
 };
@@ -69,14 +69,14 @@ private slots:
         QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
         WiredStation station(simulator.device());
 
-        station.channel.sendStartupDownload();
+        station.channel.sendStartupDownload(CommandChannel::PollAfter::Off);
 
         compareWire(simulator, startupDownload());
         // The answer to GET_ALL (emergency-stop circuit closed) is handled
         // inside the station's own pause, as during a download.
-        for (int i = 0; i < 50 && station.state.machineInputs != 1; ++i)
+        for (int i = 0; i < 50 && station.reports.status().inputs != 1; ++i)
             PauseMs(100);
-        QCOMPARE(station.state.machineInputs, 1);
+        QCOMPARE(station.reports.status().inputs, 1);
         QCOMPARE(station.messages.total(), 0);
     }
 
@@ -86,7 +86,7 @@ private slots:
         QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
         WiredStation station(simulator.device());
 
-        station.channel.runHomingDownload();
+        station.channel.home();
 
         compareWire(simulator, ::homingDownload());
         QVERIFY(station.pollTimer.isEnabled());
@@ -102,10 +102,10 @@ private slots:
         WiredStation station(simulator.device());
         QSignalSpy stages(&station.reports, &StatusReports::stageReceived);
 
-        station.channel.SendPositioning(QStringLiteral("setPos31830"), station.link.isOpen());
+        QVERIFY(station.channel.moveTo(1000));
         compareWire(simulator, workingDownloadThen(QStringLiteral("setPos31830")));
 
-        QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.state.actualPositionTenths == 10000), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.reports.status().positionTenths == 10000), 10000);
         QVERIFY(!stages.isEmpty());
         QCOMPARE(stages.last().at(0).toString(), QStringLiteral("STAGE 3"));
         QVERIFY(station.trace.lines().contains(QStringLiteral("STAGE = STAGE 3")));
@@ -122,7 +122,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), !notices.isEmpty() && notices.last().at(0).toString() ==
                                                                                      QStringLiteral("Аварийный стоп")),
                                  5000);
-        QCOMPARE(station.state.machineInputs, 0);
+        QCOMPARE(station.reports.status().inputs, 0);
     }
 
     // The device goes away: one loss report, the port closed, and every
@@ -134,6 +134,8 @@ private slots:
         QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
         WiredStation station(simulator.device());
         QSignalSpy lost(&station.link, &AxisLink::linkLost);
+        // The working speeds go out while the line is there.
+        QVERIFY(station.channel.raiseStop());
 
         QVERIFY(simulator.terminate());
         QVERIFY(lost.wait(5000));
@@ -147,8 +149,7 @@ private slots:
         QCOMPARE(lost.count(), 1);
 
         QVERIFY_THROWS_EXCEPTION(StationError, station.link.write(QStringLiteral("GET_ALL")));
-        station.state.workingParamsSent = true;
-        station.channel.SendPositioning(QStringLiteral("UPOR1"), station.link.isOpen());
+        QVERIFY(!station.channel.lowerStop());
         QCOMPARE(station.messages.messages, QStringList{QStringLiteral("Порт закрыт!!!")});
     }
 
@@ -173,9 +174,8 @@ private slots:
         // The poll as the station runs it: each tick of the poll timer, a queued
         // event, sends "GET_ALL" and waits until the port has taken it.
         station.pollTimer.setInterval(20);
-        QObject::connect(&station.pollTimer, &StationTimer::timeout, [&station] {
-            runGuarded(station.messages, [&station] { station.channel.write(QStringLiteral("GET_ALL")); });
-        });
+        QObject::connect(&station.pollTimer, &StationTimer::timeout,
+                         [&station] { runGuarded(station.messages, [&station] { station.channel.requestStatus(); }); });
 
         simulator.input("noise " + bytesPerSecond);
         station.pollTimer.setEnabled(true);
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(station.messages.errors, QStringList());
         QVERIFY2(packets.count() > 100, qPrintable(QString::number(packets.count())));
         simulator.input("material 1");
-        QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.state.machineInputs == 1 + 128), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.reports.status().inputs == 1 + 128), 5000);
     }
 
     // A packet handler that pauses does not see the next packet nested in
@@ -205,15 +205,15 @@ private slots:
             deepest = std::max(deepest, ++depth);
             handled << packet;
             if (handled.size() == 1) {
-                station.channel.write(QStringLiteral("UPOR1"));
+                station.link.write(QStringLiteral("UPOR1"));
                 PauseMs(50); // the answers below arrive meanwhile
-                station.channel.write(QStringLiteral("GET_ALL"));
+                station.channel.requestStatus();
                 PauseMs(100);
             }
             --depth;
         });
 
-        station.channel.write(QStringLiteral("GET_ALL"));
+        station.channel.requestStatus();
         QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 2, 5000);
         QCOMPARE(deepest, 1);
         QCOMPARE(handled.at(0), QStringLiteral("GET_ALL;getIn 1;Pos 0;setOut 0"));
@@ -278,20 +278,19 @@ private slots:
         QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
         WiredStation station(simulator.device());
         const auto pollUntilInputs = [&](int din) {
-            QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.state.machineInputs == din), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.reports.status().inputs == din), 10000);
         };
 
-        station.state.workingParamsSent = true;
-        station.channel.SendPositioning(QStringLiteral("setPos9549"), true);
-        station.channel.SendPositioning(QStringLiteral("UPOR1"), true);
+        QVERIFY(station.channel.moveTo(300));
+        QVERIFY(station.channel.raiseStop());
         pollUntilInputs(1 + 128);
-        QCOMPARE(station.state.actualPositionTenths, 3000);
-        QCOMPARE(station.state.controllerOutputs, 1);
+        QCOMPARE(station.reports.status().positionTenths, 3000);
+        QCOMPARE(station.reports.status().outputs, 1);
 
-        station.channel.SendPositioning(QStringLiteral("UPOR0"), true);
+        QVERIFY(station.channel.lowerStop());
         pollUntilInputs(1 + 4);
         pollUntilInputs(1);
-        QCOMPARE(station.state.controllerOutputs, 0);
+        QCOMPARE(station.reports.status().outputs, 0);
     }
 };
 

@@ -1,10 +1,12 @@
-#include "tests/support/channel_rig.h"
 #include "core/handler_guard.h"
+#include "core/pause.h"
+#include "core/station_error.h"
+#include "tests/support/channel_rig.h"
 #include "tests/support/paced_writes.h"
 #include "tests/support/recording_link.h"
-#include "core/station_error.h"
 #include "tests/support/virtual_clock.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -15,7 +17,8 @@ const QString RangeMessage =
     QStringLiteral("Размер не соответ заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от 150 до 6000 мм");
 const QString PortClosed = QStringLiteral("Порт закрыт!!!");
 
-// One channel over a recording link, with the poll timer on as the window starts it.
+// One channel over a recording link, with the poll timer on as a running
+// station has it.
 struct Station : ChannelRig<RecordingLink>
 {
     QList<bool> timerOnAtWrite;
@@ -24,9 +27,19 @@ struct Station : ChannelRig<RecordingLink>
     {
         link.onWrite = [this](const QString &) { timerOnAtWrite << pollTimer.isEnabled(); };
     }
+
+    // The controller holds the working speeds, as after the first guarded
+    // command; the line record starts afresh.
+    void holdWorkingSpeeds()
+    {
+        channel.lowerStop();
+        link.clear();
+        timerOnAtWrite.clear();
+    }
 };
 
 using Operation = std::function<void(Station &)>;
+using Command = std::function<bool(CommandChannel &)>;
 
 } // namespace
 
@@ -45,119 +58,177 @@ private slots:
             if (text == QStringLiteral("UPOR0"))
                 s.link.setOpen(false);
         };
-        s.channel.sendStartupDownload();
+        s.channel.sendStartupDownload(CommandChannel::PollAfter::Off);
         PacedSequence expected = startupDownload();
         expected.removeLast();
         QCOMPARE(s.link.texts(), commandTexts(expected));
     }
 
-    // Every download in its order and with its pauses, the poll timer off
-    // for all of it, and the flags that tell the next guarded send whether
-    // the working download is due.
+    // Every download in its order and with its pauses, the poll off for all
+    // of it, and what the channel then knows of the controller.
     void downloads_data()
     {
         QTest::addColumn<Operation>("operation");
-        QTest::addColumn<int>("paramsSentBefore");
+        QTest::addColumn<bool>("workingBefore");
         QTest::addColumn<PacedSequence>("expected");
         QTest::addColumn<int>("homedAfter");
-        QTest::addColumn<int>("paramsSentAfter");
+        QTest::addColumn<bool>("workingAfter");
         QTest::addColumn<bool>("pollingAfter");
-        QTest::newRow("start-up: parameters, UPOR0 and GET_ALL; the poll stays off") << Operation([](Station &s) {
-            s.pollTimer.setEnabled(false);
-            s.channel.sendStartupDownload();
-        }) << 0 << startupDownload() << 0 << 0 << false;
-        QTest::newRow("homing download") << Operation([](Station &s) { s.channel.runHomingDownload(); }) << 1
-                                         << homingDownload() << 1 << 0 << true;
+        QTest::newRow("start-up: parameters, UPOR0 and GET_ALL; the poll stays off")
+            << Operation([](Station &s) { s.channel.sendStartupDownload(CommandChannel::PollAfter::Off); }) << false
+            << startupDownload() << 0 << false << false;
+        QTest::newRow("reconnect: the same download over the working speeds; the poll runs again")
+            << Operation([](Station &s) { s.channel.sendStartupDownload(CommandChannel::PollAfter::On); }) << true
+            << startupDownload() << 1 << false << true;
+        QTest::newRow("homing download") << Operation([](Station &s) { s.channel.home(); }) << true << homingDownload()
+                                         << 1 << false << true;
         QTest::newRow("homing on a new zero from the settings")
-            << Operation([](Station &s) { s.channel.runSettingsZeroHoming(1234.5L); }) << 1
+            << Operation([](Station &s) { s.channel.homeWithZero(1234.5L); }) << true
             << PacedSequence{{QStringLiteral("setZERO39295"), 100},
                              {QStringLiteral("setSpeed3000"), 100},
                              {QStringLiteral("setAccel5000"), 100},
                              {QStringLiteral("setjitter2"), 100},
                              {QStringLiteral("goHOME"), 0}}
-            << 1 << 0 << true;
+            << 1 << false << true;
         QTest::newRow("first guarded send: working download, then the command twice")
-            << Operation([](Station &s) { s.channel.SendPositioning(QStringLiteral("UPOR1"), true); }) << 0
-            << workingDownloadThen(QStringLiteral("UPOR1")) << 1 << 1 << true;
+            << Operation([](Station &s) { s.channel.raiseStop(); }) << false
+            << workingDownloadThen(QStringLiteral("UPOR1")) << 1 << true << true;
     }
     void downloads()
     {
         QFETCH(Operation, operation);
-        QFETCH(int, paramsSentBefore);
+        QFETCH(bool, workingBefore);
         QFETCH(PacedSequence, expected);
         QFETCH(int, homedAfter);
-        QFETCH(int, paramsSentAfter);
+        QFETCH(bool, workingAfter);
         QFETCH(bool, pollingAfter);
         Station s;
-        s.state.workingParamsSent = paramsSentBefore;
+        if (workingBefore)
+            s.holdWorkingSpeeds();
         operation(s);
         comparePacing(s.link, expected);
         QVERIFY(!s.timerOnAtWrite.contains(true));
-        QCOMPARE(s.channel.HomedFlag(), homedAfter);
-        QCOMPARE(s.state.workingParamsSent, paramsSentAfter);
+        QCOMPARE(s.channel.homedFlag(), homedAfter);
+        QCOMPARE(s.channel.holdsWorkingSpeeds(), workingAfter);
         QCOMPARE(s.pollTimer.isEnabled(), pollingAfter);
         QCOMPARE(s.messages.total(), 0);
     }
 
-    // After the first guarded send (a row above) the second sends only the
-    // command; after a homing the working download is due again.
-    void workingDownloadOnlyWhenDue()
+    // Each typed command is its text twice, with the two trace lines.
+    void typedCommands_data()
+    {
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("move to 1000 mm") << Command([](CommandChannel &c) { return c.moveTo(1000); })
+                                         << QStringLiteral("setPos31830");
+        QTest::newRow("raise the stop") << Command(&CommandChannel::raiseStop) << QStringLiteral("UPOR1");
+        QTest::newRow("lower the stop") << Command(&CommandChannel::lowerStop) << QStringLiteral("UPOR0");
+        QTest::newRow("saw on") << Command(&CommandChannel::sawOn) << QStringLiteral("PILA_ON1");
+        QTest::newRow("saw off") << Command(&CommandChannel::sawOff) << QStringLiteral("PILA_ON0");
+    }
+    void typedCommands()
+    {
+        QFETCH(Command, command);
+        QFETCH(QString, text);
+        Station s;
+        s.holdWorkingSpeeds();
+        QVERIFY(command(s.channel));
+        comparePacing(s.link, commandTwice(text));
+        QCOMPARE(s.trace.lines().mid(2), (QStringList{QStringLiteral("My Send Positioning = 1  k = ") + text,
+                                                      QStringLiteral("My Send 2 Positioning = 1")}));
+        QVERIFY(!s.timerOnAtWrite.contains(true));
+        QVERIFY(s.pollTimer.isEnabled());
+    }
+
+    void firstGuardedSendTracesTheHomingFlagBeforeTheDownload()
     {
         Station s;
-        s.channel.SendPositioning(QStringLiteral("UPOR1"), true);
+        s.channel.raiseStop();
         QCOMPARE(s.trace.lines(), (QStringList{QStringLiteral("My Send Positioning = 0  k = UPOR1"),
                                                QStringLiteral("My Send 2 Positioning = 1")}));
+    }
+
+    // Whatever left the controller with the homing speeds, the next position
+    // goes out at the working ones: a reconnect's start-up download used to
+    // leave every later position at the homing speed.
+    void workingDownloadDueAgain_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::newRow("after a reconnect")
+            << Operation([](Station &s) { s.channel.sendStartupDownload(CommandChannel::PollAfter::On); });
+        QTest::newRow("after button 0") << Operation([](Station &s) { s.channel.home(); });
+        QTest::newRow("after the settings zero") << Operation([](Station &s) { s.channel.homeWithZero(10); });
+    }
+    void workingDownloadDueAgain()
+    {
+        QFETCH(Operation, operation);
+        Station s;
+        s.holdWorkingSpeeds();
+        operation(s);
+        s.link.clear();
+        QVERIFY(s.channel.moveTo(1000));
+        comparePacing(s.link, workingDownloadThen(QStringLiteral("setPos31830")));
 
         s.link.clear();
-        s.channel.SendPositioning(QStringLiteral("setPos31830"), true);
+        QVERIFY(s.channel.moveTo(1000));
         comparePacing(s.link, commandTwice(QStringLiteral("setPos31830")));
-        QCOMPARE(s.trace.lines().mid(2), (QStringList{QStringLiteral("My Send Positioning = 1  k = setPos31830"),
-                                                      QStringLiteral("My Send 2 Positioning = 1")}));
-
-        s.channel.runHomingDownload();
-        s.link.clear();
-        s.channel.SendPositioning(QStringLiteral("PILA_ON1"), true);
-        comparePacing(s.link, workingDownloadThen(QStringLiteral("PILA_ON1")));
-        QVERIFY(!s.timerOnAtWrite.contains(true));
         QCOMPARE(s.messages.total(), 0);
     }
 
+    // The check works on the length the controller reaches, at a tenth of a
+    // millimetre, against the limits read as whole numbers.
     void rangeCheck_data()
     {
         QTest::addColumn<QString>("minSize");
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("maxLength");
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<QString>("sentText"); // empty: refused
+        const QString min = QStringLiteral("150");
+        const QString max = QStringLiteral("6000");
+        const auto moveTo = [](double mm) { return Command([mm](CommandChannel &c) { return c.moveTo(mm); }); };
         QTest::newRow("exactly MIN_SIZE (4774 pulses is 150.0)")
-            << QStringLiteral("150") << QStringLiteral("setPos4774") << true;
-        QTest::newRow("a tenth below MIN_SIZE") << QStringLiteral("150") << QStringLiteral("setPos4771") << false;
-        QTest::newRow("exactly MAX_L") << QStringLiteral("150") << QStringLiteral("setPos190985") << true;
-        QTest::newRow("a tenth above MAX_L") << QStringLiteral("150") << QStringLiteral("setPos190988") << false;
-        QTest::newRow("negative target") << QStringLiteral("150") << QStringLiteral("setPos-31830") << false;
-        QTest::newRow("blanks around the count") << QStringLiteral("150") << QStringLiteral("setPos 31830 ") << true;
-        QTest::newRow("only the first ten characters count")
-            << QStringLiteral("150") << QStringLiteral("setPos0000031830999") << true;
+            << min << max << moveTo(150) << QStringLiteral("setPos4774");
+        QTest::newRow("a tenth below MIN_SIZE (4771 pulses is 149.9)") << min << max << moveTo(149.9) << QString();
+        QTest::newRow("below MIN_SIZE but reaching it") << min << max << moveTo(149.99) << QStringLiteral("setPos4774");
+        QTest::newRow("exactly MAX_L") << min << max << moveTo(6000) << QStringLiteral("setPos190985");
+        QTest::newRow("a tenth above MAX_L") << min << max << moveTo(6000.1) << QString();
+        QTest::newRow("above MAX_L but reaching it") << min << max << moveTo(6000.04) << QStringLiteral("setPos190987");
+        QTest::newRow("negative target") << min << max << moveTo(-1000) << QString();
         QTest::newRow("MIN_SIZE above MAX_L refuses every target")
-            << QStringLiteral("7000") << QStringLiteral("setPos31830") << false;
-        QTest::newRow("other commands are never checked") << QStringLiteral("7000") << QStringLiteral("UPOR1") << true;
+            << QStringLiteral("7000") << max << moveTo(1000) << QString();
+        QTest::newRow("other commands are never checked")
+            << QStringLiteral("7000") << max << Command(&CommandChannel::raiseStop) << QStringLiteral("UPOR1");
+        // Counts the position counter cannot hold, or longer than the ten
+        // characters the check of the command text read, are beyond the axis
+        // whatever the limits say.
+        const QString widest = QStringLiteral("2147483647");
+        QTest::newRow("beyond the position counter (3183098830 pulses)")
+            << min << widest << moveTo(99999999) << QString();
+        QTest::newRow("count of eleven characters")
+            << QStringLiteral("-2000000000") << max << moveTo(-40000000) << QString();
+        QTest::newRow("count of ten characters with a sign")
+            << QStringLiteral("-2000000000") << max << moveTo(-30000000) << QStringLiteral("setPos-954929658");
     }
     void rangeCheck()
     {
         QFETCH(QString, minSize);
-        QFETCH(QString, command);
-        QFETCH(bool, sent);
+        QFETCH(QString, maxLength);
+        QFETCH(Command, command);
+        QFETCH(QString, sentText);
         Station s;
+        s.holdWorkingSpeeds();
         s.settings.minLengthMm = minSize;
-        s.state.workingParamsSent = true;
+        s.settings.maxLengthMm = maxLength;
         s.pollTimer.setEnabled(false);
-        QCOMPARE(s.channel.SendPositioning(command, true), sent);
-        if (sent) {
-            comparePacing(s.link, commandTwice(command));
+        QCOMPARE(command(s.channel), !sentText.isEmpty());
+        if (!sentText.isEmpty()) {
+            comparePacing(s.link, commandTwice(sentText));
             QCOMPARE(s.messages.total(), 0);
         } else {
             QVERIFY(s.link.writes.isEmpty());
             QCOMPARE(s.messages.errorChoices,
                      QStringList{QStringLiteral("Размер не соответ заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от ") +
-                                 minSize + QStringLiteral(" до 6000 мм")});
+                                 minSize + QStringLiteral(" до ") + maxLength + QStringLiteral(" мм")});
             QCOMPARE(s.messages.total(), 1);
         }
         QVERIFY(s.pollTimer.isEnabled());
@@ -166,105 +237,221 @@ private slots:
     void rangeRefusalComesAfterTheWorkingDownload()
     {
         Station s;
-        s.channel.SendPositioning(QStringLiteral("setPos4771"), true);
+        QVERIFY(!s.channel.moveTo(149.9L));
         PacedSequence expected = workingDownloadThen(QString());
         expected.resize(4);
         QCOMPARE(s.link.texts(), commandTexts(expected));
         QCOMPARE(s.messages.errorChoices, QStringList{RangeMessage});
-        QCOMPARE(s.state.workingParamsSent, true);
+        QVERIFY(s.channel.holdsWorkingSpeeds());
     }
 
     void closedPortIsReportedNotSent()
     {
         Station s;
-        s.state.workingParamsSent = true;
+        s.holdWorkingSpeeds();
         s.pollTimer.setEnabled(false);
         s.link.setOpen(false);
-        QVERIFY(!s.channel.SendPositioning(QStringLiteral("UPOR1"), s.link.isOpen()));
+        QVERIFY(!s.channel.raiseStop());
         QVERIFY(s.link.writes.isEmpty());
         QCOMPARE(s.messages.messages, QStringList{PortClosed});
         QCOMPARE(s.messages.total(), 1);
         QVERIFY(s.pollTimer.isEnabled());
     }
 
-    // Failures that end the operation: the guard shows the error, nothing of
-    // the command goes out and the poll timer stays off.
+    // Failures that end the operation: the guard shows the error and the
+    // command does not go out, but the poll runs again, so the cycle never
+    // freezes behind a failed send.
     void failuresEndTheOperation_data()
     {
         QTest::addColumn<bool>("portOpen");
-        QTest::addColumn<bool>("paramsSent");
+        QTest::addColumn<bool>("workingBefore");
         QTest::addColumn<QString>("minSize");
         QTest::addColumn<QString>("maxLength");
-        QTest::addColumn<QString>("command");
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QString>("error");
         const QString notInteger = QStringLiteral("' is not a valid integer value");
+        const Command moveTo1000 = [](CommandChannel &c) { return c.moveTo(1000); };
         QTest::newRow("closed port in the working download")
-            << false << false << QStringLiteral("150") << QStringLiteral("6000") << QStringLiteral("UPOR1")
-            << portNotOpenText();
+            << false << false << QStringLiteral("150") << QStringLiteral("6000") << Command(&CommandChannel::raiseStop)
+            << QStringList() << portNotOpenText();
         QTest::newRow("MIN_SIZE with a decimal point")
-            << true << true << QStringLiteral("150.5") << QStringLiteral("6000") << QStringLiteral("setPos31830")
+            << true << true << QStringLiteral("150.5") << QStringLiteral("6000") << moveTo1000 << QStringList()
             << QStringLiteral("'150.5") + notInteger;
-        QTest::newRow("empty MAX_L") << true << true << QStringLiteral("150") << QString()
-                                     << QStringLiteral("setPos31830") << QStringLiteral("'") + notInteger;
-        QTest::newRow("no pulse count") << true << true << QStringLiteral("150") << QStringLiteral("6000")
-                                        << QStringLiteral("setPos") << QStringLiteral("'") + notInteger;
-        QTest::newRow("pulse count in exponent form")
-            << true << true << QStringLiteral("150") << QStringLiteral("6000") << QStringLiteral("setPos3.1E4")
-            << QStringLiteral("'3.1E4") + notInteger;
+        QTest::newRow("empty MAX_L") << true << true << QStringLiteral("150") << QString() << moveTo1000
+                                     << QStringList() << QStringLiteral("'") + notInteger;
+        QTest::newRow("MIN_SIZE read after the working download")
+            << true << false << QStringLiteral("150.5") << QStringLiteral("6000") << moveTo1000
+            << commandTexts(workingDownloadThen(QString())).mid(0, 4) << QStringLiteral("'150.5") + notInteger;
     }
     void failuresEndTheOperation()
     {
         QFETCH(bool, portOpen);
-        QFETCH(bool, paramsSent);
+        QFETCH(bool, workingBefore);
         QFETCH(QString, minSize);
         QFETCH(QString, maxLength);
-        QFETCH(QString, command);
+        QFETCH(Command, command);
+        QFETCH(QStringList, sent);
         QFETCH(QString, error);
         Station s;
+        if (workingBefore)
+            s.holdWorkingSpeeds();
         s.link.setOpen(portOpen);
-        s.state.workingParamsSent = paramsSent;
         s.settings.minLengthMm = minSize;
         s.settings.maxLengthMm = maxLength;
-        runGuarded(s.messages, [&] { s.channel.SendPositioning(command, portOpen); });
+        QSignalSpy lineFree(&s.channel, &CommandChannel::lineFree);
+        runGuarded(s.messages, [&] { command(s.channel); });
         QCOMPARE(s.messages.errors, QStringList{error});
         QCOMPARE(s.messages.total(), 1);
-        QVERIFY(s.link.writes.isEmpty());
-        QVERIFY(!s.pollTimer.isEnabled());
-        QCOMPARE(s.state.workingParamsSent, paramsSent);
+        QCOMPARE(s.link.texts(), sent);
+        QVERIFY(!s.timerOnAtWrite.contains(true));
+        QVERIFY(s.pollTimer.isEnabled());
+        QCOMPARE(s.channel.holdsWorkingSpeeds(), workingBefore || !sent.isEmpty());
+        QVERIFY(!s.channel.holdsOperatorTarget());
+        QVERIFY(!s.channel.sequenceRunning());
+        PauseMs(0);
+        QCOMPARE(lineFree.size(), 1);
     }
 
     void homingOnAClosedPortStopsAtTheFirstWrite()
     {
         Station s;
-        s.state.workingParamsSent = true;
+        s.holdWorkingSpeeds();
         s.link.setOpen(false);
-        runGuarded(s.messages, [&] { s.channel.runHomingDownload(); });
+        runGuarded(s.messages, [&] { s.channel.home(); });
         QCOMPARE(s.messages.errors, QStringList{portNotOpenText()});
-        QVERIFY(!s.pollTimer.isEnabled());
-        QCOMPARE(s.channel.HomedFlag(), 0);
-        QCOMPARE(s.state.workingParamsSent, true);
+        QVERIFY(s.pollTimer.isEnabled());
+        QCOMPARE(s.channel.homedFlag(), 1); // from the working download before
+        QVERIFY(s.channel.holdsWorkingSpeeds());
     }
 
-    // Packets and clicks run inside the pauses: a homing pressed while a
-    // guarded send waits runs nested, and the outer send carries on.
-    void nestedHomingInsideAPause()
+    void homingFlagStaysUnsetByAFailedHoming()
     {
         Station s;
-        s.state.workingParamsSent = true;
-        bool nested = false;
+        s.link.setOpen(false);
+        runGuarded(s.messages, [&] { s.channel.homeWithZero(10); });
+        QCOMPARE(s.messages.errors, QStringList{portNotOpenText()});
+        QCOMPARE(s.channel.homedFlag(), 0);
+        QVERIFY(s.pollTimer.isEnabled());
+    }
+
+    // Packets and clicks run inside the pauses: a group started inside
+    // another runs nested, the outer one carries on, and the poll stays held
+    // until the outer one ends.
+    void nestedInsideAPause_data()
+    {
+        QTest::addColumn<Operation>("outer");
+        QTest::addColumn<bool>("workingBefore");
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<Operation>("nested");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("workingAfter");
+        QTest::addColumn<bool>("pollingAfter");
+        const Operation raiseStop = [](Station &s) { s.channel.raiseStop(); };
+        const Operation home = [](Station &s) { s.channel.home(); };
+        const QStringList homing = commandTexts(homingDownload());
+        const QStringList working = commandTexts(workingDownloadThen(QStringLiteral("UPOR1")));
+        QTest::newRow("homing pressed while a guarded send waits")
+            << raiseStop << true << QStringLiteral("UPOR1") << home
+            << QStringList{QStringLiteral("UPOR1")} + homing + QStringList{QStringLiteral("UPOR1")} << false << true;
+        // The controller ends with the homing speed and the working
+        // acceleration: the working set is due again.
+        QTest::newRow("homing inside the working download")
+            << raiseStop << false << QStringLiteral("setSpeed12500") << home
+            << working.mid(0, 2) + homing + working.mid(2) << false << true;
+        QStringList startup = commandTexts(startupDownload());
+        startup = startup.mid(0, 5) + commandTexts(workingDownloadThen(QStringLiteral("UPOR0"))) + startup.mid(5);
+        QTest::newRow("guarded send during the start-up download: the poll runs after it")
+            << Operation([](Station &s) { s.channel.sendStartupDownload(CommandChannel::PollAfter::Off); }) << false
+            << QStringLiteral("EncDis0") << Operation([](Station &s) { s.channel.lowerStop(); }) << startup << true
+            << true;
+    }
+    void nestedInsideAPause()
+    {
+        QFETCH(Operation, outer);
+        QFETCH(bool, workingBefore);
+        QFETCH(QString, trigger);
+        QFETCH(Operation, nested);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, workingAfter);
+        QFETCH(bool, pollingAfter);
+        Station s;
+        if (workingBefore)
+            s.holdWorkingSpeeds();
+        bool started = false;
         s.link.onWrite = [&](const QString &text) {
-            if (text == QStringLiteral("UPOR1") && !nested) {
-                nested = true;
-                QTimer::singleShot(0, [&] { s.channel.runHomingDownload(); });
+            s.timerOnAtWrite << s.pollTimer.isEnabled();
+            if (text == trigger && !started) {
+                started = true;
+                QTimer::singleShot(0, [&] { nested(s); });
             }
         };
-        s.channel.SendPositioning(QStringLiteral("UPOR1"), true);
-        PacedSequence expected = {{QStringLiteral("UPOR1"), 0}};
-        expected += homingDownload();
-        expected += {{QStringLiteral("UPOR1"), 0}};
-        QCOMPARE(s.link.texts(), commandTexts(expected));
-        QCOMPARE(s.state.workingParamsSent, false);
-        QVERIFY(s.pollTimer.isEnabled());
+        outer(s);
+        QCOMPARE(s.link.texts(), expected);
+        QVERIFY(!s.timerOnAtWrite.contains(true));
+        QCOMPARE(s.channel.holdsWorkingSpeeds(), workingAfter);
+        QCOMPARE(s.pollTimer.isEnabled(), pollingAfter);
+    }
+
+    // After a reconnect the controller's target is not the station's: the
+    // cycle waits until the operator sends a position again.
+    void operatorTarget()
+    {
+        Station s;
+        QVERIFY(!s.channel.holdsOperatorTarget());
+        s.channel.raiseStop();
+        QVERIFY(!s.channel.holdsOperatorTarget());
+        QVERIFY(!s.channel.moveTo(100)); // refused: below MIN_SIZE
+        QVERIFY(!s.channel.holdsOperatorTarget());
+        QVERIFY(s.channel.moveTo(1000));
+        QVERIFY(s.channel.holdsOperatorTarget());
+        s.channel.home();
+        QVERIFY(s.channel.holdsOperatorTarget());
+        s.channel.sendStartupDownload(CommandChannel::PollAfter::On);
+        QVERIFY(!s.channel.holdsOperatorTarget());
+        s.link.setOpen(false);
+        runGuarded(s.messages, [&] { s.channel.moveTo(1000); }); // fails in the working download
+        QCOMPARE(s.messages.errors, QStringList{portNotOpenText()});
+        QVERIFY(!s.channel.holdsOperatorTarget());
+    }
+
+    // A request that waits for the line hears when the last sequence ends,
+    // later, from the event loop: never inside the sequence's own ending.
+    void lineFreeFollowsTheLastSequence()
+    {
+        Station s;
+        QSignalSpy lineFree(&s.channel, &CommandChannel::lineFree);
+        {
+            const CommandChannel::Sequence outer(s.channel);
+            {
+                const CommandChannel::Sequence inner(s.channel);
+            }
+            QVERIFY(s.channel.sequenceRunning());
+            PauseMs(0);
+            QCOMPARE(lineFree.size(), 0);
+        }
+        QVERIFY(!s.channel.sequenceRunning());
+        QCOMPARE(lineFree.size(), 0);
+        PauseMs(0);
+        QCOMPARE(lineFree.size(), 1);
+
+        // Ended, but another began before the news was delivered: nothing yet.
+        {
+            const CommandChannel::Sequence first(s.channel);
+        }
+        const CommandChannel::Sequence second(s.channel);
+        PauseMs(0);
+        QCOMPARE(lineFree.size(), 1);
+    }
+
+    void statusRequestOnlyWhileOpen()
+    {
+        Station s;
+        s.channel.requestStatus();
+        s.link.setOpen(false);
+        s.channel.requestStatus();
+        QCOMPARE(s.link.texts(), QStringList{QStringLiteral("GET_ALL")});
+        QCOMPARE(s.messages.total(), 0);
     }
 };
 

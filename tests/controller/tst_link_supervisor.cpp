@@ -1,8 +1,8 @@
-#include "tests/support/channel_rig.h"
 #include "controller/link_supervisor.h"
+#include "controller/status_reports.h"
+#include "tests/support/channel_rig.h"
 #include "tests/support/paced_writes.h"
 #include "tests/support/recording_link.h"
-#include "controller/status_reports.h"
 #include "tests/support/virtual_clock.h"
 
 #include <QSignalSpy>
@@ -17,7 +17,7 @@ const QString NoDevice = QStringLiteral("Не удалось открыть по
 // The supervisor over a recording link, wired as the main window wires it.
 struct Station : ChannelRig<RecordingLink>
 {
-    StatusReports reports{state, settings, trace};
+    StatusReports reports{settings, trace};
     LinkSupervisor supervisor{link, channel, reports, pollTimer, messages};
 
     explicit Station(bool portPresent) : ChannelRig(true)

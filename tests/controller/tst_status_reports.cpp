@@ -1,8 +1,8 @@
-#include "tests/support/axis_fixture.h"
-#include "core/station_settings.h"
-#include "core/station_state.h"
 #include "controller/status_reports.h"
+#include "core/station_error.h"
+#include "core/station_settings.h"
 #include "core/trace_log.h"
+#include "tests/support/axis_fixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -11,16 +11,17 @@ namespace {
 
 const QString EmergencyStop = QStringLiteral("Аварийный стоп");
 
-struct Expected
+using Expected = MachineStatus; // inputs, outputs, position in tenths
+
+// Puts the reader at input byte 4, position 77.7 mm (2473 pulses) and output byte 9.
+void seed(StatusReports &reports)
 {
-    int din;
-    int posTenths;
-    int outByte;
-};
+    reports.readPacket(QStringLiteral("GET_ALL;getIn 4;Pos 2473;setOut 9"));
+}
 
 } // namespace
 
-Q_DECLARE_METATYPE(Expected)
+Q_DECLARE_METATYPE(MachineStatus)
 
 class StatusReportsTest : public QObject
 {
@@ -29,61 +30,61 @@ private slots:
     void reports_data()
     {
         QTest::addColumn<QStringList>("packets");
-        QTest::addColumn<Expected>("expected"); // starting from din 4, pos 777, out 9
+        QTest::addColumn<Expected>("expected"); // starting from inputs 4, outputs 9, position 777
         QTest::addColumn<QStringList>("notices");
         QTest::addColumn<QStringList>("trace");
 
         const QString none;
         QTest::newRow("full report, visited right to left")
-            << QStringList{QStringLiteral("GET_ALL;getIn 5;Pos 31830;setOut 2")} << Expected{5, 10000, 2}
+            << QStringList{QStringLiteral("GET_ALL;getIn 5;Pos 31830;setOut 2")} << Expected{5, 2, 10000}
             << QStringList{EmergencyStop, EmergencyStop, none, none} << QStringList{};
         QTest::newRow("emergency stop from bit 1")
-            << QStringList{QStringLiteral("GET_ALL;getIn 4")} << Expected{4, 777, 9}
+            << QStringList{QStringLiteral("GET_ALL;getIn 4")} << Expected{4, 9, 777}
             << QStringList{EmergencyStop, EmergencyStop} << QStringList{};
         QTest::newRow("leftmost of a repeated name wins")
-            << QStringList{QStringLiteral("GET_ALL;getIn 1;getIn 0")} << Expected{1, 777, 9}
+            << QStringList{QStringLiteral("GET_ALL;getIn 1;getIn 0")} << Expected{1, 9, 777}
             << QStringList{EmergencyStop, none, none} << QStringList{};
         QTest::newRow("empty packet is an empty trace line")
-            << QStringList{QString()} << Expected{4, 777, 9} << QStringList{} << QStringList{QString()};
-        QTest::newRow("no echo: traced only") << QStringList{QStringLiteral("getIn 5")} << Expected{4, 777, 9}
+            << QStringList{QString()} << Expected{4, 9, 777} << QStringList{} << QStringList{QString()};
+        QTest::newRow("no echo: traced only") << QStringList{QStringLiteral("getIn 5")} << Expected{4, 9, 777}
                                               << QStringList{} << QStringList{QStringLiteral("getIn 5")};
         QTest::newRow("other packets traced trimmed")
-            << QStringList{QStringLiteral("  HELLO\r\n")} << Expected{4, 777, 9} << QStringList{}
+            << QStringList{QStringLiteral("  HELLO\r\n")} << Expected{4, 9, 777} << QStringList{}
             << QStringList{QStringLiteral("HELLO")};
         QTest::newRow("position of 8 characters is 0")
-            << QStringList{QStringLiteral("GET_ALL;Pos 12345678")} << Expected{4, 0, 9}
+            << QStringList{QStringLiteral("GET_ALL;Pos 12345678")} << Expected{4, 9, 0}
             << QStringList{EmergencyStop, EmergencyStop} << QStringList{};
         QTest::newRow("position of 7 characters converts")
-            << QStringList{QStringLiteral("GET_ALL;Pos 1234567")} << Expected{4, 387851, 9}
+            << QStringList{QStringLiteral("GET_ALL;Pos 1234567")} << Expected{4, 9, 387851}
             << QStringList{EmergencyStop, EmergencyStop} << QStringList{};
         QTest::newRow("negative position")
-            << QStringList{QStringLiteral("GET_ALL;Pos -123456")} << Expected{4, -38785, 9}
+            << QStringList{QStringLiteral("GET_ALL;Pos -123456")} << Expected{4, 9, -38785}
             << QStringList{EmergencyStop, EmergencyStop} << QStringList{};
         QTest::newRow("any item starting with Pos, any separator")
-            << QStringList{QStringLiteral("GET_ALL;Posx31830")} << Expected{4, 10000, 9}
+            << QStringList{QStringLiteral("GET_ALL;Posx31830")} << Expected{4, 9, 10000}
             << QStringList{EmergencyStop, EmergencyStop} << QStringList{};
         QTest::newRow("names are case-sensitive")
-            << QStringList{QStringLiteral("GET_ALL;getin 5")} << Expected{4, 777, 9}
+            << QStringList{QStringLiteral("GET_ALL;getin 5")} << Expected{4, 9, 777}
             << QStringList{EmergencyStop, EmergencyStop} << QStringList{};
         QTest::newRow("empty value stops the report at its item")
-            << QStringList{QStringLiteral("GET_ALL;getIn 3;Pos;setOut 7")} << Expected{4, 777, 7}
+            << QStringList{QStringLiteral("GET_ALL;getIn 3;Pos;setOut 7")} << Expected{4, 7, 777}
             << QStringList{EmergencyStop, EmergencyStop} << QStringList{};
         QTest::newRow("non-numeric value keeps what was stored to its right")
-            << QStringList{QStringLiteral("GET_ALL;setOut x1;getIn 5")} << Expected{5, 777, 9}
+            << QStringList{QStringLiteral("GET_ALL;setOut x1;getIn 5")} << Expected{5, 9, 777}
             << QStringList{none, none} << QStringList{};
         QTest::newRow("values cut to five characters")
-            << QStringList{QStringLiteral("GET_ALL;getIn 123456;setOut 0000003")} << Expected{12345, 777, 0}
+            << QStringList{QStringLiteral("GET_ALL;getIn 123456;setOut 0000003")} << Expected{12345, 0, 777}
             << QStringList{EmergencyStop, none, none} << QStringList{};
         QTest::newRow("line breaks end items too")
-            << QStringList{QStringLiteral(" GET_ALL\r\ngetIn 9\nsetOut 1;")} << Expected{9, 777, 1}
+            << QStringList{QStringLiteral(" GET_ALL\r\ngetIn 9\nsetOut 1;")} << Expected{9, 1, 777}
             << QStringList{EmergencyStop, none, none} << QStringList{};
         QTest::newRow("two separators make an empty item")
-            << QStringList{QStringLiteral("GET_ALL;;getIn 5")} << Expected{5, 777, 9} << QStringList{none, none, none}
+            << QStringList{QStringLiteral("GET_ALL;;getIn 5")} << Expected{5, 9, 777} << QStringList{none, none, none}
             << QStringList{};
         QTest::newRow("a failed report does not disturb the next")
             << QStringList{QStringLiteral("GET_ALL;getIn 5;Pos 12x;setOut 3"),
                            QStringLiteral("GET_ALL;getIn 7;Pos 9549;setOut 2")}
-            << Expected{7, 3000, 2}
+            << Expected{7, 2, 3000}
             << QStringList{EmergencyStop, EmergencyStop, EmergencyStop, EmergencyStop, none, none} << QStringList{};
     }
     void reports()
@@ -94,21 +95,17 @@ private slots:
         QFETCH(QStringList, trace);
 
         const StationSettings settings = exampleAxis();
-        StationState state;
-        state.machineInputs = 4;
-        state.actualPositionTenths = 777;
-        state.controllerOutputs = 9;
         TraceLog traceLog;
-        StatusReports reports(state, settings, traceLog);
+        StatusReports reports(settings, traceLog);
+        seed(reports);
+        QCOMPARE(reports.status(), (Expected{4, 9, 777}));
         QSignalSpy noticeSpy(&reports, &StatusReports::emergencyNoticeChanged);
         QSignalSpy stageSpy(&reports, &StatusReports::stageReceived);
 
         for (const QString &packet : packets)
             reports.readPacket(packet);
 
-        QCOMPARE(state.machineInputs, expected.din);
-        QCOMPARE(state.actualPositionTenths, expected.posTenths);
-        QCOMPARE(state.controllerOutputs, expected.outByte);
+        QCOMPARE(reports.status(), expected);
         QStringList shownNotices;
         for (const QList<QVariant> &args : noticeSpy)
             shownNotices << args.at(0).toString();
@@ -120,9 +117,8 @@ private slots:
     void stagePacketShowsUntrimmedAndTracesTwice()
     {
         StationSettings settings;
-        StationState state;
         TraceLog traceLog;
-        StatusReports reports(state, settings, traceLog);
+        StatusReports reports(settings, traceLog);
         QSignalSpy stageSpy(&reports, &StatusReports::stageReceived);
         QSignalSpy noticeSpy(&reports, &StatusReports::emergencyNoticeChanged);
 
@@ -132,7 +128,89 @@ private slots:
         QCOMPARE(stageSpy.at(0).at(0).toString(), QStringLiteral(" STAGE 3 "));
         QCOMPARE(traceLog.lines(), (QStringList{QStringLiteral("STAGE =  STAGE 3 "), QStringLiteral("STAGE 3")}));
         QCOMPARE(noticeSpy.count(), 0);
-        QCOMPARE(state.machineInputs, 0);
+        QCOMPARE(reports.status(), MachineStatus{});
+    }
+
+    // Listeners hear the values with the news, once per report that changed
+    // one; a complete report also says the controller answers.
+    void statusChangedCarriesTheValues_data()
+    {
+        QTest::addColumn<QStringList>("packets");
+        QTest::addColumn<QList<MachineStatus>>("carried"); // starting from inputs 4, outputs 9, position 777
+        QTest::addColumn<int>("completeReports");
+        QTest::newRow("full report") << QStringList{QStringLiteral("GET_ALL;getIn 5;Pos 31830;setOut 2")}
+                                     << QList<MachineStatus>{{5, 2, 10000}} << 1;
+        QTest::newRow("the same values again")
+            << QStringList{QStringLiteral("GET_ALL;getIn 4;Pos 2473;setOut 9")} << QList<MachineStatus>{} << 1;
+        QTest::newRow("ended early with a value stored")
+            << QStringList{QStringLiteral("GET_ALL;getIn 3;Pos;setOut 7")} << QList<MachineStatus>{{4, 7, 777}} << 0;
+        QTest::newRow("ended early with nothing stored")
+            << QStringList{QStringLiteral("GET_ALL;getIn 5;Pos x")} << QList<MachineStatus>{} << 0;
+        QTest::newRow("stage and other packets")
+            << QStringList{QStringLiteral("STAGE 3"), QStringLiteral("getIn 5")} << QList<MachineStatus>{} << 0;
+        QTest::newRow("one per report, in order")
+            << QStringList{QStringLiteral("GET_ALL;getIn 129"), QStringLiteral("GET_ALL;Pos 9549;setOut 0")}
+            << QList<MachineStatus>{{129, 9, 777}, {129, 0, 3000}} << 0;
+    }
+    void statusChangedCarriesTheValues()
+    {
+        QFETCH(QStringList, packets);
+        QFETCH(QList<MachineStatus>, carried);
+        QFETCH(int, completeReports);
+        const StationSettings settings = exampleAxis();
+        TraceLog traceLog;
+        StatusReports reports(settings, traceLog);
+        seed(reports);
+        QSignalSpy changes(&reports, &StatusReports::statusChanged);
+        QSignalSpy complete(&reports, &StatusReports::statusReportRead);
+
+        for (const QString &packet : packets)
+            reports.readPacket(packet);
+
+        QList<MachineStatus> heard;
+        for (const QList<QVariant> &args : changes)
+            heard << args.at(0).value<MachineStatus>();
+        QCOMPARE(heard, carried);
+        QCOMPARE(complete.size(), completeReports);
+    }
+
+    // Axis settings that give no conversion end the report with their error;
+    // what it read before that is still told.
+    void reportEndedByTheConversionErrorStillTellsTheChange()
+    {
+        StationSettings settings = exampleAxis();
+        settings.pinionTeeth = 0;
+        TraceLog traceLog;
+        StatusReports reports(settings, traceLog);
+        QSignalSpy changes(&reports, &StatusReports::statusChanged);
+        QVERIFY_THROWS_EXCEPTION(StationError, reports.readPacket(QStringLiteral("GET_ALL;getIn 1;Pos 5;setOut 3")));
+        QCOMPARE(reports.status(), (MachineStatus{0, 3, 0}));
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().at(0).value<MachineStatus>(), (MachineStatus{0, 3, 0}));
+    }
+
+    // The input bits the station acts on: bit 1 the emergency-stop circuit,
+    // bit 3 the saw out of the cut, bit 8 a piece at the stop.
+    void inputBits_data()
+    {
+        QTest::addColumn<int>("inputs");
+        QTest::addColumn<bool>("emergencyStopClear");
+        QTest::addColumn<bool>("sawOut");
+        QTest::addColumn<bool>("material");
+        QTest::newRow("5: circuit closed, saw out") << 5 << true << true << false;
+        QTest::newRow("4: emergency stop") << 4 << false << true << false;
+        QTest::newRow("128: material only") << 128 << false << false << true;
+        QTest::newRow("300 reads as all bits set") << 300 << true << true << true;
+        QTest::newRow("-1 reads as all bits clear") << -1 << false << false << false;
+    }
+    void inputBits()
+    {
+        QFETCH(int, inputs);
+        MachineStatus status;
+        status.inputs = inputs;
+        QTEST(status.emergencyStopClear(), "emergencyStopClear");
+        QTEST(status.sawOut(), "sawOut");
+        QTEST(status.material(), "material");
     }
 };
 

@@ -1,12 +1,11 @@
-#include "tests/support/axis_fixture.h"
 #include "controller/command_channel.h"
-#include "dialogs/keypad_window.h"
-#include "tests/support/recording_link.h"
-#include "tests/support/recording_messages.h"
 #include "core/station_settings.h"
-#include "core/station_state.h"
 #include "core/station_timer.h"
 #include "core/trace_log.h"
+#include "dialogs/keypad_window.h"
+#include "tests/support/axis_fixture.h"
+#include "tests/support/recording_link.h"
+#include "tests/support/recording_messages.h"
 #include "tests/support/virtual_clock.h"
 
 #include <QDialog>
@@ -28,17 +27,19 @@ struct KeypadStation
         settings.minLengthMm = QStringLiteral("150");
         settings.maxLengthMm = QStringLiteral("6000");
         // The working download went out already: a send is the command twice.
-        state.workingParamsSent = true;
+        channel.lowerStop();
+        link.clear();
+        // The poll runs as the operator types; the window itself never touches it.
+        pollTimer.setEnabled(true);
     }
 
     StationSettings settings = exampleAxis();
-    StationState state;
     TraceLog trace;
     RecordingMessages messages;
     RecordingLink link;
     StationTimer pollTimer{100, false};
-    CommandChannel channel{link, settings, state, pollTimer, trace, messages};
-    KeypadWindow window{channel, link, settings, pollTimer, messages};
+    CommandChannel channel{link, settings, pollTimer, trace, messages};
+    KeypadWindow window{channel, settings, messages};
 };
 
 // Shows the window and waits until the platform has really given it the
@@ -132,17 +133,19 @@ void TestKeypadWindow::layoutAsDesigned()
 void TestKeypadWindow::sendButtonSendsTheTypedLengthAndCloses()
 {
     KeypadStation &s = *m_station;
-    s.state.targetMm = 1500;
+    QList<bool> pollOnAtWrite;
+    s.link.onWrite = [&](const QString &) { pollOnAtWrite << s.pollTimer.isEnabled(); };
     typeOnKeypad(QStringLiteral("2500.5"));
     QCOMPARE(s.window.lengthEntry->text(), QStringLiteral("2500.5"));
 
     QTest::mouseClick(s.window.sendButton, Qt::LeftButton);
 
-    // One positioning and nothing else: no stop-up, the current position untouched.
+    // One positioning and nothing else: no stop-up.
     QCOMPARE(s.link.texts(), twice(QStringLiteral("setPos79593")));
+    QCOMPARE(pollOnAtWrite, (QList<bool>{false, false}));
+    QVERIFY(s.channel.holdsOperatorTarget());
     QVERIFY(!s.window.isVisible());
     QVERIFY(s.pollTimer.isEnabled());
-    QCOMPARE(double(s.state.targetMm), 1500.0);
     QCOMPARE(s.window.lengthEntry->text(), QStringLiteral("2500.5"));
     QCOMPARE(s.messages.total(), 0);
 }
@@ -246,9 +249,9 @@ void TestKeypadWindow::badEntry()
     QVERIFY(s.link.texts().isEmpty());
     QVERIFY(s.window.isVisible());
     QCOMPARE(s.window.lengthEntry->text(), entry);
-    // The send button had switched the poll off: it runs again at once. The
-    // Enter key never touches it.
-    QCOMPARE(s.pollTimer.isEnabled(), !enterKey);
+    // Nothing went out: the poll was never held.
+    QVERIFY(s.pollTimer.isEnabled());
+    QVERIFY(!s.channel.holdsOperatorTarget());
 }
 
 void TestKeypadWindow::failedSend_data()
@@ -303,10 +306,12 @@ void TestKeypadWindow::failedSend()
     QFETCH(QStringList, errors);
     KeypadStation &s = *m_station;
     s.settings.minLengthMm = minSize;
+    if (downloadDue) {
+        // A homing leaves the controller at the homing speeds.
+        s.channel.home();
+        s.link.clear();
+    }
     s.link.setOpen(portOpen);
-    if (downloadDue)
-        s.state.workingParamsSent = false;
-    s.pollTimer.setEnabled(true);
     typeOnKeypad(entry);
     if (enterKey)
         QTest::keyClick(s.window.lengthEntry, Qt::Key_Return);
@@ -318,6 +323,7 @@ void TestKeypadWindow::failedSend()
     QCOMPARE(s.messages.messages, messages);
     QCOMPARE(s.messages.errors, errors);
     QVERIFY(s.pollTimer.isEnabled());
+    QVERIFY(!s.channel.holdsOperatorTarget());
     QVERIFY(s.window.isVisible());
     QCOMPARE(s.window.lengthEntry->text(), entry);
 }
@@ -330,7 +336,7 @@ void TestKeypadWindow::escapeClosesWithoutSending()
 
     QVERIFY(!s.window.isVisible());
     QVERIFY(s.link.texts().isEmpty());
-    QVERIFY(!s.pollTimer.isEnabled());
+    QVERIFY(s.pollTimer.isEnabled());
     QCOMPARE(s.messages.total(), 0);
 }
 

@@ -1,15 +1,14 @@
-#include "dialogs/clickable_label.h"
 #include "controller/command_channel.h"
+#include "core/station_settings.h"
+#include "core/station_timer.h"
+#include "core/trace_log.h"
+#include "database/settings_store.h"
+#include "database/station_database.h"
+#include "dialogs/clickable_label.h"
 #include "dialogs/machine_settings_window.h"
 #include "tests/support/recording_link.h"
 #include "tests/support/recording_messages.h"
-#include "database/settings_store.h"
-#include "database/station_database.h"
-#include "core/station_settings.h"
-#include "core/station_state.h"
-#include "core/station_timer.h"
 #include "tests/support/temp_station.h"
-#include "core/trace_log.h"
 #include "tests/support/virtual_clock.h"
 
 #include <QCheckBox>
@@ -58,15 +57,16 @@ struct SettingsStation
     }
 
     QString path;
+    // The trace lines before the test's own actions.
+    QStringList traceBefore;
     StationDatabase database;
     StationSettings settings;
-    StationState state;
     TraceLog trace;
     RecordingMessages messages;
     RecordingLink link;
     StationTimer pollTimer{100, false};
     StationTimer testModeTimer{7000, false};
-    CommandChannel channel{link, settings, state, pollTimer, trace, messages};
+    CommandChannel channel{link, settings, pollTimer, trace, messages};
     QList<QWidget *> designerOpenedOver;
     MachineSettingsWindow window{settings,
                                  channel,
@@ -142,7 +142,9 @@ void TestMachineSettingsWindow::init()
     QVERIFY(QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner));
     m_station = std::make_unique<SettingsStation>(database);
     // The working download went out already: homing is what resets it.
-    m_station->state.workingParamsSent = true;
+    m_station->channel.lowerStop();
+    m_station->link.clear();
+    m_station->traceBefore = m_station->trace.lines();
 }
 
 void TestMachineSettingsWindow::cleanup()
@@ -196,8 +198,8 @@ void TestMachineSettingsWindow::zeroIsSentStoredAndTraced()
     QCOMPARE(s.messages.total(), 0);
     QCOMPARE(s.window.zeroEntry->text(), shown);
     QCOMPARE(s.link.texts(), settingsZeroHoming(pulses));
-    QCOMPARE(s.state.workingParamsSent, false);
-    QCOMPARE(s.channel.HomedFlag(), 1);
+    QVERIFY(!s.channel.holdsWorkingSpeeds());
+    QCOMPARE(s.channel.homedFlag(), 1);
     QVERIFY(s.pollTimer.isEnabled());
 
     const QString statement = QStringLiteral("update VARIABLES s set s.VAR_STR = '") + shown +
@@ -240,8 +242,8 @@ void TestMachineSettingsWindow::zeroRefused_data()
     QTest::newRow("port closed") << QStringLiteral("1000") << false << portNotOpenText();
 }
 
-// Nothing is sent, stored or changed; only a closed port, found at the first
-// write, leaves the poll stopped as the homing had switched it off.
+// Nothing is sent, stored or changed, and the poll runs on: also when a
+// closed port, found at the first write, ends the homing.
 void TestMachineSettingsWindow::zeroRefused()
 {
     QFETCH(QString, typed);
@@ -256,9 +258,9 @@ void TestMachineSettingsWindow::zeroRefused()
 
     QCOMPARE(s.messages.errors, QStringList{error});
     QVERIFY(s.link.texts().isEmpty());
-    QCOMPARE(s.state.workingParamsSent, true);
-    QCOMPARE(s.pollTimer.isEnabled(), portOpen);
-    QVERIFY(s.trace.lines().isEmpty());
+    QVERIFY(s.channel.holdsWorkingSpeeds());
+    QVERIFY(s.pollTimer.isEnabled());
+    QCOMPARE(s.trace.lines(), s.traceBefore);
     QCOMPARE(s.rows(QStringLiteral("ZERO")), QStringList{QStringLiteral("0")});
     QCOMPARE(double(s.settings.zeroMm), 0.0);
 }
@@ -273,7 +275,7 @@ void TestMachineSettingsWindow::zeroSentButDatabaseDown()
 
     QCOMPARE(s.messages.errors.size(), 1);
     QCOMPARE(s.link.texts(), settingsZeroHoming(QStringLiteral("31830")));
-    QCOMPARE(s.state.workingParamsSent, false);
+    QVERIFY(!s.channel.holdsWorkingSpeeds());
     QVERIFY(s.pollTimer.isEnabled());
     QCOMPARE(double(s.settings.zeroMm), 0.0);
     s.database.connect(s.path, QString());

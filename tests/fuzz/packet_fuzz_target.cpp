@@ -6,10 +6,9 @@
 // make the conversions fail), byte 1 the chunk size, the rest is the stream.
 
 #include "controller/packet_splitter.h"
+#include "controller/status_reports.h"
 #include "core/station_error.h"
 #include "core/station_settings.h"
-#include "core/station_state.h"
-#include "controller/status_reports.h"
 #include "core/trace_log.h"
 
 #include <cstddef>
@@ -35,9 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const StationSettings settings = axisFor(data[0]);
     const std::size_t chunk = std::size_t(data[1] % 64) + 1;
-    StationState state;
     TraceLog trace;
-    StatusReports reports(state, settings, trace);
+    StatusReports reports(settings, trace);
     PacketSplitter splitter;
 
     for (std::size_t at = 2; at < size; at += chunk) {

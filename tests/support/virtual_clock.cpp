@@ -64,7 +64,7 @@ void VirtualClock::pause(int ms)
 {
     const qint64 endMs = m_nowMs + std::max(ms, 0);
     pauses.append({m_nowMs, ms});
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     while (Ticker *ticker = nextDue(endMs)) {
         m_nowMs = std::max(m_nowMs, ticker->dueMs);
         // A tick missed while a nested pause held the clock is dropped, as
@@ -73,7 +73,7 @@ void VirtualClock::pause(int ms)
         if (ticker->dueMs <= m_nowMs)
             ticker->dueMs = m_nowMs + std::max(ticker->intervalMs, 1);
         ticker->onTick();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     m_nowMs = std::max(m_nowMs, endMs);
 }

@@ -6,15 +6,18 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // The axis simulator's machine in the test's own process, on the station
 // clock (a test's virtual clock): every write is split into commands as the
 // simulator splits its line and runs on the machine, and the machine's
 // packets come back as queued events, as they would from a port. The
-// automatic cycle with realistic cut times, motion twenty times as fast.
+// automatic cycle with realistic cut times, motion twenty times as fast,
+// unless the test plays the operator and the saw itself.
 class MachineLink : public AxisLink
 {
 public:
-    MachineLink()
+    explicit MachineLink(bool automatic = true) : machine({300, 800, 500, 20}, automatic)
     {
         QObject::connect(&machine, &AxisMachine::packetToSend, this, [this](const QByteArray &packet) {
             const QString inner = QString::fromLatin1(packet.mid(1, packet.size() - 2));
@@ -29,6 +32,8 @@ public:
 
     void write(const QString &text) override
     {
+        if (onWrite)
+            onWrite(text);
         // One write is one whole command: nothing more of it is coming.
         QList<CommandStream::Command> commands = m_stream.feed(text.toLatin1(), stationClock().nowNs());
         commands += m_stream.flush();
@@ -38,8 +43,10 @@ public:
         }
     }
 
-    AxisMachine machine{{300, 800, 500, 20}, true};
+    AxisMachine machine;
     QStringList received;
+    // Called with every write before the machine has it.
+    std::function<void(const QString &)> onWrite;
 
 private:
     CommandStream m_stream;

@@ -97,7 +97,8 @@ int main(int argc, char *argv[])
                           1000,
                           10000,
                           PositionOutcome::Cut,
-                          1};
+                          1,
+                          QString()};
     for (int i = 0; i < positions; ++i) {
         QElapsedTimer timer;
         timer.start();

@@ -4,13 +4,11 @@
 #include "workflow/cycle_monitor.h"
 #include "demo_start_folder.h"
 #include "core/handler_guard.h"
-#include "dialogs/keypad_window.h"
-#include "dialogs/machine_settings_window.h"
-#include "app/main_window.h"
+#include "app/named_control.h"
+#include "app/station.h"
 #include "app/shift_report_window.h"
 #include "shots.h"
 #include "simulator_child.h"
-#include "app/station_context.h"
 #include "core/station_error.h"
 
 #include <QDir>
@@ -27,25 +25,15 @@ namespace {
 // station leaves for the task bar.
 constexpr QSize MainWindowSize(1366, 768);
 
-// The station's windows as the program entry makes them.
-struct StationWindows
+template <typename Control> Control &control(const Station &station, const char *name)
 {
-    StationWindows(StationContext &station, CapturedMessages &messages, const QString &jobFile)
-        : mainWindow(station, messages, [jobFile](const QString &) { return jobFile; }),
-          keypad(mainWindow.commandChannel, mainWindow.axisLink, station.settings, mainWindow.pollTimer, messages,
-                 &mainWindow),
-          machineSettings(station.settings, mainWindow.commandChannel, mainWindow.database, station.trace,
-                          mainWindow.testModeTimer, messages, mainWindow.stickerDesigner(), &mainWindow)
-    {
-        messages.setParentWindow(&mainWindow);
-        machineSettings.setShiftReportOpener(mainWindow.shiftReport());
-        mainWindow.setSideWindows(&keypad, &machineSettings);
-    }
+    return namedControl<Control>(station.mainWindow, QString::fromLatin1(name));
+}
 
-    MainWindow mainWindow;
-    KeypadWindow keypad;
-    MachineSettingsWindow machineSettings;
-};
+QLabel &label(const Station &station, const char *name)
+{
+    return control<QLabel>(station, name);
+}
 
 void requireQuiet(const CapturedMessages &messages, const QString &step)
 {
@@ -60,37 +48,39 @@ void settle()
     waitUntil([&ticks] { return ++ticks > 20; }, QStringLiteral("the windows to settle"));
 }
 
-void waitForArrival(const MainWindow &form)
+void waitForArrival(const Station &station)
 {
     waitUntil(
-        [&form] {
-            return form.stageLabel->text() == QStringLiteral("STAGE 3") &&
-                   !CycleMonitor::awayFromTarget(form.targetLength->text(), form.actualPosition->text());
+        [&station] {
+            return label(station, "stageLabel").text() == QStringLiteral("STAGE 3") &&
+                   !CycleMonitor::awayFromTarget(station.workflow.session.shownTarget(),
+                                                 station.reports.status().positionTenths);
         },
-        QStringLiteral("the axis to reach ") + form.targetLength->text());
+        QStringLiteral("the axis to reach ") + label(station, "targetLength").text());
 }
 
-void waitForFlags(const MainWindow &form, const QString &flags)
+void waitForFlags(const Station &station, const QString &flags)
 {
-    waitUntil([&form, &flags] { return form.cycleFlagsLine->text() == flags; }, QStringLiteral("the flags ") + flags);
+    waitUntil([&station, &flags] { return label(station, "cycleFlagsLine").text() == flags; },
+              QStringLiteral("the flags ") + flags);
 }
 
 // The machine's inputs through the simulator's console: a piece comes in,
 // the stop goes down by itself; the saw cuts and the next position follows.
-void cutThePiece(const MainWindow &form, SimulatorChild &simulator)
+void cutThePiece(const Station &station, SimulatorChild &simulator)
 {
-    const int row = form.positionList->currentRow();
+    const int row = station.workflow.session.currentIndex();
     simulator.input("material 0");
     simulator.input("sawout 1");
-    waitUntil([&form, row] { return form.positionList->currentRow() == row + 1; },
+    waitUntil([&station, row] { return station.workflow.session.currentIndex() == row + 1; },
               QStringLiteral("the automatic advance"));
     simulator.input("sawout 0");
 }
 
-void pieceIn(const MainWindow &form, SimulatorChild &simulator)
+void pieceIn(const Station &station, SimulatorChild &simulator)
 {
     simulator.input("material 1");
-    waitForFlags(form, QStringLiteral("vyhod_pila = 0 Perehod = 1 mat = 1"));
+    waitForFlags(station, QStringLiteral("vyhod_pila = 0 Perehod = 1 mat = 1"));
 }
 
 void typeOnKeypad(KeypadWindow &keypad, const QString &digits)
@@ -105,32 +95,33 @@ void typeOnKeypad(KeypadWindow &keypad, const QString &digits)
         throw StationError(QStringLiteral("The keypad shows \"") + keypad.lengthEntry->text() + QStringLiteral("\""));
 }
 
-void takeMainWindowShots(MainWindow &form, SimulatorChild &simulator, CapturedMessages &messages, const QDir &images)
+void takeMainWindowShots(Station &station, SimulatorChild &simulator, CapturedMessages &messages, const QDir &images)
 {
-    form.jobButton->click();
+    MainWindow &form = station.mainWindow;
+    control<QToolButton>(station, "jobButton").click();
     requireQuiet(messages, QStringLiteral("job import"));
-    waitForArrival(form);
-    form.nextButton->click();
-    waitForArrival(form);
-    pieceIn(form, simulator);
-    cutThePiece(form, simulator);
-    waitForArrival(form);
-    pieceIn(form, simulator);
+    waitForArrival(station);
+    control<QToolButton>(station, "nextButton").click();
+    waitForArrival(station);
+    pieceIn(station, simulator);
+    cutThePiece(station, simulator);
+    waitForArrival(station);
+    pieceIn(station, simulator);
     settle();
     saveShot(form.grab().toImage(), images.filePath(QStringLiteral("main-window.png")));
 
     // The next position, stopped half-way by the emergency stop.
-    cutThePiece(form, simulator);
-    const long double halfWay = form.targetLength->text().toDouble() - 500;
-    waitUntil([&form, halfWay] { return form.actualPosition->text().toDouble() > halfWay; },
+    cutThePiece(station, simulator);
+    const long double halfWay = station.workflow.session.shownTarget() - 500;
+    waitUntil([&station, halfWay] { return station.reports.status().positionTenths / 10.0L > halfWay; },
               QStringLiteral("the axis to move"));
     simulator.input("estop 1");
-    waitUntil([&form] { return form.emergencyStopLabel->text() == QStringLiteral("Аварийный стоп"); },
+    waitUntil([&station] { return label(station, "emergencyStopLabel").text() == QStringLiteral("Аварийный стоп"); },
               QStringLiteral("the emergency-stop notice"));
-    form.traceButton->click();
+    control<QToolButton>(station, "traceButton").click();
     settle();
     saveShot(form.grab().toImage(), images.filePath(QStringLiteral("main-window-emergency-stop.png")));
-    form.traceButton->click();
+    control<QToolButton>(station, "traceButton").click();
     simulator.input("estop 0");
     requireQuiet(messages, QStringLiteral("automatic cycle"));
 }
@@ -138,18 +129,19 @@ void takeMainWindowShots(MainWindow &form, SimulatorChild &simulator, CapturedMe
 // The line pulled in the middle of the order: the loss message as a real
 // box, the main window with the link indicator and the greyed figures, then
 // the line back and the station answering again.
-void takeLinkLostShots(MainWindow &form, SimulatorChild &simulator, CapturedMessages &messages, const QDir &images)
+void takeLinkLostShots(Station &station, SimulatorChild &simulator, CapturedMessages &messages, const QDir &images)
 {
+    const MainWindow &form = station.mainWindow;
     messages.captureNextBox(images.filePath(QStringLiteral("message-link-lost.png")));
     simulator.input("drop");
-    waitUntil([&form] { return form.linkSupervisor.state() == LinkSupervisor::LinkState::Lost; },
+    waitUntil([&station] { return station.linkSupervisor.state() == LinkSupervisor::LinkState::Lost; },
               QStringLiteral("the link to be lost"));
     if (!messages.captured())
         throw StationError(QStringLiteral("the loss of the link was not told"));
     settle();
     saveShot(form.grab().toImage(), images.filePath(QStringLiteral("main-window-link-lost.png")));
     simulator.input("return");
-    waitUntil([&form] { return form.linkSupervisor.state() == LinkSupervisor::LinkState::Answering; },
+    waitUntil([&station] { return station.linkSupervisor.state() == LinkSupervisor::LinkState::Answering; },
               QStringLiteral("the link to come back"));
     requireQuiet(messages, QStringLiteral("link back"));
 }
@@ -162,10 +154,10 @@ void openByButton(QToolButton *button, const QWidget &window)
     settle();
 }
 
-void takeKeypadShots(StationWindows &windows, CapturedMessages &messages, const QDir &images)
+void takeKeypadShots(Station &station, CapturedMessages &messages, const QDir &images)
 {
-    KeypadWindow &keypad = windows.keypad;
-    openByButton(windows.mainWindow.keypadButton, keypad);
+    KeypadWindow &keypad = station.keypad;
+    openByButton(&control<QToolButton>(station, "keypadButton"), keypad);
     typeOnKeypad(keypad, QStringLiteral("1450.5"));
     settle();
     saveShot(keypad.grab().toImage(), images.filePath(QStringLiteral("keypad.png")));
@@ -179,19 +171,19 @@ void takeKeypadShots(StationWindows &windows, CapturedMessages &messages, const 
     requireQuiet(messages, QStringLiteral("keypad"));
 }
 
-void takeSettingsShot(StationWindows &windows, CapturedMessages &messages, const QDir &images)
+void takeSettingsShot(Station &station, CapturedMessages &messages, const QDir &images)
 {
-    MachineSettingsWindow &settings = windows.machineSettings;
-    openByButton(windows.mainWindow.settingsButton, settings);
+    MachineSettingsWindow &settings = station.machineSettings;
+    openByButton(&control<QToolButton>(station, "settingsButton"), settings);
     saveShot(settings.grab().toImage(), images.filePath(QStringLiteral("settings-window.png")));
     settings.close();
     requireQuiet(messages, QStringLiteral("settings window"));
 }
 
 // The shift report of the positions cut for the main window's shots.
-void takeShiftReportShot(MainWindow &form, CapturedMessages &messages, const QDir &images)
+void takeShiftReportShot(Station &station, CapturedMessages &messages, const QDir &images)
 {
-    ShiftReportWindow report(form.database, messages, &form);
+    ShiftReportWindow report(station.database, messages, &station.mainWindow);
     report.showReport();
     report.show();
     settle();
@@ -201,15 +193,14 @@ void takeShiftReportShot(MainWindow &form, CapturedMessages &messages, const QDi
 
 // Position 6 of the first order has a normal and a remnant label; the
 // second order's glass is laminated (4LAM4), which the sticker highlights.
-void takeStickerShot(MainWindow &form, CapturedMessages &messages, const QDir &images)
+void takeStickerShot(Station &station, CapturedMessages &messages, const QDir &images)
 {
-    const StickerTemplate &stickerTemplate = form.stickerReport.stickerTemplate().value();
-    form.positionList->setCurrentRow(5);
-    runGuarded(messages, [&form] { form.workflow().sequencer.goToChosenPosition(); });
-    QList<StickerRow> rows = form.stickerReport.currentRows(stickerTemplate);
-    form.orderList->setCurrentRow(1);
-    runGuarded(messages, [&form] { form.workflow().sequencer.openChosenOrder(); });
-    rows += form.stickerReport.currentRows(stickerTemplate).value(0);
+    const StickerTemplate &stickerTemplate = station.stickerReport.stickerTemplate().value();
+    runGuarded(messages, [&station] { station.workflow.sequencer.goToPosition(5); });
+    QList<StickerRow> rows =
+        station.stickerReport.rowsOf(stickerTemplate, station.workflow.sequencer.currentSticker());
+    runGuarded(messages, [&station] { station.workflow.sequencer.openOrder(1); });
+    rows += station.stickerReport.rowsOf(stickerTemplate, station.workflow.sequencer.currentSticker()).value(0);
     requireQuiet(messages, QStringLiteral("stickers"));
     if (rows.size() != 3)
         throw StationError(QStringLiteral("Expected three label rows, found %1").arg(rows.size()));
@@ -239,18 +230,21 @@ void takeStationScreenshots(const ScenarioPaths &paths)
     // The station takes its start folder from the current directory.
     const QString previous = QDir::currentPath();
     QDir::setCurrent(startDir);
-    StationContext station;
     CapturedMessages messages;
-    StationWindows windows(station, messages, QDir(startDir).filePath(QStringLiteral("jobs/240117.txt")));
+    EventLog events;
+    Station station(startDir, messages, events, [startDir](const QString &) {
+        return QDir(startDir).filePath(QStringLiteral("jobs/240117.txt"));
+    });
+    messages.setParentWindow(&station.mainWindow);
     QDir::setCurrent(previous);
     requireQuiet(messages, QStringLiteral("start-up"));
 
-    windows.mainWindow.resize(MainWindowSize);
-    windows.mainWindow.show();
-    takeMainWindowShots(windows.mainWindow, simulator, messages, images);
-    takeLinkLostShots(windows.mainWindow, simulator, messages, images);
-    takeKeypadShots(windows, messages, images);
-    takeSettingsShot(windows, messages, images);
-    takeShiftReportShot(windows.mainWindow, messages, images);
-    takeStickerShot(windows.mainWindow, messages, images);
+    station.mainWindow.resize(MainWindowSize);
+    station.show();
+    takeMainWindowShots(station, simulator, messages, images);
+    takeLinkLostShots(station, simulator, messages, images);
+    takeKeypadShots(station, messages, images);
+    takeSettingsShot(station, messages, images);
+    takeShiftReportShot(station, messages, images);
+    takeStickerShot(station, messages, images);
 }

@@ -1,11 +1,10 @@
 #include "order_watch.h"
 
-#include "core/station_state.h"
+#include "workflow/order_session.h"
 
 #include <QEventLoop>
-#include <QListWidget>
 
-OrderWatch::OrderWatch(const StationState &state, const QListWidget *positions) : m_state(state), m_positions(positions)
+OrderWatch::OrderWatch(const OrderSession &session) : m_session(session)
 {
     m_clock.start();
     m_timer.setInterval(5);
@@ -15,14 +14,14 @@ OrderWatch::OrderWatch(const StationState &state, const QListWidget *positions) 
 
 void OrderWatch::look()
 {
-    const int row = m_positions->currentRow();
-    const int flag = m_state.stopLowered ? 1 : 0;
+    const int row = m_session.currentIndex();
+    const int flag = m_session.piece() ? 1 : 0;
     if (row != m_lastRow || flag != m_lastFlag) {
         m_lastRow = row;
         m_lastFlag = flag;
         m_lastChangeMs = m_clock.elapsed();
     }
-    const bool atLast = m_positions->count() > 0 && row == m_positions->count() - 1;
+    const bool atLast = !m_session.positions().isEmpty() && row == m_session.positions().size() - 1;
     if (atLast && flag == 1)
         m_loweredAtLast = true;
     if (m_loweredAtLast && flag == 0)

@@ -4,19 +4,18 @@
 #include <QObject>
 #include <QTimer>
 
-class QListWidget;
-struct StationState;
+class OrderSession;
 
 // Watches the cycle monitor work through the current order, as an operator
 // standing at the machine would: the order is done once the stop has come
 // down for the last position's piece and the monitor has let the cut go
-// (stopLowered back to false). Looks every few milliseconds, also inside the
+// (no piece under the stop any more). Looks every few milliseconds, also inside the
 // station's own pauses; the shortest state it must see lasts a whole cut.
 class OrderWatch : public QObject
 {
     Q_OBJECT
 public:
-    OrderWatch(const StationState &state, const QListWidget *positions);
+    explicit OrderWatch(const OrderSession &session);
 
     enum class Outcome
     {
@@ -32,8 +31,7 @@ public:
 private:
     void look();
 
-    const StationState &m_state;
-    const QListWidget *m_positions;
+    const OrderSession &m_session;
     QElapsedTimer m_clock;
     QTimer m_timer;
     bool m_loweredAtLast = false;

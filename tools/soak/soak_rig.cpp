@@ -1,6 +1,6 @@
 #include "soak_rig.h"
 
-#include "app/main_window.h"
+#include "app/station.h"
 #include "core/station_error.h"
 
 #include <QDir>
@@ -31,7 +31,7 @@ SoakRig::SoakRig(const SoakPrograms &programs, const SoakRigOptions &options) : 
 
 SoakRig::~SoakRig()
 {
-    m_form.reset();
+    m_station.reset();
     stopSimulator();
 }
 
@@ -70,8 +70,8 @@ void SoakRig::startStation(JobFileDialog jobDialog)
         // NOLINTNEXTLINE(performance-no-automatic-move)
         jobDialog = [firstJobFile](const QString &) { return firstJobFile; };
     }
-    m_form = std::make_unique<MainWindow>(m_context, m_messages, std::move(jobDialog));
-    m_form->show();
+    m_station = std::make_unique<Station>(QDir::currentPath(), m_messages, m_events, std::move(jobDialog));
+    m_station->show();
 }
 
 QString SoakRig::commandLogPath() const

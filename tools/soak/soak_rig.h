@@ -3,7 +3,7 @@
 #include "counting_messages.h"
 #include "workflow/job_selection.h"
 #include "soak_job.h"
-#include "app/station_context.h"
+#include "core/event_log.h"
 
 #include <QProcess>
 #include <QString>
@@ -11,7 +11,7 @@
 
 #include <memory>
 
-class MainWindow;
+class Station;
 
 // Where the rig finds the programs it runs: the station itself (for its init
 // command), the axis simulator and the picture generator for the job.
@@ -47,8 +47,7 @@ public:
     // The job dialog picks the job's first file unless jobDialog says otherwise.
     void startStation(JobFileDialog jobDialog = {});
 
-    MainWindow &form() { return *m_form; }
-    StationContext &context() { return m_context; }
+    Station &station() { return *m_station; }
     CountingMessages &messages() { return m_messages; }
     const SoakJob &job() const { return m_job; }
 
@@ -67,7 +66,7 @@ private:
     QProcess m_simulator;
     QString m_device;
     SoakJob m_job;
-    StationContext m_context;
+    EventLog m_events;
     CountingMessages m_messages;
-    std::unique_ptr<MainWindow> m_form;
+    std::unique_ptr<Station> m_station;
 };

@@ -5,7 +5,8 @@
 
 #include "controller/axis_units.h"
 #include "command_log_audit.h"
-#include "app/main_window.h"
+#include "app/named_control.h"
+#include "app/station.h"
 #include "order_watch.h"
 #include "process_figures.h"
 #include "run_output.h"
@@ -46,9 +47,9 @@ qint64 fileSize(const QString &path)
 }
 
 // Cuts in the station's cut record so far.
-qint64 cutRecordCount(MainWindow &form)
+qint64 cutRecordCount(Station &station)
 {
-    return form.database
+    return station.database
         .OpenQuery(QStringLiteral("select count(*) from cuts where outcome = ?"), {QStringLiteral("cut")})
         .value(0)
         .value(0)
@@ -96,47 +97,53 @@ struct SoakFigures
 };
 
 // Chooses order row as the operator does: select it and click it.
-void chooseOrder(MainWindow &form, int row)
+void chooseOrder(Station &station, int row)
 {
-    form.orderList->setCurrentRow(row);
-    emit form.orderList->itemClicked(form.orderList->item(row));
+    auto &orders = namedControl<QListWidget>(station.mainWindow, QStringLiteral("orderList"));
+    orders.setCurrentRow(row);
+    emit orders.itemClicked(orders.item(row));
+}
+
+QToolButton &jobButton(Station &station)
+{
+    return namedControl<QToolButton>(station.mainWindow, QStringLiteral("jobButton"));
 }
 
 SoakFigures runSoak(SoakRig &rig, int imports, int printEvery, int stallMs)
 {
     SoakFigures figures;
-    MainWindow &form = rig.form();
-    OrderWatch watch(rig.context().state, form.positionList);
+    Station &station = rig.station();
+    OrderWatch watch(station.workflow.session);
     QElapsedTimer wall;
     wall.start();
     for (int import = 1; import <= imports && !figures.stalled; ++import) {
         const bool printing = printEvery > 0 && (import - 1) % printEvery == 0;
         // The settings are read at every position; flipping the print switch
         // in memory keeps the sticker folder small over thousands of positions.
-        rig.context().settings.printStickers = printing;
+        station.settings.printStickers = printing;
         watch.beginOrder();
-        form.jobButton->click();
+        jobButton(station).click();
         figures.databaseSizes.append(fileSize(rig.databasePath()));
-        figures.cutRecords.append(cutRecordCount(form));
-        for (int row = 0; row < form.orderList->count(); ++row) {
+        figures.cutRecords.append(cutRecordCount(station));
+        for (int row = 0; row < station.workflow.session.orders().size(); ++row) {
             if (row > 0) {
                 watch.beginOrder();
-                chooseOrder(form, row);
+                chooseOrder(station, row);
             }
             if (watch.waitForOrder(stallMs) == OrderWatch::Outcome::Stalled) {
                 figures.stalled = true;
                 // What the station last saw of the machine tells a missed cut
                 // from a piece that never came.
-                const StationState &state = rig.context().state;
+                const MachineStatus &status = station.reports.status();
                 figures.stallNote = QStringLiteral("import %1, order %2, position row %3: nothing moved for %4 ms "
                                                    "(inputs %5, stop lowered %6, saw out %7)")
                                         .arg(import)
                                         .arg(row + 1)
-                                        .arg(form.positionList->currentRow() + 1)
+                                        .arg(station.workflow.session.currentIndex() + 1)
                                         .arg(stallMs)
-                                        .arg(state.machineInputs)
-                                        .arg(state.stopLowered)
-                                        .arg(state.sawOut);
+                                        .arg(status.inputs)
+                                        .arg(station.workflow.session.piece().has_value())
+                                        .arg(status.sawOut());
                 break;
             }
             ++figures.ordersDone;
@@ -187,8 +194,8 @@ bool databaseSteady(const SoakFigures &figures)
 
 int reportSoak(SoakRig &rig, const SoakFigures &figures, int imports, double maxRssGrowthMb)
 {
-    const StationSettings settings = rig.context().settings;
-    const qsizetype traceLines = rig.context().trace.lines().size();
+    const StationSettings settings = rig.station().settings;
+    const qsizetype traceLines = rig.station().trace.lines().size();
     rig.stopSimulator();
     // Only the imports run to their end are held against the log; a stall
     // shows as the positions it left out.
@@ -197,7 +204,7 @@ int reportSoak(SoakRig &rig, const SoakFigures &figures, int imports, double max
         auditPositions(readLoggedCommands(rig.commandLogPath()), expectedSetPos(rig.job(), settings, checkedImports),
                        WritesPerPosition, LowerWritesPerLowering);
     // One record per position cut: none missing, none doubled.
-    const qint64 cutRecords = cutRecordCount(rig.form());
+    const qint64 cutRecords = cutRecordCount(rig.station());
     const qint64 dbFirst = figures.databaseSizes.value(0);
     const qint64 dbLast = figures.databaseSizes.isEmpty() ? 0 : figures.databaseSizes.last();
     const qint64 dbMax = figures.databaseSizes.isEmpty()
@@ -245,8 +252,7 @@ int reportSoak(SoakRig &rig, const SoakFigures &figures, int imports, double max
 // runs on its own. Measures this process's processor time over the window.
 int runIdle(SoakRig &rig, int seconds)
 {
-    MainWindow &form = rig.form();
-    form.jobButton->click();
+    jobButton(rig.station()).click();
     runEventsFor(2000);
     const int getAllBefore = int(readLoggedCommands(rig.commandLogPath()).count(QStringLiteral("GET_ALL")));
     const double cpuBefore = processorSeconds();

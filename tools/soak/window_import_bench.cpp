@@ -3,7 +3,8 @@
 // the longest the station went without handling a status packet meanwhile,
 // and the resident memory before, at the peak and after.
 
-#include "app/main_window.h"
+#include "app/named_control.h"
+#include "app/station.h"
 #include "process_figures.h"
 #include "run_output.h"
 #include "soak_rig.h"
@@ -85,28 +86,30 @@ int main(int argc, char *argv[])
                 .filePath(QStringLiteral("job/") + rig.job().orderNames.first() + QStringLiteral(".txt"));
         int dialogs = 0;
         rig.startStation([&](const QString &) { return dialogs++ == 0 ? smallJob : bigJob; });
-        MainWindow &form = rig.form();
+        Station &station = rig.station();
+        auto &jobButton = namedControl<QToolButton>(station.mainWindow, QStringLiteral("jobButton"));
+        auto &orderList = namedControl<QListWidget>(station.mainWindow, QStringLiteral("orderList"));
         QElapsedTimer clock;
         clock.start();
         QList<qint64> packetsNs;
-        QObject::connect(&form.axisLink, &AxisLink::packetReceived, [&] { packetsNs.append(clock.nsecsElapsed()); });
-        form.jobButton->click();
+        QObject::connect(&station.link, &AxisLink::packetReceived, [&] { packetsNs.append(clock.nsecsElapsed()); });
+        jobButton.click();
         runEventsFor(2000);
 
         qint64 listRefilledNs = -1;
-        QObject::connect(form.orderList->model(), &QAbstractItemModel::rowsInserted, [&] {
+        QObject::connect(orderList.model(), &QAbstractItemModel::rowsInserted, [&] {
             if (listRefilledNs < 0)
                 listRefilledNs = clock.nsecsElapsed();
         });
 
         const qint64 rssBefore = residentBytes();
         const qint64 startNs = clock.nsecsElapsed();
-        form.jobButton->click();
+        jobButton.click();
         const qint64 clickEndNs = clock.nsecsElapsed();
         runEventsFor(2000);
         const qint64 rssAfter = residentBytes();
 
-        out() << "orders=" << form.orderList->count() << Qt::endl
+        out() << "orders=" << orderList.count() << Qt::endl
               << "import_s=" << QString::number(double(listRefilledNs - startNs) / 1e9, 'f', 2) << Qt::endl
               << "click_s=" << QString::number(double(clickEndNs - startNs) / 1e9, 'f', 2) << Qt::endl
               << "longest_poll_gap_ms=" << QString::number(longestGapMs(packetsNs, startNs, listRefilledNs), 'f', 0)

@@ -1,4 +1,4 @@
-#include "workflow/job_file_dialog.h"
+#include "app/job_file_dialog.h"
 
 #include <QFileDialog>
 

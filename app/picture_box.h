@@ -11,9 +11,7 @@ class PictureBox : public QWidget
 public:
     using QWidget::QWidget;
 
-    // Loads a PNG picture; throws StationError naming the file when it is
-    // missing or unreadable (the picture shown so far stays).
-    void loadPicture(const QString &path);
+    void setPicture(const QImage &picture);
 
     const QImage &picture() const { return m_picture; }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+class OperatorMessages;
+class OrderSequencer;
+class OrderSession;
+class QListWidget;
+
+// The order list and the position list as renderings of the order session:
+// the entries as the operators know them, the current position selected and
+// kept in view, positions cut shown green. A choice the operator makes goes
+// to the order sequence by index; nothing is read back out of an entry.
+class SessionLists : public QObject
+{
+    Q_OBJECT
+public:
+    SessionLists(OrderSession &session, OrderSequencer &sequencer, QListWidget *orders, QListWidget *positions,
+                 OperatorMessages &messages, QObject *parent = nullptr);
+
+private:
+    void showOrders();
+    void showPositions();
+    void showCurrent(int index);
+    void markCut(int index);
+
+    OrderSession &m_session;
+    QListWidget *m_orders;
+    QListWidget *m_positions;
+};

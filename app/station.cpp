@@ -1,0 +1,111 @@
+#include "app/station.h"
+
+#include "app/job_file_dialog.h"
+#include "app/kill_process.h"
+#include "app/shift_report_window.h"
+#include "app/whole_window_placement.h"
+#include "core/event_log.h"
+#include "core/handler_guard.h"
+#include "database/settings_store.h"
+#include "labels/sticker_designer.h"
+
+#include <QApplication>
+#include <QScreen>
+
+Station::Station(const QString &startDir, OperatorMessages &messages, EventLog &events, JobFileDialog jobFileDialog)
+    : startFolder(startDir), events(events), messages(messages),
+      stickerReport(startDir, database, startFolder.databasePassword(), messages),
+      cutWriter(database, startFolder.cutJournalPath()),
+      workflow(WorkflowServices{settings, startFolder, database, cutWriter, channel, reports, pollTimer, stickerReport,
+                                trace, events, messages},
+               jobFileDialog ? std::move(jobFileDialog) : makeJobFileDialog(&mainWindow)),
+      mainWindow(workflow, reports, linkSupervisor, trace, messages),
+      keypad(channel, settings, messages, &mainWindow),
+      machineSettings(settings, channel, database, trace, testModeTimer, messages,
+                      [this](QWidget *parent) {
+                          openStickerDesigner(stickerReport, workflow.sequencer.currentSticker(), parent);
+                      },
+                      &mainWindow)
+{
+    connectGuarded(&link, &AxisLink::packetReceived, &reports, messages,
+                   [this](const QString &packet) { reports.readPacket(packet); });
+    workflow.monitor.actOnlyWhile([this] { return linkSupervisor.state() == LinkSupervisor::LinkState::Answering; });
+    machineSettings.setShiftReportOpener(
+        [this](QWidget *parent) { openShiftReport(database, this->messages, parent); });
+    mainWindow.setSideWindows(&keypad, &machineSettings);
+    QObject::connect(&mainWindow, &MainWindow::closeRequested, &mainWindow, [this] { shutDown(); });
+    logLinkEvents();
+    startUp();
+    resumeProductionRecord();
+}
+
+Station::~Station() = default;
+
+void Station::show()
+{
+    mainWindow.show();
+}
+
+// An error in any step shows one error box and skips the remaining steps.
+void Station::startUp()
+{
+    runGuarded(messages, [this] {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        placeWholeWindow(&mainWindow, QRect(0, 0, screen.width(), screen.height() - 20));
+
+        database.disconnect();
+        database.connect(startFolder.database(), startFolder.databasePassword());
+
+        LoadStationSettings(database, settings);
+        checkDisplacementTable(database);
+        pollTimer.setInterval(settings.pollIntervalMs);
+
+        link.setPortName(settings.portName);
+        // A port that is not there yet does not stop the start-up: it is
+        // opened as soon as it appears.
+        linkSupervisor.openAtStartUp();
+
+        mainWindow.setWindowTitle(startFolder.stationName() + u' ' + mainWindow.windowTitle());
+        settings.iniOffset = startFolder.offset();
+
+        stickerReport.loadTemplate();
+    });
+}
+
+// After a restart the stored orders are listed again, with nothing sent:
+// the operator chooses where to go on.
+void Station::resumeProductionRecord()
+{
+    if (!database.isConnected())
+        return;
+    workflow.record.prepare();
+    runGuarded(messages, [this] { workflow.jobs.showStoredJob(); });
+}
+
+// The link lost and back go to the event log once each; the loss's reason
+// is in the logged message box that reports it.
+void Station::logLinkEvents()
+{
+    using LinkState = LinkSupervisor::LinkState;
+    auto lost = std::make_shared<bool>(false);
+    QObject::connect(&linkSupervisor, &LinkSupervisor::changed, &linkSupervisor, [this, lost] {
+        const LinkState now = linkSupervisor.state();
+        if (now == LinkState::Lost && !*lost) {
+            *lost = true;
+            events.write(QStringLiteral("Связь с контроллером потеряна"));
+        } else if (now == LinkState::Answering && *lost) {
+            *lost = false;
+            events.write(QStringLiteral("Связь с контроллером восстановлена"));
+        }
+    });
+}
+
+void Station::shutDown()
+{
+    events.write(QStringLiteral("Останов станции кнопкой Close"));
+    database.disconnect();
+    KillProcessByName(stationImageName());
+    QApplication::quit();
+    mainWindow.close();
+    channel.lowerStop();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/main_window.h"
+#include "controller/command_channel.h"
+#include "controller/link_supervisor.h"
+#include "controller/serial_port_link.h"
+#include "controller/status_reports.h"
+#include "core/start_folder.h"
+#include "core/station_settings.h"
+#include "core/station_timer.h"
+#include "core/trace_log.h"
+#include "database/cut_record_writer.h"
+#include "database/station_database.h"
+#include "dialogs/keypad_window.h"
+#include "dialogs/machine_settings_window.h"
+#include "labels/sticker_report.h"
+#include "workflow/workflow.h"
+
+class EventLog;
+class OperatorMessages;
+
+// The whole station, built and wired once: the database, the line to the
+// controller with its command channel, status reports and supervisor, the
+// poll timer, the sticker report, the cut record, the cutting workflow and
+// the three windows. Its start-up runs in the constructor, as the station
+// always started while its main window was made: an error in a step shows
+// one error box and skips the rest; the windows still open with what the
+// completed steps set up.
+class Station
+{
+public:
+    // jobFileDialog stands in for the job button's file dialog (scripted runs
+    // and tests); by default the operator picks a file.
+    Station(const QString &startDir, OperatorMessages &messages, EventLog &events, JobFileDialog jobFileDialog = {});
+    ~Station();
+    Station(const Station &) = delete;
+    Station &operator=(const Station &) = delete;
+
+    // Shows the main window.
+    void show();
+    // The Close button: the database let go, every station process of this
+    // user ended, the stop lowered.
+    void shutDown();
+
+    const StartFolder startFolder;
+    StationSettings settings;
+    TraceLog trace;
+    EventLog &events;
+    OperatorMessages &messages;
+    StationDatabase database;
+    SerialPortLink link;
+    StatusReports reports{settings, trace};
+    // Ticks at 100 ms until the start-up gives it the INTERVAL setting; the
+    // command channel alone switches it afterwards.
+    StationTimer pollTimer{100, true};
+    // Ticks drive nothing; the settings window's test-mode box switches it.
+    StationTimer testModeTimer{7000, false};
+    CommandChannel channel{link, settings, pollTimer, trace, messages};
+    LinkSupervisor linkSupervisor{link, channel, reports, pollTimer, messages};
+    StickerReport stickerReport;
+    CutRecordWriter cutWriter;
+    Workflow workflow;
+    MainWindow mainWindow;
+    KeypadWindow keypad;
+    MachineSettingsWindow machineSettings;
+
+private:
+    void startUp();
+    void resumeProductionRecord();
+    void logLinkEvents();
+};

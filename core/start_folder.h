@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/database_location.h"
+
+#include <QString>
+
+#include <utility>
+
+// The station's start folder (the current directory it was started in) and
+// the installation values of its Korvel.INI. Every value is read from the
+// file when it is asked for, as the station always read them: an installer's
+// edit of the job folder counts at the next job dialog.
+class StartFolder
+{
+public:
+    explicit StartFolder(QString path) : m_path(std::move(path)) {}
+
+    const QString &path() const { return m_path; }
+
+    // "arm": the station's name, in front of the window caption and in the cut record.
+    QString stationName() const;
+    // "smeschenie" as an integer; throws StationError when it is none.
+    int offset() const;
+    // "patch": the folder the job dialog opens in.
+    QString jobFolder() const;
+    // "printer": a printer name, a folder for PDF files, or empty for the default printer.
+    QString printer() const;
+    // "tracelog": where the trace memo is saved, or defaultPath.
+    QString traceLogPath(const QString &defaultPath) const;
+    // "database" and "password": where the database is and how to open it.
+    DatabaseLocation database() const;
+    QString databasePassword() const;
+    // The journal of cuts not yet in the database, beside the event log.
+    QString cutJournalPath() const;
+
+private:
+    QString m_path;
+};

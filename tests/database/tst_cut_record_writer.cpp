@@ -1,0 +1,315 @@
+#include "database/cut_record.h"
+#include "database/cut_record_writer.h"
+#include "database/station_database.h"
+#include "tests/labels/small_disk.h"
+#include "tests/support/temp_station.h"
+#include "tests/support/virtual_clock.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QDateTime CutTime = QDateTime(QDate(2024, 1, 17), QTime(7, 10, 5, 123));
+
+CutEntry entry(int num, const QString &order = u"240117"_qs, const QString &station = u"Станок 1"_qs,
+               const QString &fingerprint = u"9f86d081884c7d65"_qs)
+{
+    return {CutTime, station, order, num, 1000.5 + num, 10005 + num, PositionOutcome::Cut, 3, fingerprint};
+}
+
+QString entryText(const CutEntry &e)
+{
+    return QStringList{e.time.toString(Qt::ISODateWithMs),
+                       e.station,
+                       e.orderName,
+                       QString::number(e.positionNum),
+                       QString::number(e.targetMm),
+                       QString::number(e.axisTenths),
+                       outcomeText(e.outcome),
+                       QString::number(e.orderPositions),
+                       e.orderFingerprint}
+        .join(u'|');
+}
+
+QStringList entryTexts(const QList<CutEntry> &entries)
+{
+    QStringList texts;
+    for (const CutEntry &e : entries)
+        texts << entryText(e);
+    return texts;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Station
+{
+    TempStation folder;
+    StationDatabase database;
+
+    QString journalPath() const { return folder.path(u"log/cut-journal.txt"_qs); }
+    QStringList recorded() { return entryTexts(readCutEntries(database, CutTime.addDays(-1), CutTime.addDays(1))); }
+    int journalLines() const { return int(fileBytes(journalPath()).count('\n')); }
+    void reconnect() { database.connect(folder.databasePath(), QString()); }
+};
+
+std::unique_ptr<Station> station()
+{
+    auto s = std::make_unique<Station>();
+    if (!s->folder.isValid())
+        qFatal("%s", qPrintable(s->folder.error()));
+    s->reconnect();
+    ensureCutRecordTables(s->database);
+    return s;
+}
+
+// Books each entry as the machine does, one cut at a time with the event
+// loop running in between.
+void bookEach(CutRecordWriter &writer, const QList<CutEntry> &entries)
+{
+    for (const CutEntry &e : entries) {
+        writer.book(e);
+        QCoreApplication::processEvents();
+    }
+}
+
+enum class DatabaseFault
+{
+    Disconnected,
+    InsertsRefused,
+};
+
+} // namespace
+
+class CutRecordWriterTest : public QObject
+{
+    Q_OBJECT
+    VirtualClock m_clock;
+
+private slots:
+    // The station killed between the cut and the database write: the next
+    // start finds the entry in the journal and writes it once, with every
+    // field as booked, also when the row was committed before the kill and
+    // only the journal still held it, and when the journal is replayed again.
+    void killedStationsEntryIsWrittenOnce_data()
+    {
+        QTest::addColumn<CutEntry>("booked");
+        QTest::addColumn<bool>("committedBeforeKill");
+
+        QTest::newRow("killed before the write") << entry(1) << false;
+        QTest::newRow("tabs, line breaks and backslashes in names")
+            << entry(2, u"240117\n\\B\t2\r"_qs, u"Станок\t1\\"_qs, QString()) << false;
+        QTest::newRow("killed after the commit") << entry(3, u"240117;Б"_qs) << true;
+    }
+
+    void killedStationsEntryIsWrittenOnce()
+    {
+        QFETCH(CutEntry, booked);
+        QFETCH(bool, committedBeforeKill);
+        const auto s = station();
+
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // The station at the cut: the entry is booked and the process
+            // dies before its event loop or any destructor runs.
+            auto *writer = new CutRecordWriter(s->database, s->journalPath());
+            writer->book(booked);
+            ::kill(::getpid(), SIGKILL);
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QCOMPARE(s->recorded(), QStringList());
+        QCOMPARE(s->journalLines(), 1);
+        if (committedBeforeKill)
+            writeCutEntry(s->database, booked);
+
+        for (int start = 0; start < 2; ++start) {
+            CutRecordWriter writer(s->database, s->journalPath());
+            QCOMPARE(writer.waitingCount(), 1 - start);
+            writer.replayJournal();
+            QCOMPARE(writer.waitingCount(), 0);
+        }
+        QCOMPARE(s->recorded(), QStringList{entryText(booked)});
+        QCOMPARE(fileBytes(s->journalPath()), QByteArray());
+    }
+
+    // A station that ends normally writes what waits on its way out.
+    void endingWriterWritesWhatWaits()
+    {
+        const auto s = station();
+        {
+            CutRecordWriter writer(s->database, s->journalPath());
+            writer.book(entry(1));
+            QCOMPARE(s->recorded(), QStringList());
+        }
+        QCOMPARE(s->recorded(), QStringList{entryText(entry(1))});
+        QCOMPARE(fileBytes(s->journalPath()), QByteArray());
+    }
+
+    // Three cuts while the database cannot take them: each failure is told,
+    // the entries wait in the journal, and once the database is back the
+    // retry writes them in the order booked.
+    void failedWritesWaitAndFollowInOrder_data()
+    {
+        QTest::addColumn<DatabaseFault>("fault");
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("database disconnected") << DatabaseFault::Disconnected << u"Database not connected"_qs;
+        QTest::newRow("inserts refused") << DatabaseFault::InsertsRefused << u"CUTS_CLOSED"_qs;
+    }
+
+    void failedWritesWaitAndFollowInOrder()
+    {
+        QFETCH(DatabaseFault, fault);
+        QFETCH(QString, reason);
+        const auto s = station();
+        CutRecordWriter writer(s->database, s->journalPath());
+        QSignalSpy failed(&writer, &CutRecordWriter::writeFailed);
+        QSignalSpy recovered(&writer, &CutRecordWriter::allWritten);
+
+        if (fault == DatabaseFault::Disconnected) {
+            s->database.disconnect();
+        } else {
+            s->database.RunStatement(u"CREATE EXCEPTION CUTS_CLOSED 'The cut record is closed'"_qs);
+            s->database.RunStatement(u"CREATE TRIGGER CUTS_CLOSED FOR CUTS ACTIVE BEFORE INSERT POSITION 1 "
+                                     u"AS BEGIN EXCEPTION CUTS_CLOSED; END"_qs);
+        }
+        // One time for all three: the record's order is then the order of
+        // writing.
+        const QList<CutEntry> cuts = {entry(3), entry(1), entry(2)};
+        bookEach(writer, cuts);
+        QCOMPARE(failed.size(), 3);
+        for (const QList<QVariant> &signal : std::as_const(failed))
+            QVERIFY2(signal.at(0).toString().contains(reason), qPrintable(signal.at(0).toString()));
+        QCOMPARE(writer.waitingCount(), 3);
+        QCOMPARE(s->journalLines(), 3);
+
+        m_clock.advance(CutRecordWriter::RetryEveryMs);
+        QCOMPARE(failed.size(), 4);
+        QCOMPARE(recovered.size(), 0);
+
+        if (fault == DatabaseFault::Disconnected)
+            s->reconnect();
+        else
+            s->database.RunStatement(u"DROP TRIGGER CUTS_CLOSED"_qs);
+        QCOMPARE(s->recorded(), QStringList());
+        m_clock.advance(CutRecordWriter::RetryEveryMs);
+
+        QCOMPARE(s->recorded(), entryTexts(cuts));
+        QCOMPARE(recovered.size(), 1);
+        QCOMPARE(failed.size(), 4);
+        QCOMPARE(writer.waitingCount(), 0);
+        QCOMPARE(fileBytes(s->journalPath()), QByteArray());
+        m_clock.advance(CutRecordWriter::RetryEveryMs);
+        QCOMPARE(s->recorded().size(), 3);
+    }
+
+    // An order name the database's code page cannot hold can never be
+    // written: it is told and dropped, and the cuts after it are written.
+    void refusedEntryHoldsUpNoOther_data()
+    {
+        QTest::addColumn<bool>("afterFailedWrite");
+        QTest::newRow("written at once") << false;
+        QTest::newRow("retried after a failed write") << true;
+    }
+
+    void refusedEntryHoldsUpNoOther()
+    {
+        QFETCH(bool, afterFailedWrite);
+        const auto s = station();
+        CutRecordWriter writer(s->database, s->journalPath());
+        QSignalSpy failed(&writer, &CutRecordWriter::writeFailed);
+        QSignalSpy recovered(&writer, &CutRecordWriter::allWritten);
+
+        if (afterFailedWrite)
+            s->database.disconnect();
+        const CutEntry unwritable = entry(2, u"Заказ ☃"_qs);
+        writer.book(entry(1));
+        writer.book(unwritable);
+        writer.book(entry(3));
+        QCoreApplication::processEvents();
+        if (afterFailedWrite) {
+            QCOMPARE(writer.waitingCount(), 3);
+            s->reconnect();
+            m_clock.advance(CutRecordWriter::RetryEveryMs);
+        }
+
+        QCOMPARE(s->recorded(), entryTexts({entry(1), entry(3)}));
+        QCOMPARE(writer.waitingCount(), 0);
+        QCOMPARE(fileBytes(s->journalPath()), QByteArray());
+        QCOMPARE(failed.size(), afterFailedWrite ? 2 : 1);
+        QVERIFY2(failed.last().at(0).toString().contains(u"transliterate"_qs),
+                 qPrintable(failed.last().at(0).toString()));
+        QCOMPARE(recovered.size(), afterFailedWrite ? 1 : 0);
+    }
+
+    // The journal's disk full: the entries wait in memory, go into the
+    // journal when the disk has room again and into the database when it is
+    // back; with the database there all along they are written at once.
+    void fullJournalDiskKeepsEntriesInMemory_data()
+    {
+        QTest::addColumn<bool>("databaseAway");
+        QTest::newRow("database there") << false;
+        QTest::newRow("database away as well") << true;
+    }
+
+    void fullJournalDiskKeepsEntriesInMemory()
+    {
+        QFETCH(bool, databaseAway);
+        const auto s = station();
+        const SmallDisk disk(s->folder.path(u"log"_qs), qint64{64} * 1024);
+        if (!disk.problem().isEmpty())
+            QSKIP(qPrintable(disk.problem()));
+        QVERIFY(disk.fillLeaving(0));
+        CutRecordWriter writer(s->database, s->journalPath());
+        QSignalSpy failed(&writer, &CutRecordWriter::writeFailed);
+        QSignalSpy recovered(&writer, &CutRecordWriter::allWritten);
+        const QList<CutEntry> cuts = {entry(1), entry(2), entry(3)};
+        const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+
+        if (databaseAway)
+            s->database.disconnect();
+        bookEach(writer, cuts);
+        QVERIFY(failed.size() >= 3);
+        QVERIFY2(failed.first().at(0).toString().contains(noSpace), qPrintable(failed.first().at(0).toString()));
+        QCOMPARE(fileBytes(s->journalPath()), QByteArray());
+        if (!databaseAway) {
+            QCOMPARE(s->recorded(), entryTexts(cuts));
+            QCOMPARE(writer.waitingCount(), 0);
+            QCOMPARE(recovered.size(), 3);
+            return;
+        }
+        QCOMPARE(writer.waitingCount(), 3);
+        QCOMPARE(recovered.size(), 0);
+
+        QVERIFY(QFile::remove(QDir(disk.folder()).filePath(u"filler"_qs)));
+        m_clock.advance(CutRecordWriter::RetryEveryMs);
+        QCOMPARE(s->journalLines(), 3);
+        QCOMPARE(writer.waitingCount(), 3);
+
+        s->reconnect();
+        m_clock.advance(CutRecordWriter::RetryEveryMs);
+        QCOMPARE(s->recorded(), entryTexts(cuts));
+        QCOMPARE(recovered.size(), 1);
+        QCOMPARE(writer.waitingCount(), 0);
+        QCOMPARE(fileBytes(s->journalPath()), QByteArray());
+    }
+};
+
+QTEST_GUILESS_MAIN(CutRecordWriterTest)
+#include "tst_cut_record_writer.moc"
