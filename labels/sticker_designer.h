@@ -19,11 +19,13 @@ class StickerReport;
 // size, font size, bold and alignment, and a preview of the whole data band
 // with the label's edge marked. Every edit goes to the report at once, so
 // the next sticker printed uses it; Save writes the template file.
+// coordinatesId is the current position's: its label rows are offered for the
+// preview beside the samples (empty: the samples alone).
 class StickerDesigner : public QDialog
 {
     Q_OBJECT
 public:
-    explicit StickerDesigner(StickerReport &report, QWidget *parent = nullptr);
+    StickerDesigner(StickerReport &report, const QString &coordinatesId, QWidget *parent = nullptr);
 
     // The preview as shown: band, label edge and selected object marked.
     const QImage &previewImage() const { return m_preview; }
@@ -37,7 +39,7 @@ private:
     };
 
     void buildControls();
-    void loadPreviewData();
+    void loadPreviewData(const QString &coordinatesId);
     void showSelectedObject();
     void applyEdit();
     void refreshPreview();
@@ -65,5 +67,7 @@ private:
     QLabel *m_status = nullptr;
 };
 
-// Opens the designer on the station's report, modal over parent.
-void openStickerDesigner(StickerReport &report, QWidget *parent);
+// Shows the designer on the station's report over parent and returns at once:
+// it blocks the operator's other windows, never the caller (whose pause, the
+// poll and the automatic cycle go on). It deletes itself when closed.
+StickerDesigner *openStickerDesigner(StickerReport &report, const QString &coordinatesId, QWidget *parent);

@@ -1,11 +1,13 @@
 #pragma once
 
-// Prints the sticker of the current position (stickerCoordId of the station
-// state) without a dialog. Failures reach the operator as messages; the
-// station goes on.
+#include <QString>
+
+// Prints the label rows of one position, given by its COORDINATESID, without
+// a dialog. The caller goes on whatever happens: a failure is reported by the
+// printer to whoever listens, never by holding the caller.
 class StickerPrinter
 {
 public:
     virtual ~StickerPrinter() = default;
-    virtual void PrintSticker() = 0;
+    virtual void printSticker(const QString &coordinatesId) = 0;
 };

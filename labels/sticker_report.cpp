@@ -1,11 +1,10 @@
 #include "labels/sticker_report.h"
 
-#include "labels/default_template.h"
 #include "core/ini_file.h"
 #include "core/operator_messages.h"
-#include "database/station_database.h"
 #include "core/station_error.h"
-#include "core/station_state.h"
+#include "database/station_database.h"
+#include "labels/default_template.h"
 #include "labels/sticker_output.h"
 #include "labels/sticker_source.h"
 #include "labels/sticker_template_file.h"
@@ -13,17 +12,40 @@
 #include <QDir>
 #include <QFileInfo>
 
-StickerReport::StickerReport(StationState &state, StationDatabase &database, const QString &databasePassword,
+namespace {
+
+// The report's variables while the rows of one position are read: My_Variable
+// (any letter case) is its COORDINATESID; any other name has no value.
+ReportVariables variablesFor(const QString &coordinatesId)
+{
+    return [coordinatesId](const QString &name) -> QVariant {
+        if (name.compare(QStringLiteral("My_Variable"), Qt::CaseInsensitive) == 0)
+            return coordinatesId;
+        return {};
+    };
+}
+
+} // namespace
+
+StickerReport::StickerReport(const QString &startDir, StationDatabase &database, const QString &databasePassword,
                              OperatorMessages &messages, QObject *parent)
-    : QObject(parent), m_state(state), m_database(database), m_databasePassword(databasePassword), m_messages(messages),
-      m_template(defaultStickerTemplate())
-{}
+    : QObject(parent), m_startDir(startDir), m_database(database), m_databasePassword(databasePassword),
+      m_messages(messages), m_template(defaultStickerTemplate())
+{
+    m_templateWriter.setMaxThreadCount(1);
+}
+
+StickerReport::~StickerReport()
+{
+    // A save under way is finished, not cut short.
+    m_templateWriter.waitForDone();
+}
 
 void StickerReport::loadTemplate()
 {
     m_template.reset();
     m_templatePath.clear();
-    const QString path = stickerTemplatePath(m_state.startDir);
+    const QString path = stickerTemplatePath(m_startDir);
     if (!QFileInfo::exists(path))
         return;
     m_templatePath = path;
@@ -37,39 +59,34 @@ void StickerReport::loadTemplate()
     }
 }
 
-QVariant StickerReport::variableValue(const QString &name) const
+QList<StickerRow> StickerReport::labelRows(const QString &coordinatesId, const StickerTemplate &stickerTemplate) const
 {
-    if (name.compare(QStringLiteral("My_Variable"), Qt::CaseInsensitive) == 0)
-        return m_state.stickerCoordId;
-    return {};
-}
-
-QList<StickerRow> StickerReport::currentRows(const StickerTemplate &stickerTemplate) const
-{
-    const ReportVariables variables = [this](const QString &name) { return variableValue(name); };
+    const ReportVariables variables = variablesFor(coordinatesId);
     if (stickerTemplate.database.isEmpty())
         return readStickerRows(m_database, stickerTemplate.query, variables);
     // A template may read another database; it connects with the station's
     // credentials, since a template never stores a password.
     StationDatabase other;
-    other.connect(QDir(m_state.startDir).absoluteFilePath(stickerTemplate.database), m_databasePassword);
+    other.connect(QDir(m_startDir).absoluteFilePath(stickerTemplate.database), m_databasePassword);
     return readStickerRows(other, stickerTemplate.query, variables);
 }
 
-void StickerReport::PrintSticker()
+void StickerReport::printSticker(const QString &coordinatesId)
 {
     try {
         if (!m_template)
             throw StationError(QStringLiteral("шаблон этикетки не загружен (") +
                                QDir::toNativeSeparators(templatePath()) + u')');
-        const QList<StickerRow> rows = currentRows(*m_template);
+        const QList<StickerRow> rows = labelRows(coordinatesId, *m_template);
         if (rows.isEmpty())
-            throw StationError(QStringLiteral("нет строк этикетки для COORDINATESID = ") + m_state.stickerCoordId);
-        const QString setting = readOptionalIniValue(m_state.startDir, QStringLiteral("printer"), QString());
-        StickerPrintTarget::fromSetting(m_state.startDir, setting).print(*m_template, rows);
+            throw StationError(QStringLiteral("нет строк этикетки для COORDINATESID = ") + coordinatesId);
+        const QString setting = readOptionalIniValue(m_startDir, QStringLiteral("printer"), QString());
+        StickerPrintTarget::fromSetting(m_startDir, setting).print(*m_template, rows);
     } catch (const StationError &error) {
-        m_messages.showError(QStringLiteral("Этикетка не напечатана: ") + error.message());
+        emit printFailed(QStringLiteral("Этикетка не напечатана: ") + error.message());
+        return;
     }
+    emit printed();
 }
 
 void StickerReport::setStickerTemplate(const StickerTemplate &stickerTemplate)
@@ -78,7 +95,33 @@ void StickerReport::setStickerTemplate(const StickerTemplate &stickerTemplate)
     m_template = stickerTemplate;
 }
 
+void StickerReport::saveTemplate(const StickerTemplate &stickerTemplate)
+{
+    setStickerTemplate(stickerTemplate);
+    const QString path = templatePath();
+    const QByteArray bytes = writeStickerTemplate(stickerTemplate);
+    m_templateWriter.start([this, path, bytes] {
+        QString failure;
+        try {
+            writeStickerTemplateBytes(path, bytes);
+        } catch (const StationError &error) {
+            failure = error.message();
+        }
+        // Back on the user-interface thread for the message.
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, failure] {
+                if (failure.isEmpty())
+                    m_messages.showMessage(QStringLiteral("Шаблон этикетки сохранён: ") +
+                                           QDir::toNativeSeparators(path));
+                else
+                    m_messages.showError(failure);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 QString StickerReport::templatePath() const
 {
-    return m_templatePath.isEmpty() ? stickerTemplatePath(m_state.startDir) : m_templatePath;
+    return m_templatePath.isEmpty() ? stickerTemplatePath(m_startDir) : m_templatePath;
 }

@@ -5,25 +5,25 @@
 #include "labels/sticker_template.h"
 
 #include <QObject>
-#include <QVariant>
+#include <QThreadPool>
 
 #include <optional>
 
 class OperatorMessages;
 class StationDatabase;
-struct StationState;
 
-// The station's sticker report: holds the template for the whole run, answers
-// the report variable My_Variable with the current position's COORDINATESID,
-// reads the label rows and prints them. The main window owns one.
+// The station's sticker report: holds the template for the whole run, reads
+// the label rows of a position (the report variable My_Variable answers its
+// COORDINATESID) and prints them. The main window owns one.
 class StickerReport : public QObject, public StickerPrinter
 {
     Q_OBJECT
 public:
     // databasePassword is the station's own configured one; it is used only
     // when a template reads a database other than the station's.
-    StickerReport(StationState &state, StationDatabase &database, const QString &databasePassword,
+    StickerReport(const QString &startDir, StationDatabase &database, const QString &databasePassword,
                   OperatorMessages &messages, QObject *parent = nullptr);
+    ~StickerReport() override;
 
     // The report holds the built-in template from construction, so stickers
     // print even when the start-up stops before it reaches the template file.
@@ -35,33 +35,44 @@ public:
     // is used in its place.
     void loadTemplate();
 
-    // The answer to a report variable: My_Variable (any letter case) is
-    // stickerCoordId; any other name has no value (invalid QVariant).
-    QVariant variableValue(const QString &name) const;
-
-    // Reads the rows of stickerCoordId and prints one sticker per row without
-    // a dialog. Every failure (no template, database, printer) becomes one
-    // operator message; nothing is printed then and the station goes on.
-    void PrintSticker() override;
+    // Reads the label rows of coordinatesId and prints one sticker per row
+    // without a dialog. Then printed(), or printFailed() with the reason when
+    // anything failed (no template, database, printer): nothing is printed
+    // then, no box is shown and the station goes on.
+    void printSticker(const QString &coordinatesId) override;
 
     const std::optional<StickerTemplate> &stickerTemplate() const { return m_template; }
     // The designer's edits: they apply to every later print of this run,
     // saved to the file or not. Throws StationError for an invalid template.
     void setStickerTemplate(const StickerTemplate &stickerTemplate);
 
+    // Makes stickerTemplate the report's and writes it to templatePath() on a
+    // worker thread, so a slow disk never holds the station. Saves are
+    // written in the order they were asked for; each ends in a message saying
+    // where it was saved or why not. Throws StationError for an invalid
+    // template (nothing changes then).
+    void saveTemplate(const StickerTemplate &stickerTemplate);
+
     // The file the template came from, or the standard one when none loaded.
     QString templatePath() const;
 
-    // The label rows of the current position through the template's query.
-    QList<StickerRow> currentRows(const StickerTemplate &stickerTemplate) const;
+    // The label rows of coordinatesId through the template's query.
+    QList<StickerRow> labelRows(const QString &coordinatesId, const StickerTemplate &stickerTemplate) const;
 
     OperatorMessages &messages() const { return m_messages; }
 
+signals:
+    void printed();
+    // "Этикетка не напечатана: " followed by what went wrong.
+    void printFailed(const QString &reason);
+
 private:
-    StationState &m_state;
+    QString m_startDir;
     StationDatabase &m_database;
     QString m_databasePassword;
     OperatorMessages &m_messages;
     std::optional<StickerTemplate> m_template;
     QString m_templatePath;
+    // One thread: saves land on the disk in the order they were made.
+    QThreadPool m_templateWriter;
 };
