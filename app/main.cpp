@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
     StationLock lock(QDir::currentPath());
     if (const QString refusal = lock.take(); !refusal.isEmpty()) {
         err << refusal << Qt::endl;
-        boxes.showError(refusal);
+        boxes.showErrorBeforeExit(refusal);
         return 1;
     }
     EventLog events;

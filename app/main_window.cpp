@@ -31,8 +31,9 @@ QString noProjectTitle()
 } // namespace
 
 MainWindow::MainWindow(Workflow &workflow, const StatusReports &reports, const LinkSupervisor &link,
-                       TraceLog &trace, OperatorMessages &messages, QWidget *parent)
-    : QWidget(parent), m_workflow(workflow), m_reports(reports), m_link(link), m_trace(trace), m_messages(messages)
+                       FailureNotice &notice, TraceLog &trace, OperatorMessages &messages, QWidget *parent)
+    : QWidget(parent), m_workflow(workflow), m_reports(reports), m_link(link), m_notice(notice), m_trace(trace),
+      m_messages(messages)
 {
     buildLayout();
     m_emergencyStopLabel->clear();

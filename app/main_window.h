@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class DesignPanel;
+class FailureNotice;
 class LinkSupervisor;
 class OperatorMessages;
 class PictureBox;
@@ -24,8 +25,8 @@ class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
-    MainWindow(Workflow &workflow, const StatusReports &reports, const LinkSupervisor &link, TraceLog &trace,
-               OperatorMessages &messages, QWidget *parent = nullptr);
+    MainWindow(Workflow &workflow, const StatusReports &reports, const LinkSupervisor &link, FailureNotice &notice,
+               TraceLog &trace, OperatorMessages &messages, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // Windows shown by the bottom buttons.
@@ -51,6 +52,7 @@ private:
     Workflow &m_workflow;
     const StatusReports &m_reports;
     const LinkSupervisor &m_link;
+    FailureNotice &m_notice;
     TraceLog &m_trace;
     OperatorMessages &m_messages;
     QWidget *m_keypad = nullptr;
@@ -92,5 +94,4 @@ private:
     QLabel *m_linkIndicator = nullptr;   // the line to the controller
     QLabel *m_orderProgress = nullptr;   // how much of the chosen order is cut
     QLabel *m_orderDoneNotice = nullptr; // says when the chosen order is all cut
-    QLabel *m_recordNotice = nullptr;    // says when the cut record cannot be written
 };

@@ -1,4 +1,5 @@
 #include "app/design_panel.h"
+#include "app/failure_notice_view.h"
 #include "app/main_window.h"
 #include "app/maker_links.h"
 #include "app/picture_box.h"
@@ -135,6 +136,10 @@ void MainWindow::buildLayout()
     }
     m_positionPicture = client->place(new PictureBox, QStringLiteral("positionPicture"), QRect(114, 3, 782, 505),
                                     DesignPanel::Anchor::AllSides);
+    // Over the top of the picture while something keeps failing (prints, the
+    // cut record): one notice that counts, instead of a box per position.
+    client->place(new FailureNoticeView(m_notice, m_messages, client), QStringLiteral("failureNotice"),
+                  QRect(114, 3, 782, 84));
 
     QStyle *look = style();
     m_nextButton = bottom->place(pictureButton(look->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Следующий")),

@@ -15,24 +15,11 @@ void MainWindow::buildRecordLayout(DesignPanel *rightColumn)
     m_orderProgress->setFont(progressFont);
     m_orderDoneNotice = rightColumn->place(new QLabel, QStringLiteral("orderDoneNotice"), QRect(5, 461, 216, 20));
     m_orderDoneNotice->setStyleSheet(QStringLiteral("color: #006400"));
-    m_recordNotice = rightColumn->place(new QLabel, QStringLiteral("recordNotice"), QRect(5, 461, 216, 20));
-    m_recordNotice->setStyleSheet(QStringLiteral("color: red"));
-    m_recordNotice->hide();
 }
 
-// The record's failure stays in sight until everything waiting is written.
 void MainWindow::connectRecord()
 {
     ProductionRecord &record = m_workflow.record;
     connect(&record, &ProductionRecord::progressChanged, m_orderProgress, &QLabel::setText);
     connect(&record, &ProductionRecord::orderDoneChanged, m_orderDoneNotice, &QLabel::setText);
-    connect(&record, &ProductionRecord::failing, this, [this] {
-        m_recordNotice->setText(QStringLiteral("Учёт резов не работает"));
-        m_recordNotice->show();
-        m_orderDoneNotice->hide();
-    });
-    connect(&record, &ProductionRecord::working, this, [this] {
-        m_recordNotice->hide();
-        m_orderDoneNotice->show();
-    });
 }

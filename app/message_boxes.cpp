@@ -3,16 +3,26 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <memory>
+
 namespace {
 
-void showBox(QWidget *mainWindow, QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons)
+QMessageBox *makeBox(QWidget *mainWindow, QMessageBox::Icon icon, const QString &text,
+                     QMessageBox::StandardButtons buttons)
 {
     // Over the window the operator is working in, so that closing the box
     // hands the focus back there (the keypad keeps its entry).
     QWidget *parent = QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow;
-    QMessageBox box(icon, QApplication::applicationName(), text, buttons, parent);
-    // The result is deliberately unused: every button only closes the box.
-    box.exec();
+    return new QMessageBox(icon, QApplication::applicationName(), text, buttons, parent);
+}
+
+void showBox(QWidget *mainWindow, QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox *box = makeBox(mainWindow, icon, text, buttons);
+    // Every button only closes the box, so nobody waits for the answer.
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
 }
 
 } // namespace
@@ -30,4 +40,11 @@ void MessageBoxes::showErrorChoice(const QString &text)
 void MessageBoxes::showMessage(const QString &text)
 {
     showBox(m_parent, QMessageBox::NoIcon, text, QMessageBox::Ok);
+}
+
+void MessageBoxes::showErrorBeforeExit(const QString &text)
+{
+    const std::unique_ptr<QMessageBox> box(makeBox(m_parent, QMessageBox::Critical, text, QMessageBox::Ok));
+    // The only button closes the box: its result says nothing.
+    box->exec();
 }

@@ -19,7 +19,7 @@ Station::Station(const QString &startDir, OperatorMessages &messages, EventLog &
       workflow(WorkflowServices{settings, startFolder, database, cutWriter, channel, reports, pollTimer, stickerReport,
                                 trace, events, messages},
                jobFileDialog ? std::move(jobFileDialog) : makeJobFileDialog(&mainWindow)),
-      mainWindow(workflow, reports, linkSupervisor, trace, messages),
+      mainWindow(workflow, reports, linkSupervisor, failureNotice, trace, messages),
       keypad(channel, settings, messages, &mainWindow),
       machineSettings(settings, channel, database, trace, testModeTimer, messages,
                       [this](QWidget *parent) {
@@ -35,6 +35,7 @@ Station::Station(const QString &startDir, OperatorMessages &messages, EventLog &
     mainWindow.setSideWindows(&keypad, &machineSettings);
     QObject::connect(&mainWindow, &MainWindow::closeRequested, &mainWindow, [this] { shutDown(); });
     logLinkEvents();
+    reportRepeatedFailures();
     startUp();
     resumeProductionRecord();
 }
@@ -98,6 +99,22 @@ void Station::logLinkEvents()
             events.write(QStringLiteral("Связь с контроллером восстановлена"));
         }
     });
+}
+
+// A print or a cut record write that fails at every position is one notice
+// that counts them, not a box per position; it goes once they work again.
+void Station::reportRepeatedFailures()
+{
+    const QString printFailure = QStringLiteral("Этикетка не напечатана");
+    const QString recordFailure = QStringLiteral("Учёт резов не работает");
+    QObject::connect(&stickerReport, &StickerReport::printFailed, &failureNotice,
+                     [this, printFailure](const QString &text) { failureNotice.report(printFailure, text); });
+    QObject::connect(&stickerReport, &StickerReport::printed, &failureNotice,
+                     [this, printFailure] { failureNotice.cleared(printFailure); });
+    QObject::connect(&workflow.record, &ProductionRecord::failing, &failureNotice,
+                     [this, recordFailure](const QString &reason) { failureNotice.report(recordFailure, reason); });
+    QObject::connect(&workflow.record, &ProductionRecord::working, &failureNotice,
+                     [this, recordFailure] { failureNotice.cleared(recordFailure); });
 }
 
 void Station::shutDown()

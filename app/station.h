@@ -5,6 +5,7 @@
 #include "controller/link_supervisor.h"
 #include "controller/serial_port_link.h"
 #include "controller/status_reports.h"
+#include "core/failure_notice.h"
 #include "core/start_folder.h"
 #include "core/station_settings.h"
 #include "core/station_timer.h"
@@ -47,6 +48,8 @@ public:
     TraceLog trace;
     EventLog &events;
     OperatorMessages &messages;
+    // Failures that would repeat at every position: one notice that counts.
+    FailureNotice failureNotice{messages, events};
     StationDatabase database;
     SerialPortLink link;
     StatusReports reports{settings, trace};
@@ -68,4 +71,5 @@ private:
     void startUp();
     void resumeProductionRecord();
     void logLinkEvents();
+    void reportRepeatedFailures();
 };

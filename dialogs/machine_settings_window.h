@@ -27,8 +27,8 @@ class MachineSettingsWindow : public QWidget
 {
     Q_OBJECT
 public:
-    // openStickerDesigner opens the sticker designer modally over the window
-    // it is given.
+    // openStickerDesigner shows the sticker designer over the window it is
+    // given and returns at once (the designer never holds the caller).
     MachineSettingsWindow(StationSettings &settings, CommandChannel &channel, StationDatabase &database,
                           TraceLog &trace, StationTimer &testModeTimer, OperatorMessages &messages,
                           std::function<void(QWidget *)> openStickerDesigner, QWidget *parent = nullptr);

@@ -1,18 +1,16 @@
 #include "labels/sticker_designer.h"
 
-#include "labels/default_template.h"
 #include "core/handler_guard.h"
 #include "core/operator_messages.h"
 #include "core/station_error.h"
+#include "labels/default_template.h"
 #include "labels/sticker_renderer.h"
 #include "labels/sticker_report.h"
-#include "labels/sticker_template_file.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -58,13 +56,12 @@ QDoubleSpinBox *millimetreBox(const QString &name, double minimum)
 } // namespace
 
 StickerDesigner::StickerDesigner(StickerReport &report, const QString &coordinatesId, QWidget *parent)
-    : QDialog(parent), m_report(report), m_coordinatesId(coordinatesId),
+    : QDialog(parent), m_report(report),
       m_template(report.stickerTemplate() ? *report.stickerTemplate() : defaultStickerTemplate())
 {
     setWindowTitle(QStringLiteral("Редактор этикетки"));
-    setModal(true);
     buildControls();
-    loadPreviewData();
+    loadPreviewData(coordinatesId);
     for (const StickerBand &band : m_template.bands) {
         for (const StickerObject &item : band.objects)
             m_objects->addItem(item.name);
@@ -155,11 +152,11 @@ void StickerDesigner::buildControls()
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void StickerDesigner::loadPreviewData()
+void StickerDesigner::loadPreviewData(const QString &coordinatesId)
 {
     QList<StickerRow> rows;
     try {
-        rows = m_report.rowsOf(m_template, m_coordinatesId);
+        rows = m_report.labelRows(coordinatesId, m_template);
     } catch (const StationError &error) {
         // No current position or no database: the samples stand in.
         showStatus(QStringLiteral("Данные позиции недоступны (") + error.message() +
@@ -272,15 +269,18 @@ void StickerDesigner::refreshPreview()
 
 void StickerDesigner::save()
 {
-    const QString path = m_report.templatePath();
-    saveStickerTemplateFile(path, m_template);
-    m_report.setStickerTemplate(m_template);
-    m_report.messages().showMessage(QStringLiteral("Шаблон этикетки сохранён: ") + QDir::toNativeSeparators(path));
+    m_report.saveTemplate(m_template);
 }
 
-void openStickerDesigner(StickerReport &report, const QString &coordinatesId, QWidget *parent)
+StickerDesigner *openStickerDesigner(StickerReport &report, const QString &coordinatesId, QWidget *parent)
 {
-    StickerDesigner designer(report, coordinatesId, parent);
-    // Edits reach the report as they are made: how the window closes changes nothing.
-    designer.exec();
+    auto *designer = new StickerDesigner(report, coordinatesId, parent);
+    designer->setAttribute(Qt::WA_DeleteOnClose);
+    // Modal for the operator, but shown, not run: exec() would hold whatever
+    // handler opened it (a click is often handled inside a command
+    // sequence's pause) until the window closes. Edits reach the report as
+    // they are made, so how the window closes changes nothing.
+    designer->setWindowModality(Qt::ApplicationModal);
+    designer->show();
+    return designer;
 }

@@ -19,6 +19,8 @@ class StickerReport;
 // size, font size, bold and alignment, and a preview of the whole data band
 // with the label's edge marked. Every edit goes to the report at once, so
 // the next sticker printed uses it; Save writes the template file.
+// coordinatesId is the current position's: its label rows are offered for the
+// preview beside the samples (empty: the samples alone).
 class StickerDesigner : public QDialog
 {
     Q_OBJECT
@@ -37,7 +39,7 @@ private:
     };
 
     void buildControls();
-    void loadPreviewData();
+    void loadPreviewData(const QString &coordinatesId);
     void showSelectedObject();
     void applyEdit();
     void refreshPreview();
@@ -46,7 +48,6 @@ private:
     StickerObject *selectedObject();
 
     StickerReport &m_report;
-    QString m_coordinatesId;
     StickerTemplate m_template;
     QList<PreviewData> m_previewData;
     QImage m_preview;
@@ -66,6 +67,7 @@ private:
     QLabel *m_status = nullptr;
 };
 
-// Opens the designer on the station's report, modal over parent; its preview
-// shows the labels of coordinatesId (the current position's), if any.
-void openStickerDesigner(StickerReport &report, const QString &coordinatesId, QWidget *parent);
+// Shows the designer on the station's report over parent and returns at once:
+// it blocks the operator's other windows, never the caller (whose pause, the
+// poll and the automatic cycle go on). It deletes itself when closed.
+StickerDesigner *openStickerDesigner(StickerReport &report, const QString &coordinatesId, QWidget *parent);

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// Prints the sticker of one position (its COORDINATESID) without a dialog.
-// A print that fails is reported by the printer; the station goes on.
+// Prints the label rows of one position, given by its COORDINATESID, without
+// a dialog. The caller goes on whatever happens: a failure is reported by the
+// printer to whoever listens, never by holding the caller.
 class StickerPrinter
 {
 public:

@@ -1,10 +1,10 @@
 #include "labels/sticker_report.h"
 
-#include "labels/default_template.h"
 #include "core/ini_file.h"
 #include "core/operator_messages.h"
-#include "database/station_database.h"
 #include "core/station_error.h"
+#include "database/station_database.h"
+#include "labels/default_template.h"
 #include "labels/sticker_output.h"
 #include "labels/sticker_source.h"
 #include "labels/sticker_template_file.h"
@@ -12,11 +12,34 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+
+// The report's variables while the rows of one position are read: My_Variable
+// (any letter case) is its COORDINATESID; any other name has no value.
+ReportVariables variablesFor(const QString &coordinatesId)
+{
+    return [coordinatesId](const QString &name) -> QVariant {
+        if (name.compare(QStringLiteral("My_Variable"), Qt::CaseInsensitive) == 0)
+            return coordinatesId;
+        return {};
+    };
+}
+
+} // namespace
+
 StickerReport::StickerReport(const QString &startDir, StationDatabase &database, const QString &databasePassword,
                              OperatorMessages &messages, QObject *parent)
-    : QObject(parent), m_startDir(startDir), m_database(database), m_databasePassword(databasePassword), m_messages(messages),
-      m_template(defaultStickerTemplate())
-{}
+    : QObject(parent), m_startDir(startDir), m_database(database), m_databasePassword(databasePassword),
+      m_messages(messages), m_template(defaultStickerTemplate())
+{
+    m_templateWriter.setMaxThreadCount(1);
+}
+
+StickerReport::~StickerReport()
+{
+    // A save under way is finished, not cut short.
+    m_templateWriter.waitForDone();
+}
 
 void StickerReport::loadTemplate()
 {
@@ -36,17 +59,9 @@ void StickerReport::loadTemplate()
     }
 }
 
-QVariant StickerReport::variableValue(const QString &name) const
+QList<StickerRow> StickerReport::labelRows(const QString &coordinatesId, const StickerTemplate &stickerTemplate) const
 {
-    if (name.compare(QStringLiteral("My_Variable"), Qt::CaseInsensitive) == 0)
-        return m_coordinatesId;
-    return {};
-}
-
-QList<StickerRow> StickerReport::rowsOf(const StickerTemplate &stickerTemplate, const QString &coordinatesId)
-{
-    m_coordinatesId = coordinatesId;
-    const ReportVariables variables = [this](const QString &name) { return variableValue(name); };
+    const ReportVariables variables = variablesFor(coordinatesId);
     if (stickerTemplate.database.isEmpty())
         return readStickerRows(m_database, stickerTemplate.query, variables);
     // A template may read another database; it connects with the station's
@@ -62,7 +77,7 @@ void StickerReport::printSticker(const QString &coordinatesId)
         if (!m_template)
             throw StationError(QStringLiteral("шаблон этикетки не загружен (") +
                                QDir::toNativeSeparators(templatePath()) + u')');
-        const QList<StickerRow> rows = rowsOf(*m_template, coordinatesId);
+        const QList<StickerRow> rows = labelRows(coordinatesId, *m_template);
         if (rows.isEmpty())
             throw StationError(QStringLiteral("нет строк этикетки для COORDINATESID = ") + coordinatesId);
         const QString setting = readOptionalIniValue(m_startDir, QStringLiteral("printer"), QString());
@@ -78,6 +93,32 @@ void StickerReport::setStickerTemplate(const StickerTemplate &stickerTemplate)
 {
     validateStickerTemplate(stickerTemplate);
     m_template = stickerTemplate;
+}
+
+void StickerReport::saveTemplate(const StickerTemplate &stickerTemplate)
+{
+    setStickerTemplate(stickerTemplate);
+    const QString path = templatePath();
+    const QByteArray bytes = writeStickerTemplate(stickerTemplate);
+    m_templateWriter.start([this, path, bytes] {
+        QString failure;
+        try {
+            writeStickerTemplateBytes(path, bytes);
+        } catch (const StationError &error) {
+            failure = error.message();
+        }
+        // Back on the user-interface thread for the message.
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, failure] {
+                if (failure.isEmpty())
+                    m_messages.showMessage(QStringLiteral("Шаблон этикетки сохранён: ") +
+                                           QDir::toNativeSeparators(path));
+                else
+                    m_messages.showError(failure);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QString StickerReport::templatePath() const

@@ -5,16 +5,16 @@
 #include "labels/sticker_template.h"
 
 #include <QObject>
-#include <QVariant>
+#include <QThreadPool>
 
 #include <optional>
 
 class OperatorMessages;
 class StationDatabase;
 
-// The station's sticker report: holds the template for the whole run, answers
-// the report variable My_Variable with the COORDINATESID being printed,
-// reads the label rows and prints them. The station owns one.
+// The station's sticker report: holds the template for the whole run, reads
+// the label rows of a position (the report variable My_Variable answers its
+// COORDINATESID) and prints them. The main window owns one.
 class StickerReport : public QObject, public StickerPrinter
 {
     Q_OBJECT
@@ -23,6 +23,7 @@ public:
     // when a template reads a database other than the station's.
     StickerReport(const QString &startDir, StationDatabase &database, const QString &databasePassword,
                   OperatorMessages &messages, QObject *parent = nullptr);
+    ~StickerReport() override;
 
     // The report holds the built-in template from construction, so stickers
     // print even when the start-up stops before it reaches the template file.
@@ -34,13 +35,10 @@ public:
     // is used in its place.
     void loadTemplate();
 
-    // The answer to a report variable: My_Variable (any letter case) is the
-    // COORDINATESID being read; any other name has no value (invalid QVariant).
-    QVariant variableValue(const QString &name) const;
-
-    // Reads the rows of coordinatesId and prints one sticker per row without
-    // a dialog. Every failure (no template, database, printer) is reported by
-    // printFailed; nothing is printed then and the station goes on.
+    // Reads the label rows of coordinatesId and prints one sticker per row
+    // without a dialog. Then printed(), or printFailed() with the reason when
+    // anything failed (no template, database, printer): nothing is printed
+    // then, no box is shown and the station goes on.
     void printSticker(const QString &coordinatesId) override;
 
     const std::optional<StickerTemplate> &stickerTemplate() const { return m_template; }
@@ -48,19 +46,25 @@ public:
     // saved to the file or not. Throws StationError for an invalid template.
     void setStickerTemplate(const StickerTemplate &stickerTemplate);
 
+    // Makes stickerTemplate the report's and writes it to templatePath() on a
+    // worker thread, so a slow disk never holds the station. Saves are
+    // written in the order they were asked for; each ends in a message saying
+    // where it was saved or why not. Throws StationError for an invalid
+    // template (nothing changes then).
+    void saveTemplate(const StickerTemplate &stickerTemplate);
+
     // The file the template came from, or the standard one when none loaded.
     QString templatePath() const;
 
-    // The label rows of a position through the template's query.
-    QList<StickerRow> rowsOf(const StickerTemplate &stickerTemplate, const QString &coordinatesId);
+    // The label rows of coordinatesId through the template's query.
+    QList<StickerRow> labelRows(const QString &coordinatesId, const StickerTemplate &stickerTemplate) const;
 
     OperatorMessages &messages() const { return m_messages; }
 
 signals:
-    // A sticker could not be printed: "Этикетка не напечатана: " and why.
-    void printFailed(const QString &text);
-    // A sticker was printed.
     void printed();
+    // "Этикетка не напечатана: " followed by what went wrong.
+    void printFailed(const QString &reason);
 
 private:
     QString m_startDir;
@@ -69,5 +73,6 @@ private:
     OperatorMessages &m_messages;
     std::optional<StickerTemplate> m_template;
     QString m_templatePath;
-    QString m_coordinatesId; // the position whose rows are read
+    // One thread: saves land on the disk in the order they were made.
+    QThreadPool m_templateWriter;
 };

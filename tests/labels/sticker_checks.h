@@ -1,8 +1,10 @@
 #pragma once
 
+#include "labels/sticker_report.h"
 #include "labels/sticker_row.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,18 @@ inline QString positionFiveLabelRowsSql()
         "VALUES (5, '1200', '800', '123456', '7', '4LAM4', '20.09.2023', '');\n"
         "INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE12) "
         "VALUES (5, '640', '480', 'Б-12', '$');\n");
+}
+
+// Prints the label rows of coordinatesId and says how the report ended it:
+// empty when it printed, else the reason it gave.
+inline QString printOutcome(StickerReport &report, const QString &coordinatesId)
+{
+    QSignalSpy failed(&report, &StickerReport::printFailed);
+    QSignalSpy printed(&report, &StickerReport::printed);
+    report.printSticker(coordinatesId);
+    if (failed.size() + printed.size() != 1)
+        return QStringLiteral("the print ended in %1 failures and %2 successes").arg(failed.size()).arg(printed.size());
+    return failed.isEmpty() ? QString() : failed.first().first().toString();
 }
 
 struct ToolRun

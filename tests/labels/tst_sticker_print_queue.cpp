@@ -1,9 +1,8 @@
-#include "private_print_service.h"
-#include "tests/support/recording_messages.h"
 #include "database/station_database.h"
-#include "core/station_state.h"
-#include "sticker_checks.h"
 #include "labels/sticker_report.h"
+#include "private_print_service.h"
+#include "sticker_checks.h"
+#include "tests/support/recording_messages.h"
 #include "tests/support/temp_station.h"
 
 #include <QDir>
@@ -55,8 +54,6 @@ private slots:
         const QString output = m_station->isql(positionFiveLabelRowsSql() + u"COMMIT;\n"_qs);
         QVERIFY2(!output.contains(u"Statement failed"_qs), qPrintable(output));
         m_database.connect(m_station->databasePath(), QString());
-        m_state.startDir = m_station->dir();
-        m_state.stickerCoordId = u"5"_qs;
     }
 
     void init()
@@ -76,10 +73,10 @@ private slots:
     {
         QFETCH(QString, printer);
         setPrinter(printer);
-        StickerReport report(m_state, m_database, QString(), m_messages);
+        StickerReport report(m_station->dir(), m_database, QString(), m_messages);
         report.loadTemplate();
-        report.PrintSticker();
-        QVERIFY2(m_messages.total() == 0, qPrintable(m_messages.errors.join(u'\n')));
+        QCOMPARE(printOutcome(report, u"5"_qs), QString());
+        QCOMPARE(m_messages.total(), 0);
 
         QTRY_COMPARE_WITH_TIMEOUT(pdfPageCount(printedPdf()), 2, 30000);
         const ToolRun info = runTool(u"pdfinfo"_qs, {printedPdf()});
@@ -93,10 +90,10 @@ private slots:
                  qPrintable(second));
     }
 
-    // A queue that cannot print now gives one message naming it and what is
+    // A queue that cannot print now gives one failure naming it and what is
     // wrong; nothing waits in CUPS to come out later, and once the queue is
     // set right the next print goes through.
-    void queueFaultIsOneMessageAndNothingQueued_data()
+    void queueFaultIsOneFailureAndNothingQueued_data()
     {
         QTest::addColumn<QString>("printer");
         QTest::addColumn<QString>("fault");
@@ -110,7 +107,7 @@ private slots:
                                         << u"Этикетка не напечатана: принтер «Stickers» не принимает задания"_qs;
     }
 
-    void queueFaultIsOneMessageAndNothingQueued()
+    void queueFaultIsOneFailureAndNothingQueued()
     {
         QFETCH(QString, printer);
         QFETCH(QString, fault);
@@ -123,12 +120,12 @@ private slots:
                 m_service->runTool(repair, {printer});
         });
         setPrinter(printer);
-        StickerReport report(m_state, m_database, QString(), m_messages);
+        StickerReport report(m_station->dir(), m_database, QString(), m_messages);
         report.loadTemplate();
 
-        report.PrintSticker();
-        QCOMPARE(m_messages.total(), 1);
-        QVERIFY2(m_messages.errors.value(0).startsWith(message), qPrintable(m_messages.errors.value(0)));
+        const QString failure = printOutcome(report, u"5"_qs);
+        QVERIFY2(failure.startsWith(message), qPrintable(failure));
+        QCOMPARE(m_messages.total(), 0);
         QCOMPARE(waitingJobs(), QString());
         QVERIFY(!QFile::exists(printedPdf()));
 
@@ -136,9 +133,7 @@ private slots:
         if (repair.isEmpty())
             return;
         QCOMPARE(m_service->runTool(repair, {printer}), 0);
-        m_messages.clear();
-        report.PrintSticker();
-        QVERIFY2(m_messages.total() == 0, qPrintable(m_messages.errors.join(u'\n')));
+        QCOMPARE(printOutcome(report, u"5"_qs), QString());
         QTRY_COMPARE_WITH_TIMEOUT(pdfPageCount(printedPdf()), 2, 30000);
     }
 
@@ -146,7 +141,6 @@ private:
     std::unique_ptr<PrivatePrintService> m_service;
     std::unique_ptr<TempStation> m_station;
     StationDatabase m_database;
-    StationState m_state;
     RecordingMessages m_messages;
 };
 

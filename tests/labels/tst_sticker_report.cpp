@@ -1,13 +1,14 @@
-#include "labels/default_template.h"
-#include "tests/support/recording_messages.h"
-#include "small_disk.h"
 #include "database/station_database.h"
-#include "core/station_state.h"
-#include "sticker_checks.h"
+#include "labels/default_template.h"
+#include "labels/sticker_designer.h"
 #include "labels/sticker_report.h"
 #include "labels/sticker_template_file.h"
+#include "small_disk.h"
+#include "sticker_checks.h"
+#include "tests/support/recording_messages.h"
 #include "tests/support/temp_station.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPrinterInfo>
@@ -56,7 +57,6 @@ private slots:
                             "COMMIT;\n"_qs);
         QVERIFY2(!output.contains(u"Statement failed"_qs), qPrintable(output));
         m_database.connect(m_station->databasePath(), QString());
-        m_state.startDir = m_station->dir();
     }
 
     void init()
@@ -78,15 +78,13 @@ private slots:
     {
         QFETCH(QString, database);
         writeTemplate(u"\"database\": \"\""_qs, u"\"database\": \""_qs + database + u'"');
-        StickerReport report(m_state, m_database, QString(), m_messages);
+        StickerReport report(m_station->dir(), m_database, QString(), m_messages);
         report.loadTemplate();
         QVERIFY(report.stickerTemplate());
 
-        m_state.stickerCoordId = u"5"_qs;
-        report.PrintSticker();
-        m_state.stickerCoordId = u"6"_qs;
-        report.PrintSticker();
-        QVERIFY2(m_messages.total() == 0, qPrintable(m_messages.errors.join(u'\n')));
+        QCOMPARE(printOutcome(report, u"5"_qs), QString());
+        QCOMPARE(printOutcome(report, u"6"_qs), QString());
+        QCOMPARE(m_messages.total(), 0);
 
         // One file per print, named in print order; one page per label row.
         const QStringList files = printedFiles();
@@ -131,7 +129,7 @@ private slots:
         QFETCH(QString, loadMessage);
 
         writeTemplate(replace, with);
-        StickerReport report(m_state, m_database, QString(), m_messages);
+        StickerReport report(m_station->dir(), m_database, QString(), m_messages);
         if (load)
             report.loadTemplate();
         if (loadMessage.isEmpty()) {
@@ -146,9 +144,8 @@ private slots:
             m_messages.clear();
         }
 
-        m_state.stickerCoordId = u"5"_qs;
-        report.PrintSticker();
-        QVERIFY2(m_messages.total() == 0, qPrintable(m_messages.errors.join(u'\n')));
+        QCOMPARE(printOutcome(report, u"5"_qs), QString());
+        QCOMPARE(m_messages.total(), 0);
         const QStringList files = printedFiles();
         QCOMPARE(files.size(), 1);
         const QString text = pdfPageText(QDir(outFolder()).filePath(files.first()), 1);
@@ -156,29 +153,25 @@ private slots:
     }
 
     // A sticker file is whole or absent: on a disk that fills up in the middle
-    // of a sticker nothing is left behind and the operator is told why.
+    // of a sticker nothing is left behind and the report says why.
     void fullDiskLeavesNoStickerFileAndSaysWhy()
     {
         const SmallDisk disk(m_station->path(u"small-disk"_qs), qint64{1024} * 1024);
         if (!disk.problem().isEmpty())
             QSKIP(qPrintable(disk.problem()));
         setPrinter(disk.folder());
-        StickerReport report(m_state, m_database, QString(), m_messages);
+        StickerReport report(m_station->dir(), m_database, QString(), m_messages);
         report.loadTemplate();
-        m_state.stickerCoordId = u"5"_qs;
         QDir folder(disk.folder());
         const auto entries = [&folder] { return folder.entryList(QDir::Files | QDir::Hidden, QDir::Name); };
 
-        report.PrintSticker();
-        QCOMPARE(m_messages.total(), 0);
+        QCOMPARE(printOutcome(report, u"5"_qs), QString());
         const QStringList before = entries();
         QCOMPARE(before.size(), 1);
         const qint64 stickerSize = QFileInfo(folder.filePath(before.first())).size();
 
         QVERIFY(disk.fillLeaving(stickerSize / 2));
-        report.PrintSticker();
-        QCOMPARE(m_messages.total(), 1);
-        const QString message = m_messages.errors.value(0);
+        const QString message = printOutcome(report, u"5"_qs);
         QVERIFY2(message.startsWith(u"Этикетка не напечатана: файл "_qs), qPrintable(message));
         QVERIFY2(message.endsWith(u" не записан: "_qs + QString::fromLocal8Bit(std::strerror(ENOSPC))),
                  qPrintable(message));
@@ -186,24 +179,55 @@ private slots:
 
         // Once there is room again the next sticker is written whole.
         QVERIFY(folder.remove(u"filler"_qs));
-        m_messages.clear();
-        report.PrintSticker();
+        QCOMPARE(printOutcome(report, u"5"_qs), QString());
         QCOMPARE(m_messages.total(), 0);
         const QStringList after = entries();
         QCOMPARE(after.size(), 2);
         QCOMPARE(pdfPageCount(folder.filePath(after.last())), 2);
     }
 
-    void answersMyVariableInAnyLetterCase()
+    // The template's query parameter takes the report variable it names: My_Variable
+    // in any letter case is the COORDINATESID being printed.
+    void answersMyVariableInAnyLetterCase_data()
     {
-        StickerReport report(m_state, m_database, QString(), m_messages);
-        m_state.stickerCoordId = u"42"_qs;
-        for (const QString &name : {u"My_Variable"_qs, u"my_variable"_qs, u"MY_VARIABLE"_qs})
-            QCOMPARE(report.variableValue(name), QVariant(u"42"_qs));
-        QVERIFY(!report.variableValue(u"My_Variable2"_qs).isValid());
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("as designed") << u"My_Variable"_qs << QString();
+        QTest::newRow("lower case") << u"my_variable"_qs << QString();
+        QTest::newRow("upper case") << u"MY_VARIABLE"_qs << QString();
+        QTest::newRow("another name") << u"My_Variable2"_qs
+                                      << u"Этикетка не напечатана: переменная «My_Variable2» не имеет значения"_qs;
     }
 
-    void failureIsOneMessageAndNothingPrinted_data()
+    void answersMyVariableInAnyLetterCase()
+    {
+        QFETCH(QString, variable);
+        QFETCH(QString, failure);
+        writeTemplate(u"\"variable\": \"My_Variable\""_qs, u"\"variable\": \""_qs + variable + u'"');
+        StickerReport report(m_station->dir(), m_database, QString(), m_messages);
+        report.loadTemplate();
+        QCOMPARE(printOutcome(report, u"6"_qs), failure);
+        QCOMPARE(printedFiles().size(), failure.isEmpty() ? 1 : 0);
+    }
+
+    // The designer offers the label rows of the position it was opened for
+    // beside the samples.
+    void designerPreviewsThePositionsRows()
+    {
+        StickerReport report(m_station->dir(), m_database, QString(), m_messages);
+        report.loadTemplate();
+        StickerDesigner designer(report, u"5"_qs);
+        const auto *data = designer.findChild<QComboBox *>(u"previewData"_qs);
+        QStringList captions;
+        for (int i = 0; i < data->count(); ++i)
+            captions << data->itemText(i);
+        QCOMPARE(captions, (QStringList{u"Текущая позиция, этикетка 1"_qs, u"Текущая позиция, этикетка 2"_qs,
+                                        u"Образец"_qs, u"Образец остатка"_qs}));
+        QCOMPARE(m_messages.total(), 0);
+    }
+
+    // A failure is one printFailed() with its reason, never a box.
+    void failureIsReportedAndNothingPrinted_data()
     {
         QTest::addColumn<QString>("replace");
         QTest::addColumn<QString>("with");
@@ -225,7 +249,7 @@ private slots:
             << QString() << QString() << QString() << u"5"_qs << u"принтера по умолчанию"_qs;
     }
 
-    void failureIsOneMessageAndNothingPrinted()
+    void failureIsReportedAndNothingPrinted()
     {
         QFETCH(QString, replace);
         QFETCH(QString, with);
@@ -240,23 +264,21 @@ private slots:
         else if (!replace.isEmpty())
             writeTemplate(replace, with);
         setPrinter(printer == u"<folder>" ? outFolder() : printer);
-        StickerReport report(m_state, m_database, QString(), m_messages);
+        StickerReport report(m_station->dir(), m_database, QString(), m_messages);
         report.loadTemplate();
         QCOMPARE(m_messages.total(), 0);
 
-        m_state.stickerCoordId = coordinatesId;
-        report.PrintSticker();
-        QCOMPARE(m_messages.errors.size(), 1);
-        QCOMPARE(m_messages.total(), 1);
-        QVERIFY2(m_messages.errors.first().contains(printMessage, Qt::CaseInsensitive),
-                 qPrintable(m_messages.errors.first()));
+        const QString failure = printOutcome(report, coordinatesId);
+        QVERIFY2(failure.startsWith(u"Этикетка не напечатана: "_qs) &&
+                     failure.contains(printMessage, Qt::CaseInsensitive),
+                 qPrintable(failure));
+        QCOMPARE(m_messages.total(), 0);
         QVERIFY(printedFiles().isEmpty());
     }
 
 private:
     std::unique_ptr<TempStation> m_station;
     StationDatabase m_database;
-    StationState m_state;
     RecordingMessages m_messages;
 };
 

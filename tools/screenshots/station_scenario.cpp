@@ -6,6 +6,7 @@
 #include "core/handler_guard.h"
 #include "app/named_control.h"
 #include "app/station.h"
+#include "core/event_log.h"
 #include "app/shift_report_window.h"
 #include "shots.h"
 #include "simulator_child.h"
@@ -131,7 +132,7 @@ void takeMainWindowShots(Station &station, SimulatorChild &simulator, CapturedMe
 // the line back and the station answering again.
 void takeLinkLostShots(Station &station, SimulatorChild &simulator, CapturedMessages &messages, const QDir &images)
 {
-    const MainWindow &form = station.mainWindow;
+    MainWindow &form = station.mainWindow;
     messages.captureNextBox(images.filePath(QStringLiteral("message-link-lost.png")));
     simulator.input("drop");
     waitUntil([&station] { return station.linkSupervisor.state() == LinkSupervisor::LinkState::Lost; },
@@ -198,9 +199,9 @@ void takeStickerShot(Station &station, CapturedMessages &messages, const QDir &i
     const StickerTemplate &stickerTemplate = station.stickerReport.stickerTemplate().value();
     runGuarded(messages, [&station] { station.workflow.sequencer.goToPosition(5); });
     QList<StickerRow> rows =
-        station.stickerReport.rowsOf(stickerTemplate, station.workflow.sequencer.currentSticker());
+        station.stickerReport.labelRows(station.workflow.sequencer.currentSticker(), stickerTemplate);
     runGuarded(messages, [&station] { station.workflow.sequencer.openOrder(1); });
-    rows += station.stickerReport.rowsOf(stickerTemplate, station.workflow.sequencer.currentSticker()).value(0);
+    rows += station.stickerReport.labelRows(station.workflow.sequencer.currentSticker(), stickerTemplate).value(0);
     requireQuiet(messages, QStringLiteral("stickers"));
     if (rows.size() != 3)
         throw StationError(QStringLiteral("Expected three label rows, found %1").arg(rows.size()));
