@@ -1,9 +1,9 @@
 #include "app/init_command.h"
 
-#include "labels/default_template.h"
+#include "core/station_error.h"
 #include "database/schema.h"
 #include "database/station_database.h"
-#include "core/station_error.h"
+#include "labels/default_template.h"
 
 #include <QDir>
 #include <QFile>

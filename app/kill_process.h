@@ -14,7 +14,7 @@ QString stationImageName();
 // succeeded; false when no process matched. Reaching the station's own
 // process ends the station at once, and processes later in the walk keep
 // running.
-bool KillProcessByName(const QString &imageName);
+bool killProcessByName(const QString &imageName);
 
 // What the process walk knows of one running process.
 struct RunningProcess
@@ -24,7 +24,7 @@ struct RunningProcess
     bool sameUser = false; // runs as the user of this process
 };
 
-// Whether the process is a station that KillProcessByName ends.
+// Whether the process is a station that killProcessByName ends.
 bool isStationProcess(const RunningProcess &process, const QString &imageName);
 
 // Whether a process's image (a full path or a bare name) carries imageName,

@@ -30,7 +30,7 @@ QString stationImageName()
     return QStringLiteral("Varmet");
 }
 
-bool KillProcessByName(const QString &imageName)
+bool killProcessByName(const QString &imageName)
 {
     bool result = false;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);

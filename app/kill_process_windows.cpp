@@ -65,7 +65,7 @@ QString stationImageName()
     return QStringLiteral("Varmet.exe");
 }
 
-bool KillProcessByName(const QString &imageName)
+bool killProcessByName(const QString &imageName)
 {
     bool result = false;
     const QByteArray ownUser = userOf(GetCurrentProcess());

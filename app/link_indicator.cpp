@@ -1,6 +1,5 @@
 #include "app/link_indicator.h"
 
-
 #include <QLabel>
 
 namespace {

@@ -1,12 +1,12 @@
 #include "app/command_line.h"
-#include "core/logged_messages.h"
 #include "app/message_boxes.h"
 #include "app/qt_russian_texts.h"
-#include "database/station_database.h"
 #include "app/station.h"
 #include "app/station_lock.h"
-#include "core/termination_signals.h"
 #include "app/tool_modes.h"
+#include "core/logged_messages.h"
+#include "core/termination_signals.h"
+#include "database/station_database.h"
 
 #include <QApplication>
 #include <QDir>

@@ -107,16 +107,16 @@ void MainWindow::buildLayout()
     m_makerLogo->setPixmap(logoPicture());
     m_makerLogo->setCursor(Qt::PointingHandCursor);
     m_makerLogo->setToolTip(QStringLiteral("Логотип"));
-    m_projectCaption = top->place(label(QStringLiteral("Задание:"), titleFont, Qt::red), QStringLiteral("projectCaption"),
-                                QRect(217, 8, 160, 34));
+    m_projectCaption = top->place(label(QStringLiteral("Задание:"), titleFont, Qt::red),
+                                  QStringLiteral("projectCaption"), QRect(217, 8, 160, 34));
     m_projectTitle =
         top->place(label(QString(), titleFont, Qt::red), QStringLiteral("projectTitle"), QRect(376, 8, 560, 34));
-    m_controllerTraceLine = top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("controllerTraceLine"),
-                                     QRect(221, 40, 540, 16));
+    m_controllerTraceLine = top->place(label(QStringLiteral("Label_Info"), font()),
+                                       QStringLiteral("controllerTraceLine"), QRect(221, 40, 540, 16));
     m_versionLabel = top->place(label(QStringLiteral("v." VARMET_VERSION "_ " VARMET_RELEASE_DATE), font()),
-                              QStringLiteral("versionLabel"), QRect(221, 59, 200, 16));
+                                QStringLiteral("versionLabel"), QRect(221, 59, 200, 16));
     m_cycleFlagsLine = top->place(label(QStringLiteral("Label_Info"), font()), QStringLiteral("cycleFlagsLine"),
-                                QRect(781, 24, 340, 16));
+                                  QRect(781, 24, 340, 16));
     m_stageLabel =
         top->place(label(QStringLiteral("00000"), font()), QStringLiteral("stageLabel"), QRect(832, 72, 290, 16));
     // In the free strip right of the version and under controllerTraceLine.
@@ -135,15 +135,16 @@ void MainWindow::buildLayout()
         list->setStyleSheet(QStringLiteral("QListWidget::item { height: 20px; }"));
     }
     m_positionPicture = client->place(new PictureBox, QStringLiteral("positionPicture"), QRect(114, 3, 782, 505),
-                                    DesignPanel::Anchor::AllSides);
+                                      DesignPanel::Anchor::AllSides);
     // Over the top of the picture while something keeps failing (prints, the
     // cut record): one notice that counts, instead of a box per position.
     client->place(new FailureNoticeView(m_notice, m_messages, client), QStringLiteral("failureNotice"),
                   QRect(114, 3, 782, 84));
 
     QStyle *look = style();
-    m_nextButton = bottom->place(pictureButton(look->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Следующий")),
-                               QStringLiteral("nextButton"), QRect(8, 8, 97, 60));
+    m_nextButton =
+        bottom->place(pictureButton(look->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Следующий")),
+                      QStringLiteral("nextButton"), QRect(8, 8, 97, 60));
     m_keypadButton =
         bottom->place(pictureButton(look->standardIcon(QStyle::SP_FileDialogListView), QStringLiteral("Ручной ввод")),
                       QStringLiteral("keypadButton"), QRect(112, 8, 97, 60));
@@ -151,20 +152,20 @@ void MainWindow::buildLayout()
         bottom->place(pictureButton(look->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Выбор задания")),
                       QStringLiteral("jobButton"), QRect(216, 8, 97, 60));
     m_zeroButton = bottom->place(captionButton(QStringLiteral("0"), designFont(QStringLiteral("Arial"), 60, true)),
-                               QStringLiteral("zeroButton"), QRect(320, 8, 97, 60));
+                                 QStringLiteral("zeroButton"), QRect(320, 8, 97, 60));
     m_zeroButton->setStyleSheet(QStringLiteral("color: green;"));
     m_zeroButton->setToolTip(QStringLiteral("Установка нуля"));
     m_settingsButton =
         bottom->place(pictureButton(look->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Настройка")),
                       QStringLiteral("settingsButton"), QRect(424, 8, 97, 60));
     m_sheetLabel = bottom->place(label(QStringLiteral("Лист:"), designFont(QStringLiteral("MS Sans Serif"), 32, true)),
-                               QStringLiteral("sheetLabel"), QRect(527, 6, 473, 37));
+                                 QStringLiteral("sheetLabel"), QRect(527, 6, 473, 37));
     m_webAddressLabel = bottom->place(
         label(makerWebAddressText(), designFont(QStringLiteral("Calibri"), 32, true, false, true), QColor(0, 0, 128)),
         QStringLiteral("webAddressLabel"), QRect(540, 32, 460, 40), DesignPanel::Anchor::Right);
     m_webAddressLabel->setCursor(Qt::PointingHandCursor);
     m_closeButton = bottom->place(captionButton(QStringLiteral("&Close")), QStringLiteral("closeButton"),
-                                QRect(1006, 8, 105, 60), DesignPanel::Anchor::Right);
+                                  QRect(1006, 8, 105, 60), DesignPanel::Anchor::Right);
     m_closeButton->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
     m_closeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
@@ -182,10 +183,10 @@ void MainWindow::buildLayout()
     m_traceView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_traceView->hide();
     m_saveTraceButton = right->place(pictureButton(look->standardIcon(QStyle::SP_DialogSaveButton), QString()),
-                                   QStringLiteral("saveTraceButton"), QRect(24, 224, 23, 22));
+                                     QStringLiteral("saveTraceButton"), QRect(24, 224, 23, 22));
     m_saveTraceButton->setIconSize(QSize(16, 16));
     m_traceButton = right->place(pictureButton(look->standardIcon(QStyle::SP_FileDialogContentsView), QString()),
-                               QStringLiteral("traceButton"), QRect(184, 224, 23, 22));
+                                 QStringLiteral("traceButton"), QRect(184, 224, 23, 22));
     m_traceButton->setIconSize(QSize(16, 16));
     m_stopUpButton =
         right->place(captionButton(QStringLiteral("UPOR1")), QStringLiteral("stopUpButton"), QRect(20, 257, 89, 81));

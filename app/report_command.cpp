@@ -1,11 +1,11 @@
 #include "app/report_command.h"
 
 #include "app/command_line.h"
-#include "database/cut_record.h"
-#include "core/database_location.h"
 #include "app/shift_report.h"
-#include "database/station_database.h"
+#include "core/database_location.h"
 #include "core/station_error.h"
+#include "database/cut_record.h"
+#include "database/station_database.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "app/shift_report_window.h"
 
-#include "database/cut_record.h"
-#include "core/handler_guard.h"
 #include "app/shift_report.h"
+#include "core/handler_guard.h"
+#include "database/cut_record.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>

@@ -21,11 +21,10 @@ Station::Station(const QString &startDir, OperatorMessages &messages, EventLog &
                jobFileDialog ? std::move(jobFileDialog) : makeJobFileDialog(&mainWindow)),
       mainWindow(workflow, reports, linkSupervisor, failureNotice, trace, messages),
       keypad(channel, settings, messages, &mainWindow),
-      machineSettings(settings, channel, database, trace, testModeTimer, messages,
-                      [this](QWidget *parent) {
-                          openStickerDesigner(stickerReport, workflow.sequencer.currentSticker(), parent);
-                      },
-                      &mainWindow)
+      machineSettings(
+          settings, channel, database, trace, testModeTimer, messages,
+          [this](QWidget *parent) { openStickerDesigner(stickerReport, workflow.sequencer.currentSticker(), parent); },
+          &mainWindow)
 {
     connectGuarded(&link, &AxisLink::packetReceived, &reports, messages,
                    [this](const QString &packet) { reports.readPacket(packet); });
@@ -57,7 +56,7 @@ void Station::startUp()
         database.disconnect();
         database.connect(startFolder.database(), startFolder.databasePassword());
 
-        LoadStationSettings(database, settings);
+        loadStationSettings(database, settings);
         checkDisplacementTable(database);
         pollTimer.setInterval(settings.pollIntervalMs);
 
@@ -121,7 +120,7 @@ void Station::shutDown()
 {
     events.write(QStringLiteral("Останов станции кнопкой Close"));
     database.disconnect();
-    KillProcessByName(stationImageName());
+    killProcessByName(stationImageName());
     QApplication::quit();
     mainWindow.close();
     channel.lowerStop();

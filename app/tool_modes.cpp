@@ -1,10 +1,10 @@
 #include "app/tool_modes.h"
 
-#include "jobs/headless_import.h"
 #include "app/init_command.h"
 #include "app/report_command.h"
-#include "database/station_backup.h"
 #include "core/station_error.h"
+#include "database/station_backup.h"
+#include "jobs/headless_import.h"
 
 #include <QDir>
 #include <QTextStream>

@@ -33,7 +33,7 @@ long double pulseRatio(const StationSettings &settings)
 
 } // namespace
 
-QString MmToPulses(const StationSettings &settings, long double mm)
+QString mmToPulses(const StationSettings &settings, long double mm)
 {
     const long double pulses = std::trunc(mm * pulseRatio(settings));
     // The text must be an exact 64-bit count; anything beyond is no length.
@@ -42,20 +42,20 @@ QString MmToPulses(const StationSettings &settings, long double mm)
     return QString::number(static_cast<qint64>(pulses));
 }
 
-bool FitsAxisCounter(const StationSettings &settings, long double mm)
+bool fitsAxisCounter(const StationSettings &settings, long double mm)
 {
     const long double pulses = std::trunc(mm * pulseRatio(settings));
     return pulses >= std::numeric_limits<qint32>::min() && pulses <= std::numeric_limits<qint32>::max();
 }
 
-long double PulsesToMm(const StationSettings &settings, int pulses)
+long double pulsesToMm(const StationSettings &settings, int pulses)
 {
     const long double ratio = pulseRatio(settings);
     const long double tenths = (static_cast<long double>(pulses) / ratio) * 10;
     return NumberFormat::roundHalfEven(tenths) / 10;
 }
 
-int InputBit(int value, int n)
+int inputBit(int value, int n)
 {
     int bits[9] = {};
     long long rest = value;

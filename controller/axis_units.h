@@ -10,16 +10,16 @@ struct StationSettings;
 // it decides the last bit and so the truncations and roundings.
 
 // Pulse count for a length, truncated toward zero, as decimal text.
-QString MmToPulses(const StationSettings &settings, long double mm);
+QString mmToPulses(const StationSettings &settings, long double mm);
 
 // Whether the controller's signed 32-bit position counter holds the pulse
-// count of a length, MmToPulses's count: a length beyond it is beyond the
-// axis. Settings that give no pulse ratio throw as in MmToPulses.
-bool FitsAxisCounter(const StationSettings &settings, long double mm);
+// count of a length, mmToPulses's count: a length beyond it is beyond the
+// axis. Settings that give no pulse ratio throw as in mmToPulses.
+bool fitsAxisCounter(const StationSettings &settings, long double mm);
 
 // Length for a pulse count, rounded half-to-even to a tenth of a millimetre.
-long double PulsesToMm(const StationSettings &settings, int pulses);
+long double pulsesToMm(const StationSettings &settings, int pulses);
 
 // Bit n (1 = weight 1 ... 8 = weight 128) of a reported byte, by subtracting
 // the weights from the top: 256 and above read as all ones, negatives as zeros.
-int InputBit(int value, int n);
+int inputBit(int value, int n);

@@ -66,24 +66,24 @@ void CommandChannel::write(const QString &command)
     m_link.write(command);
 }
 
-void CommandChannel::writeThenPause(const QString &command, int pauseMs)
+void CommandChannel::writeThenPause(const QString &command, int pauseAfterMs)
 {
     write(command);
-    PauseMs(pauseMs);
+    pauseMs(pauseAfterMs);
 }
 
-void CommandChannel::sendHomingGroup(long double zeroMm, int pauseMs)
+void CommandChannel::sendHomingGroup(long double zeroMm, int pauseAfterMs)
 {
-    writeThenPause(QStringLiteral("setZERO") + MmToPulses(m_settings, zeroMm), pauseMs);
+    writeThenPause(QStringLiteral("setZERO") + mmToPulses(m_settings, zeroMm), pauseAfterMs);
     // Once the homing speed or acceleration has gone out, the working set is
     // gone, whatever happens to the rest of the group.
     write(QStringLiteral("setSpeed") + m_settings.homingSpeed);
     m_speedSet = SpeedSet::Homing;
-    PauseMs(pauseMs);
+    pauseMs(pauseAfterMs);
     write(QStringLiteral("setAccel") + QString::number(m_settings.homingAcceleration));
     m_speedSet = SpeedSet::Homing;
-    PauseMs(pauseMs);
-    writeThenPause(QStringLiteral("setjitter") + QString::number(m_settings.jitter), pauseMs);
+    pauseMs(pauseAfterMs);
+    writeThenPause(QStringLiteral("setjitter") + QString::number(m_settings.jitter), pauseAfterMs);
 }
 
 void CommandChannel::sendStartupDownload(PollAfter pollAfter)
@@ -139,13 +139,13 @@ void CommandChannel::finishHoming()
     // send downloads the working one first.
     m_homedFlag = 1;
     m_speedSet = SpeedSet::Homing;
-    PauseMs(100);
+    pauseMs(100);
 }
 
 void CommandChannel::sendWorkingDownload()
 {
     m_speedSet = SpeedSet::Replacing;
-    writeThenPause(QStringLiteral("setZERO") + MmToPulses(m_settings, m_settings.zeroMm), 150);
+    writeThenPause(QStringLiteral("setZERO") + mmToPulses(m_settings, m_settings.zeroMm), 150);
     writeThenPause(QStringLiteral("setSpeed") + m_settings.defaultSpeed.text(), 150);
     writeThenPause(QStringLiteral("setAccel") + QString::number(m_settings.acceleration), 150);
     // No pause: the guarded command follows at once.
@@ -166,10 +166,10 @@ bool CommandChannel::lengthInRange(long double mm) const
 {
     const int minSize = m_settings.minLengthMm.number();
     const int maxLength = m_settings.maxLengthMm.number();
-    const QString pulses = MmToPulses(m_settings, mm);
-    if (pulses.size() > 10 || !FitsAxisCounter(m_settings, mm))
+    const QString pulses = mmToPulses(m_settings, mm);
+    if (pulses.size() > 10 || !fitsAxisCounter(m_settings, mm))
         return false;
-    const long double reached = PulsesToMm(m_settings, pulses.toInt());
+    const long double reached = pulsesToMm(m_settings, pulses.toInt());
     return reached >= minSize && reached <= maxLength;
 }
 
@@ -209,7 +209,7 @@ bool CommandChannel::sendGuarded(const QString &command, std::optional<long doub
 
 bool CommandChannel::moveTo(long double mm)
 {
-    const bool sent = sendGuarded(QStringLiteral("setPos") + MmToPulses(m_settings, mm), mm);
+    const bool sent = sendGuarded(QStringLiteral("setPos") + mmToPulses(m_settings, mm), mm);
     if (sent)
         m_operatorTarget = true;
     return sent;

@@ -130,9 +130,9 @@ private:
     // targetMm: the length of a "setPos", range-checked after the working download.
     bool sendGuarded(const QString &command, std::optional<long double> targetMm = std::nullopt);
     void write(const QString &command);
-    void writeThenPause(const QString &command, int pauseMs);
+    void writeThenPause(const QString &command, int pauseAfterMs);
     // setZERO, homing speed, homing acceleration and jitter, each followed by the pause.
-    void sendHomingGroup(long double zeroMm, int pauseMs);
+    void sendHomingGroup(long double zeroMm, int pauseAfterMs);
     void finishHoming();
     void sendWorkingDownload();
     bool lengthInRange(long double mm) const;

@@ -4,15 +4,15 @@
 
 bool MachineStatus::emergencyStopClear() const
 {
-    return InputBit(inputs, 1) == 1;
+    return inputBit(inputs, 1) == 1;
 }
 
 bool MachineStatus::sawOut() const
 {
-    return InputBit(inputs, 3) == 1;
+    return inputBit(inputs, 3) == 1;
 }
 
 bool MachineStatus::material() const
 {
-    return InputBit(inputs, 8) == 1;
+    return inputBit(inputs, 8) == 1;
 }

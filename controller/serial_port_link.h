@@ -8,7 +8,7 @@
 // The axis controller's serial line: 115200 baud 8N1, no flow control, DTR
 // and RTS held inactive. Received bytes go through the packet splitter and
 // every packet is handed on, one at a time, on the user-interface thread
-// (also while a handler waits in PauseMs).
+// (also while a handler waits in pauseMs).
 class SerialPortLink : public AxisLink
 {
     Q_OBJECT

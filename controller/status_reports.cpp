@@ -91,7 +91,7 @@ bool StatusReports::readItem(const QString &item, int &valuesRead)
             const std::optional<int> pulses = integerValue(text);
             if (!pulses)
                 return false;
-            const long double tenths = std::trunc(PulsesToMm(m_settings, *pulses) * 10);
+            const long double tenths = std::trunc(pulsesToMm(m_settings, *pulses) * 10);
             if (tenths < std::numeric_limits<int>::min() || tenths > std::numeric_limits<int>::max())
                 return false; // beyond what the position display can hold
             m_status.positionTenths = int(tenths);

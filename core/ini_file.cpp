@@ -62,7 +62,7 @@ QString stationIniPath(const QString &startDir)
     return findIgnoringCase(startDir, QStringLiteral("Korvel.INI"));
 }
 
-QString ReadIniParam(const QString &startDir, const QString &section, const QString &key)
+QString readIniParam(const QString &startDir, const QString &section, const QString &key)
 {
     const QString fallback = QStringLiteral("Ошибка в названии параметров : ") + section + QStringLiteral(" = ") + key;
     return IniFile::load(stationIniPath(startDir)).value(section, key, fallback);

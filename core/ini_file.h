@@ -27,7 +27,7 @@ QString stationIniPath(const QString &startDir);
 // One value of Korvel.INI in section/key; when the file, the section or the
 // key is missing: "Ошибка в названии параметров : " + section + " = " + key.
 // Opens the file anew on every call.
-QString ReadIniParam(const QString &startDir, const QString &section, const QString &key);
+QString readIniParam(const QString &startDir, const QString &section, const QString &key);
 
 // An optional installation value of section MAIN: fallback when absent.
 QString readOptionalIniValue(const QString &startDir, const QString &key, const QString &fallback);

@@ -2,7 +2,7 @@
 
 #include "core/station_clock.h"
 
-void PauseMs(int ms)
+void pauseMs(int ms)
 {
     stationClock().pause(ms);
 }

@@ -4,4 +4,4 @@
 // ticks, received packets and clicks are handled inside the wait, nested in
 // the caller. The wait sleeps in the event loop rather than spinning a core.
 // 0 ms processes the pending events once. The time is the station's clock.
-void PauseMs(int ms);
+void pauseMs(int ms);

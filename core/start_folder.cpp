@@ -14,17 +14,17 @@ const QString MainSection = QStringLiteral("MAIN");
 
 QString StartFolder::stationName() const
 {
-    return ReadIniParam(m_path, MainSection, QStringLiteral("arm"));
+    return readIniParam(m_path, MainSection, QStringLiteral("arm"));
 }
 
 int StartFolder::offset() const
 {
-    return NumberFormat::parseInt(ReadIniParam(m_path, MainSection, QStringLiteral("smeschenie")));
+    return NumberFormat::parseInt(readIniParam(m_path, MainSection, QStringLiteral("smeschenie")));
 }
 
 QString StartFolder::jobFolder() const
 {
-    return ReadIniParam(m_path, MainSection, QStringLiteral("patch"));
+    return readIniParam(m_path, MainSection, QStringLiteral("patch"));
 }
 
 QString StartFolder::printer() const

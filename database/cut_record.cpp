@@ -29,14 +29,14 @@ const char16_t *const recordStatements[] = {
 
 bool tableExists(StationDatabase &database, const QString &name)
 {
-    return !database.OpenQuery(QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = ?"), {name})
+    return !database.openQuery(QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = ?"), {name})
                 .isEmpty();
 }
 
 bool columnExists(StationDatabase &database, const QString &table, const QString &column)
 {
     return !database
-                .OpenQuery(QStringLiteral("select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? "
+                .openQuery(QStringLiteral("select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? "
                                           "and RDB$FIELD_NAME = ?"),
                            {table, column})
                 .isEmpty();
@@ -62,17 +62,17 @@ void ensureCutRecordTables(StationDatabase &database)
 {
     if (!tableExists(database, QStringLiteral("CUTS"))) {
         for (const QString &statement : cutRecordSchema())
-            database.RunStatement(statement);
+            database.runStatement(statement);
         return;
     }
     // A record from before the fingerprint: its rows keep NULL there.
     if (!columnExists(database, QStringLiteral("CUTS"), QStringLiteral("ORDER_SOURCE")))
-        database.RunStatement(QStringLiteral("ALTER TABLE CUTS ADD ORDER_SOURCE VARCHAR(64)"));
+        database.runStatement(QStringLiteral("ALTER TABLE CUTS ADD ORDER_SOURCE VARCHAR(64)"));
 }
 
 void writeCutEntry(StationDatabase &database, const CutEntry &entry)
 {
-    database.RunStatement(
+    database.runStatement(
         QStringLiteral("INSERT INTO CUTS (CUT_TIME, STATION, ORDER_NAME, POSITION_NUM, TARGET_MM, AXIS_TENTHS, "
                        "OUTCOME, ORDER_POSITIONS, ORDER_SOURCE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {entry.time, entry.station, entry.orderName, entry.positionNum, entry.targetMm, entry.axisTenths,
@@ -85,7 +85,7 @@ void writeCutEntryOnce(StationDatabase &database, const CutEntry &entry)
     // The texts are compared here, not in the query: a name the database
     // refuses to convert then fails the insert as refused for its values, and
     // not the look-up as a broken database.
-    const QList<QSqlRecord> rows = database.OpenQuery(
+    const QList<QSqlRecord> rows = database.openQuery(
         QStringLiteral("select STATION, ORDER_NAME from CUTS where CUT_TIME = ? and POSITION_NUM = ? and OUTCOME = ?"),
         {entry.time, entry.positionNum, outcomeText(entry.outcome)});
     const bool recorded = std::any_of(rows.cbegin(), rows.cend(), [&](const QSqlRecord &row) {
@@ -112,7 +112,7 @@ bool readOutcome(const QString &text, PositionOutcome &outcome)
 QList<CutPosition> cutPositionsOf(StationDatabase &database, const QString &orderName, const QString &orderFingerprint)
 {
     const QList<QSqlRecord> rows =
-        database.OpenQuery(QStringLiteral("select distinct POSITION_NUM, TARGET_MM from CUTS where ORDER_NAME = ? "
+        database.openQuery(QStringLiteral("select distinct POSITION_NUM, TARGET_MM from CUTS where ORDER_NAME = ? "
                                           "and OUTCOME = ? and (ORDER_SOURCE = ? or ORDER_SOURCE is null)"),
                            {orderName, cutText, fingerprintValue(orderFingerprint)});
     QList<CutPosition> cut;
@@ -130,7 +130,7 @@ QList<CutEntry> readCutEntries(StationDatabase &database, const QDateTime &from,
     const QString fingerprint = columnExists(database, QStringLiteral("CUTS"), QStringLiteral("ORDER_SOURCE"))
                                     ? QStringLiteral("ORDER_SOURCE")
                                     : QStringLiteral("cast(null as varchar(64))");
-    const QList<QSqlRecord> rows = database.OpenQuery(
+    const QList<QSqlRecord> rows = database.openQuery(
         QStringLiteral("select CUT_TIME, STATION, ORDER_NAME, POSITION_NUM, TARGET_MM, AXIS_TENTHS, OUTCOME, "
                        "ORDER_POSITIONS, %1 from CUTS where CUT_TIME >= ? and CUT_TIME < ? order by CUT_TIME, CUTSID")
             .arg(fingerprint),
@@ -148,14 +148,14 @@ QList<CutEntry> readCutEntries(StationDatabase &database, const QDateTime &from,
 void storeJobFilePath(StationDatabase &database, const QString &jobFilePath)
 {
     StationDatabase::Transaction transaction(database);
-    database.RunStatement(QStringLiteral("DELETE FROM JOB_SOURCE"));
-    database.RunStatement(QStringLiteral("INSERT INTO JOB_SOURCE (FILEPATH) VALUES (?)"), {jobFilePath});
+    database.runStatement(QStringLiteral("DELETE FROM JOB_SOURCE"));
+    database.runStatement(QStringLiteral("INSERT INTO JOB_SOURCE (FILEPATH) VALUES (?)"), {jobFilePath});
     transaction.commit();
 }
 
 QString storedJobFilePath(StationDatabase &database)
 {
-    const QList<QSqlRecord> rows = database.OpenQuery(QStringLiteral("select FILEPATH from JOB_SOURCE"));
+    const QList<QSqlRecord> rows = database.openQuery(QStringLiteral("select FILEPATH from JOB_SOURCE"));
     return rows.isEmpty() ? QString() : rows.first().value(0).toString();
 }
 

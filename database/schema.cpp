@@ -1,8 +1,8 @@
 #include "database/schema.h"
 
+#include "core/station_settings.h"
 #include "database/cut_record.h"
 #include "database/station_database.h"
-#include "core/station_settings.h"
 
 #include <QStringList>
 
@@ -52,9 +52,9 @@ const long double demoDisplacement[][3] = {
 void createStationSchema(StationDatabase &database)
 {
     for (const char16_t *statement : schemaStatements)
-        database.RunStatement(QString::fromUtf16(statement));
+        database.runStatement(QString::fromUtf16(statement));
     for (const QString &statement : cutRecordSchema())
-        database.RunStatement(statement);
+        database.runStatement(statement);
 }
 
 void seedDemoSettings(StationDatabase &database, const QString &comPort)
@@ -63,11 +63,11 @@ void seedDemoSettings(StationDatabase &database, const QString &comPort)
     const auto rows = demoSettingRows();
     for (const auto &[key, value] : rows) {
         const bool isPort = key == QStringLiteral("COMPORT") && !comPort.isEmpty();
-        database.RunStatement(QStringLiteral("INSERT INTO VARIABLES (KODS, VAR_STR) VALUES (?, ?)"),
+        database.runStatement(QStringLiteral("INSERT INTO VARIABLES (KODS, VAR_STR) VALUES (?, ?)"),
                               {key, isPort ? comPort : value});
     }
     for (const auto &row : demoDisplacement) {
-        database.RunStatement(QStringLiteral("INSERT INTO DISPLACEMENT (SIZE_MIN, SIZE_MAX, DISPLAC) VALUES (?, ?, ?)"),
+        database.runStatement(QStringLiteral("INSERT INTO DISPLACEMENT (SIZE_MIN, SIZE_MAX, DISPLAC) VALUES (?, ?, ?)"),
                               {double(row[0]), double(row[1]), double(row[2])});
     }
     transaction.commit();

@@ -9,7 +9,7 @@ struct StationSettings;
 // the value converted to its field's type, the last row of a key winning.
 // A value that does not convert stops the load there with StationError;
 // fields stored before it keep their values.
-void LoadStationSettings(StationDatabase &database, StationSettings &settings);
+void loadStationSettings(StationDatabase &database, StationSettings &settings);
 
 // Reads the displacement table once at start-up. Nothing in the station uses
 // its rows, so none are kept; a table that is missing or unreadable still

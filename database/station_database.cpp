@@ -179,7 +179,7 @@ void StationDatabase::rollbackTransaction()
     handle().rollback();
 }
 
-void StationDatabase::RunStatement(const QString &sql, const QVariantList &values)
+void StationDatabase::runStatement(const QString &sql, const QVariantList &values)
 {
     const bool ownTransaction = !m_inTransaction;
     if (ownTransaction)
@@ -196,7 +196,7 @@ void StationDatabase::RunStatement(const QString &sql, const QVariantList &value
         commitTransaction();
 }
 
-QList<QSqlRecord> StationDatabase::OpenQuery(const QString &sql, const QVariantList &values)
+QList<QSqlRecord> StationDatabase::openQuery(const QString &sql, const QVariantList &values)
 {
     if (!isConnected())
         throw StationError(QStringLiteral("Database not connected"));

@@ -12,7 +12,7 @@
 
 // The station's one connection to its Firebird database, embedded or on a
 // server (database_location.h). All SQL of
-// the station runs through RunStatement and OpenQuery; values always travel
+// the station runs through runStatement and openQuery; values always travel
 // as bound parameters, never inside the statement text.
 class StationDatabase
 {
@@ -46,10 +46,10 @@ public:
     // transaction of its own that is committed at once; inside one it joins it.
     // A failed statement undoes only itself and throws StationError
     // (ValuesRefused when the values were at fault).
-    void RunStatement(const QString &sql, const QVariantList &values = {});
+    void runStatement(const QString &sql, const QVariantList &values = {});
 
     // Runs a read and returns its rows in the order the database delivers them.
-    QList<QSqlRecord> OpenQuery(const QString &sql, const QVariantList &values = {});
+    QList<QSqlRecord> openQuery(const QString &sql, const QVariantList &values = {});
 
     // One transaction spanning several statements: committed by commit(),
     // rolled back when it goes out of scope without one.

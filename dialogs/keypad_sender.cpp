@@ -18,7 +18,7 @@ KeypadSender::KeypadSender(CommandChannel &channel, const StationSettings &setti
     : m_channel(channel), m_settings(settings)
 {}
 
-bool KeypadSender::SendKeypadPosition(const QString &entry)
+bool KeypadSender::sendKeypadPosition(const QString &entry)
 {
     return sendLength(keypadLengthMm(entry));
 }
@@ -26,18 +26,18 @@ bool KeypadSender::SendKeypadPosition(const QString &entry)
 void KeypadSender::sendAndClose(const QString &entry, const std::function<void()> &closeWindow)
 {
     const CommandChannel::Sequence sequence(m_channel);
-    PauseMs(100);
-    if (SendKeypadPosition(entry))
+    pauseMs(100);
+    if (sendKeypadPosition(entry))
         closeWindow();
-    PauseMs(100);
+    pauseMs(100);
 }
 
 bool KeypadSender::sendLength(std::optional<long double> mm)
 {
     if (!mm)
         return true;
-    PauseMs(150);
-    if (!FitsAxisCounter(m_settings, *mm)) {
+    pauseMs(150);
+    if (!fitsAxisCounter(m_settings, *mm)) {
         m_channel.showRangeRefusal();
         return false;
     }

@@ -27,7 +27,7 @@ public:
     // counter cannot hold lies beyond the axis: it gets the range message
     // and nothing is sent. False when the send was refused (out of range,
     // port closed): the operator corrects the entry.
-    bool SendKeypadPosition(const QString &entry);
+    bool sendKeypadPosition(const QString &entry);
 
     // The send button: 100 ms, the send, the window closed after a send that
     // went out, 100 ms. The channel holds the status poll while the command

@@ -145,7 +145,7 @@ void KeypadWindow::eraseLastCharacter()
 void KeypadWindow::sendOnEnter()
 {
     // A refused length stays for the operator to correct.
-    if (m_sender.SendKeypadPosition(lengthEntry->text()))
+    if (m_sender.sendKeypadPosition(lengthEntry->text()))
         lengthEntry->clear();
     lengthEntry->setFocus();
 }

@@ -34,7 +34,7 @@ QString maxLengthFromEntry(const QString &entry)
 
 void requireAxisLength(const StationSettings &settings, long double mm, const QString &entry)
 {
-    if (!FitsAxisCounter(settings, mm))
+    if (!fitsAxisCounter(settings, mm))
         throw outsideAxisRange(entry);
 }
 

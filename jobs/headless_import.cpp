@@ -1,9 +1,9 @@
 #include "jobs/headless_import.h"
 
-#include "jobs/job_import.h"
-#include "database/station_database.h"
 #include "core/station_error.h"
 #include "core/trace_log.h"
+#include "database/station_database.h"
+#include "jobs/job_import.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +15,7 @@ namespace {
 int positionCount(StationDatabase &database, int orderId)
 {
     const QList<QSqlRecord> rows =
-        database.OpenQuery(QStringLiteral("select count(*) from coordinates c where c.grordersid = ?"), {orderId});
+        database.openQuery(QStringLiteral("select count(*) from coordinates c where c.grordersid = ?"), {orderId});
     return rows.isEmpty() ? 0 : rows.constFirst().value(0).toInt();
 }
 

@@ -1,8 +1,8 @@
 #include "jobs/job_folder.h"
 
+#include "core/station_error.h"
 #include "jobs/job_file.h"
 #include "jobs/job_file_access.h"
-#include "core/station_error.h"
 
 #include <QDir>
 

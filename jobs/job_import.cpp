@@ -1,11 +1,11 @@
 #include "jobs/job_import.h"
 
+#include "core/station_error.h"
+#include "core/trace_log.h"
+#include "database/station_database.h"
 #include "jobs/freed_memory.h"
 #include "jobs/job_file.h"
 #include "jobs/job_folder.h"
-#include "database/station_database.h"
-#include "core/station_error.h"
-#include "core/trace_log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -193,7 +193,7 @@ ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QS
     ImportedJob imported;
     {
         StationDatabase::Transaction transaction(database);
-        database.RunStatement(QString::fromUtf16(deleteOrdersSql));
+        database.runStatement(QString::fromUtf16(deleteOrdersSql));
         qsizetype written = 0;
         pacer.report({Stage::WritingPositions, 0, positions});
         JobImporter importer(database, trace, [&] { pacer.report({Stage::WritingPositions, ++written, positions}); });
@@ -224,7 +224,7 @@ QString refusedLabelsNotice(int refusedLabels)
 QList<StoredOrder> readOrderList(StationDatabase &database)
 {
     QList<StoredOrder> orders;
-    for (const QSqlRecord &row : database.OpenQuery(QString::fromUtf16(orderListSql)))
+    for (const QSqlRecord &row : database.openQuery(QString::fromUtf16(orderListSql)))
         orders.append({row.value(0).toInt(), row.value(1).toString()});
     return orders;
 }

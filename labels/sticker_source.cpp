@@ -1,7 +1,7 @@
 #include "labels/sticker_source.h"
 
-#include "database/station_database.h"
 #include "core/station_error.h"
+#include "database/station_database.h"
 
 #include <QSqlField>
 
@@ -34,7 +34,7 @@ QList<StickerRow> readStickerRows(StationDatabase &database, const StickerQuery 
         values << parameterValue(query, placeholder, variables);
 
     QList<StickerRow> rows;
-    for (const QSqlRecord &record : database.OpenQuery(query.sql(), values)) {
+    for (const QSqlRecord &record : database.openQuery(query.sql(), values)) {
         StickerRow row;
         for (int i = 0; i < record.count(); ++i)
             row.insert(record.fieldName(i).toUpper(), record.value(i).toString());

@@ -80,7 +80,7 @@ void CycleMonitor::lowerStop()
     m_trace.appendLine(QStringLiteral(" = 0"));
     m_session.pieceLoweredAtCurrent();
     m_channel.lowerStop();
-    PauseMs(300);
+    pauseMs(300);
     m_channel.lowerStop();
 }
 
@@ -94,9 +94,9 @@ void CycleMonitor::bookCut(const MachineStatus &status)
     if (!piece->position.isValid() || piece->position != m_session.currentRef() || !m_channel.holdsOperatorTarget())
         return;
     const CommandChannel::Sequence sequence(m_channel);
-    PauseMs(100);
+    pauseMs(100);
     m_sequencer.advanceFrom(piece->position);
-    PauseMs(500);
+    pauseMs(500);
 }
 
 QString CycleMonitor::positionText(int tenths)

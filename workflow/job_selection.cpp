@@ -65,7 +65,7 @@ void JobSelection::importFolderOf(const QString &jobFilePath)
                                        emit importProgressed(progressText(progress), int(progress.done),
                                                              int(qMax<qsizetype>(progress.total, 1)));
                                        // The poll, the cycle monitor and the screen go on.
-                                       PauseMs(0);
+                                       pauseMs(0);
                                    });
     }
     // The pictures come from the folder of the job file shown.

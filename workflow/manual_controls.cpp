@@ -14,7 +14,7 @@ void ManualControls::sendByHand(const std::function<bool()> &send)
 {
     const CommandChannel::Sequence sequence(m_channel);
     send();
-    PauseMs(150);
+    pauseMs(150);
     send();
 }
 

@@ -52,14 +52,14 @@ void OrderSequencer::loadOrder(int listIndex)
     if (listIndex < 0 || listIndex >= orders.size())
         throw StationError(QStringLiteral("List index out of bounds (%1)").arg(listIndex));
     const StoredOrder stored = orders.at(listIndex);
-    const QList<QSqlRecord> rows = m_database.OpenQuery(QString::fromUtf16(positionsSql), {stored.id});
+    const QList<QSqlRecord> rows = m_database.openQuery(QString::fromUtf16(positionsSql), {stored.id});
 
     OrderSession::Order order{listIndex, stored.id, stored.name, m_session.order().comment, QString(), {}};
     for (const QSqlRecord &row : rows) {
         order.comment = row.value(9).toString();
         const QVariant k1 = row.value(3);
-        order.positions.append({row.value(8).toInt(),
-                                k1.isNull() ? std::nullopt : std::optional<long double>(k1.toDouble()), false});
+        order.positions.append(
+            {row.value(8).toInt(), k1.isNull() ? std::nullopt : std::optional<long double>(k1.toDouble()), false});
     }
     order.fingerprint = orderFingerprint(stored.name, order.comment, rows);
     m_record.orderLeaving();
@@ -129,8 +129,7 @@ void OrderSequencer::runPosition(int index, PositionForm form)
 
     if (form == PositionForm::First)
         m_session.setShownTarget(target);
-    emit pictureChanged(
-        readPositionPicture(picturePath(m_session.jobFile(), m_session.orderTag(), position.num)));
+    emit pictureChanged(readPositionPicture(picturePath(m_session.jobFile(), m_session.orderTag(), position.num)));
     emit sheetChanged(
         sheetText(m_session.order().comment, form == PositionForm::First ? QStringLiteral("  ") : QStringLiteral(" ")));
     m_currentSticker.clear();
@@ -141,15 +140,15 @@ void OrderSequencer::runPosition(int index, PositionForm form)
 void OrderSequencer::moveTwice(long double targetMm)
 {
     m_channel.moveTo(targetMm);
-    PauseMs(150);
+    pauseMs(150);
     m_channel.moveTo(targetMm);
-    PauseMs(150);
+    pauseMs(150);
 }
 
 void OrderSequencer::raiseStopTwice()
 {
     m_channel.raiseStop();
-    PauseMs(150);
+    pauseMs(150);
     m_channel.raiseStop();
 }
 
@@ -168,7 +167,7 @@ void OrderSequencer::dropWithdrawnPiece()
 QString OrderSequencer::lookUpSticker(int orderId, int num)
 {
     QString sticker;
-    const QList<QSqlRecord> rows = m_database.OpenQuery(QString::fromUtf16(stickerSql), {orderId, num});
+    const QList<QSqlRecord> rows = m_database.openQuery(QString::fromUtf16(stickerSql), {orderId, num});
     for (const QSqlRecord &row : rows)
         sticker = row.value(0).toString();
     return sticker;

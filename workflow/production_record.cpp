@@ -83,8 +83,9 @@ void ProductionRecord::positionCurrent()
     leaveVisit();
     const OrderSession::Order &order = m_session.order();
     const OrderPosition &position = order.positions.at(ref.index);
-    m_visit = Visit{ref,          order.name, order.fingerprint, position.num, position.targetMm.value_or(0),
-                    int(order.positions.size()), false};
+    m_visit = Visit{
+        ref,  order.name, order.fingerprint, position.num, position.targetMm.value_or(0), int(order.positions.size()),
+        false};
     m_events.write(QStringLiteral("Позиция отправлена: ") + positionWords(order.name, position.num, m_visit->targetMm));
 }
 
@@ -93,8 +94,8 @@ void ProductionRecord::pieceCut(const PieceUnderStop &piece, int axisTenths)
     // The stop went down with no position current: nothing to book.
     if (!piece.position.isValid())
         return;
-    const Visit cut{piece.position, piece.orderName, piece.orderFingerprint, piece.num, piece.targetMm,
-                    piece.orderPositions, true};
+    const Visit cut{
+        piece.position, piece.orderName, piece.orderFingerprint, piece.num, piece.targetMm, piece.orderPositions, true};
     book(cut, PositionOutcome::Cut, axisTenths);
     if (m_visit && m_visit->position == piece.position)
         m_visit->cut = true;
@@ -109,8 +110,9 @@ void ProductionRecord::pieceWithdrawn(const PieceUnderStop &piece)
     // Its position is still current: the operator may lay the piece again.
     if (!piece.position.isValid() || (m_visit && m_visit->position == piece.position))
         return;
-    const Visit left{piece.position, piece.orderName, piece.orderFingerprint, piece.num, piece.targetMm,
-                     piece.orderPositions, false};
+    const Visit left{piece.position, piece.orderName, piece.orderFingerprint,
+                     piece.num,      piece.targetMm,  piece.orderPositions,
+                     false};
     book(left, PositionOutcome::Skipped, m_reports.status().positionTenths);
 }
 
@@ -143,9 +145,9 @@ void ProductionRecord::leaveVisit()
 
 void ProductionRecord::book(const Visit &visit, PositionOutcome outcome, int axisTenths)
 {
-    const CutEntry entry{now(),        stationName(), visit.orderName,     visit.num,
-                         double(visit.targetMm), axisTenths, outcome, visit.orderPositions,
-                         visit.orderFingerprint};
+    const CutEntry entry{now(),     stationName(),          visit.orderName,
+                         visit.num, double(visit.targetMm), axisTenths,
+                         outcome,   visit.orderPositions,   visit.orderFingerprint};
     m_events.write((outcome == PositionOutcome::Cut ? QStringLiteral("Порезано: ") : QStringLiteral("Пропущено: ")) +
                    positionWords(visit.orderName, visit.num, visit.targetMm) + QStringLiteral(", ось ") +
                    QString::number(axisTenths));

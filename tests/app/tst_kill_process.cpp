@@ -109,12 +109,12 @@ private slots:
         QTRY_COMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(process.processId())).symLinkTarget(), image);
         QTRY_COMPARE(commandLineOf(process.processId()), commandLine);
 
-        QCOMPARE(KillProcessByName(name.toUpper()), ended);
+        QCOMPARE(killProcessByName(name.toUpper()), ended);
         if (ended)
             QVERIFY(process.waitForFinished(5000));
         else
             QCOMPARE(process.state(), QProcess::Running);
-        QVERIFY(!KillProcessByName(name));
+        QVERIFY(!killProcessByName(name));
         process.kill();
         process.waitForFinished(5000);
     }

@@ -1,8 +1,8 @@
 #include "app/main_window.h"
-#include "tests/support/recording_messages.h"
-#include "sample_job_window.h"
-#include "tests/support/simulator_process.h"
 #include "app/station_context.h"
+#include "sample_job_window.h"
+#include "tests/support/recording_messages.h"
+#include "tests/support/simulator_process.h"
 #include "tests/support/temp_station.h"
 
 #include <QDir>

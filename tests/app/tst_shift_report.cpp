@@ -1,6 +1,6 @@
-#include "database/cut_record.h"
 #include "app/report_command.h"
 #include "app/shift_report.h"
+#include "database/cut_record.h"
 #include "database/station_database.h"
 #include "tests/support/temp_station.h"
 

@@ -1,6 +1,6 @@
 #include "app/main_window.h"
-#include "tests/support/recording_messages.h"
 #include "app/station_context.h"
+#include "tests/support/recording_messages.h"
 #include "tests/support/temp_station.h"
 
 #include <QDir>

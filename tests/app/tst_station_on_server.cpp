@@ -1,10 +1,10 @@
-#include "tests/support/firebird_server.h"
 #include "app/main_window.h"
-#include "tests/support/recording_messages.h"
-#include "sample_job_window.h"
-#include "tests/support/simulator_process.h"
 #include "app/station_context.h"
 #include "database/station_database.h"
+#include "sample_job_window.h"
+#include "tests/support/firebird_server.h"
+#include "tests/support/recording_messages.h"
+#include "tests/support/simulator_process.h"
 #include "tests/support/temp_station.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "labels/default_template.h"
 #include "app/main_window.h"
-#include "tests/support/recording_messages.h"
-#include "sample_job_window.h"
-#include "tests/support/simulator_process.h"
 #include "app/station_context.h"
+#include "labels/default_template.h"
 #include "labels/sticker_template_file.h"
+#include "sample_job_window.h"
+#include "tests/support/recording_messages.h"
+#include "tests/support/simulator_process.h"
 #include "tests/support/temp_station.h"
 
 #include <QDir>

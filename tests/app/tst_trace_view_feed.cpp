@@ -1,5 +1,5 @@
-#include "core/trace_log.h"
 #include "app/trace_view_feed.h"
+#include "core/trace_log.h"
 
 #include <QPlainTextEdit>
 #include <QTest>

@@ -75,7 +75,7 @@ private slots:
         // The answer to GET_ALL (emergency-stop circuit closed) is handled
         // inside the station's own pause, as during a download.
         for (int i = 0; i < 50 && station.reports.status().inputs != 1; ++i)
-            PauseMs(100);
+            pauseMs(100);
         QCOMPARE(station.reports.status().inputs, 1);
         QCOMPARE(station.messages.total(), 0);
     }
@@ -206,9 +206,9 @@ private slots:
             handled << packet;
             if (handled.size() == 1) {
                 station.link.write(QStringLiteral("UPOR1"));
-                PauseMs(50); // the answers below arrive meanwhile
+                pauseMs(50); // the answers below arrive meanwhile
                 station.channel.requestStatus();
-                PauseMs(100);
+                pauseMs(100);
             }
             --depth;
         });

@@ -1,9 +1,9 @@
-#include "tests/support/axis_fixture.h"
 #include "controller/axis_units.h"
 #include "core/handler_guard.h"
-#include "tests/support/recording_messages.h"
 #include "core/station_error.h"
 #include "core/station_settings.h"
+#include "tests/support/axis_fixture.h"
+#include "tests/support/recording_messages.h"
 
 #include <QTest>
 
@@ -30,7 +30,7 @@ private slots:
     {
         QFETCH(long double, mm);
         QFETCH(QString, pulses);
-        QCOMPARE(MmToPulses(exampleAxis(), mm), pulses);
+        QCOMPARE(::mmToPulses(exampleAxis(), mm), pulses);
     }
 
     // The controller counts positions in a signed 32-bit counter: about
@@ -50,7 +50,7 @@ private slots:
     {
         QFETCH(long double, mm);
         QFETCH(bool, fits);
-        QCOMPARE(FitsAxisCounter(exampleAxis(), mm), fits);
+        QCOMPARE(::fitsAxisCounter(exampleAxis(), mm), fits);
     }
 
     void pulsesToMm_data()
@@ -68,18 +68,18 @@ private slots:
     {
         QFETCH(int, pulses);
         QFETCH(int, tenths);
-        const long double mm = PulsesToMm(exampleAxis(), pulses);
+        const long double mm = ::pulsesToMm(exampleAxis(), pulses);
         QCOMPARE(mm, tenths / 10.0L);
         QCOMPARE(static_cast<int>(std::trunc(mm * 10)), tenths);
     }
 
-    // The position reader takes trunc(PulsesToMm * 10) as the tenths count;
+    // The position reader takes trunc(pulsesToMm * 10) as the tenths count;
     // that must give back the rounded count exactly for every reportable value.
     void tenthsSurviveTheDivisionByTen()
     {
         const StationSettings settings = exampleAxis();
         for (int pulses = -9999999; pulses <= 9999999; pulses += 997) {
-            const long double mm = PulsesToMm(settings, pulses);
+            const long double mm = ::pulsesToMm(settings, pulses);
             const long double tenths = mm * 10;
             QVERIFY2(tenths == std::trunc(tenths), qPrintable(QString::number(pulses)));
         }
@@ -103,16 +103,16 @@ private slots:
         const long double pi = 3.14159265358979323846264338327950288L;
         settings.pinionModule = 1.0L / pi;
         QVERIFY2(settings.pinionModule * pi == 1.0L, "module 1/pi does not give an exact circumference here");
-        QCOMPARE(PulsesToMm(settings, pulses), tenths / 10.0L);
+        QCOMPARE(::pulsesToMm(settings, pulses), tenths / 10.0L);
     }
 
     void settingsAreReadOnEveryCall()
     {
         StationSettings settings = exampleAxis();
-        QCOMPARE(MmToPulses(settings, 1000), QStringLiteral("31830"));
+        QCOMPARE(::mmToPulses(settings, 1000), QStringLiteral("31830"));
         settings.pinionModule = 2.5L;
-        QCOMPARE(MmToPulses(settings, 1000), QStringLiteral("25464"));
-        QCOMPARE(PulsesToMm(settings, 25464), 1000.0L);
+        QCOMPARE(::mmToPulses(settings, 1000), QStringLiteral("25464"));
+        QCOMPARE(::pulsesToMm(settings, 25464), 1000.0L);
     }
 
     void zeroAxisSettingFailsTheOperation_data()
@@ -134,15 +134,15 @@ private slots:
         settings.pulsesPerRevolution = impulses;
         settings.pinionTeeth = teeth;
         settings.pinionModule = module;
-        QVERIFY_THROWS_EXCEPTION(StationError, MmToPulses(settings, 1000));
-        QVERIFY_THROWS_EXCEPTION(StationError, PulsesToMm(settings, 31830));
-        QVERIFY_THROWS_EXCEPTION(StationError, FitsAxisCounter(settings, 1000));
+        QVERIFY_THROWS_EXCEPTION(StationError, ::mmToPulses(settings, 1000));
+        QVERIFY_THROWS_EXCEPTION(StationError, ::pulsesToMm(settings, 31830));
+        QVERIFY_THROWS_EXCEPTION(StationError, ::fitsAxisCounter(settings, 1000));
 
         // Through the guard the operation ends with the error box.
         RecordingMessages messages;
         bool reachedNextStep = false;
         runGuarded(messages, [&] {
-            MmToPulses(settings, 1000);
+            ::mmToPulses(settings, 1000);
             reachedNextStep = true;
         });
         QVERIFY(!reachedNextStep);
@@ -171,7 +171,7 @@ private slots:
         QFETCH(QString, bits);
         QString actual;
         for (int n = 8; n >= 1; --n)
-            actual += QString::number(InputBit(value, n));
+            actual += QString::number(::inputBit(value, n));
         QCOMPARE(actual, bits);
     }
 };

@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(s.channel.holdsWorkingSpeeds(), workingBefore || !sent.isEmpty());
         QVERIFY(!s.channel.holdsOperatorTarget());
         QVERIFY(!s.channel.sequenceRunning());
-        PauseMs(0);
+        pauseMs(0);
         QCOMPARE(lineFree.size(), 1);
     }
 
@@ -427,12 +427,12 @@ private slots:
                 const CommandChannel::Sequence inner(s.channel);
             }
             QVERIFY(s.channel.sequenceRunning());
-            PauseMs(0);
+            pauseMs(0);
             QCOMPARE(lineFree.size(), 0);
         }
         QVERIFY(!s.channel.sequenceRunning());
         QCOMPARE(lineFree.size(), 0);
-        PauseMs(0);
+        pauseMs(0);
         QCOMPARE(lineFree.size(), 1);
 
         // Ended, but another began before the news was delivered: nothing yet.
@@ -440,7 +440,7 @@ private slots:
             const CommandChannel::Sequence first(s.channel);
         }
         const CommandChannel::Sequence second(s.channel);
-        PauseMs(0);
+        pauseMs(0);
         QCOMPARE(lineFree.size(), 1);
     }
 

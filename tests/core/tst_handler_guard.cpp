@@ -1,6 +1,6 @@
 #include "core/handler_guard.h"
-#include "tests/support/recording_messages.h"
 #include "core/station_error.h"
+#include "tests/support/recording_messages.h"
 
 #include <QTest>
 

@@ -45,7 +45,7 @@ private slots:
     void readIniParamOpensTheStartFolderFile()
     {
         QTemporaryDir dir;
-        QCOMPARE(ReadIniParam(dir.path(), QStringLiteral("MAIN"), QStringLiteral("arm")),
+        QCOMPARE(readIniParam(dir.path(), QStringLiteral("MAIN"), QStringLiteral("arm")),
                  QStringLiteral("Ошибка в названии параметров : MAIN = arm"));
 
         QFile file(dir.filePath(QStringLiteral("korvel.ini")));
@@ -53,13 +53,13 @@ private slots:
         file.write("[MAIN]\nsmeschenie=15\n");
         file.close();
         // Found whatever the case of its name, read anew on every call.
-        QCOMPARE(ReadIniParam(dir.path(), QStringLiteral("MAIN"), QStringLiteral("smeschenie")), QStringLiteral("15"));
-        QCOMPARE(ReadIniParam(dir.path(), QStringLiteral("MAIN"), QStringLiteral("patch")),
+        QCOMPARE(readIniParam(dir.path(), QStringLiteral("MAIN"), QStringLiteral("smeschenie")), QStringLiteral("15"));
+        QCOMPARE(readIniParam(dir.path(), QStringLiteral("MAIN"), QStringLiteral("patch")),
                  QStringLiteral("Ошибка в названии параметров : MAIN = patch"));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("[MAIN]\nsmeschenie=16\n");
         file.close();
-        QCOMPARE(ReadIniParam(dir.path(), QStringLiteral("MAIN"), QStringLiteral("smeschenie")), QStringLiteral("16"));
+        QCOMPARE(readIniParam(dir.path(), QStringLiteral("MAIN"), QStringLiteral("smeschenie")), QStringLiteral("16"));
     }
 };
 

@@ -26,7 +26,7 @@ private slots:
         QVERIFY(ticks.wait(1000));
         timer.setEnabled(false);
         ticks.clear();
-        PauseMs(100);
+        pauseMs(100);
         QCOMPARE(ticks.count(), 0);
     }
 
@@ -43,7 +43,7 @@ private slots:
             ++depth;
             deepest = std::max(deepest, depth);
             if (ticks == 1)
-                PauseMs(200);
+                pauseMs(200);
             --depth;
         });
         QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 2000);
@@ -55,7 +55,7 @@ private slots:
     {
         QElapsedTimer clock;
         clock.start();
-        PauseMs(120);
+        pauseMs(120);
         QVERIFY(clock.elapsed() >= 120);
     }
 
@@ -64,7 +64,7 @@ private slots:
         bool ran = false;
         QMetaObject::invokeMethod(
             this, [&] { ran = true; }, Qt::QueuedConnection);
-        PauseMs(0);
+        pauseMs(0);
         QVERIFY(ran);
     }
 
@@ -86,13 +86,13 @@ private slots:
         connect(&fast, &StationTimer::timeout, this, note("fast"));
         connect(&slow, &StationTimer::timeout, this, note("slow"));
         connect(&silent, &StationTimer::timeout, this, note("silent"));
-        PauseMs(100);
+        pauseMs(100);
         QCOMPARE(ticks, (QStringList{QStringLiteral("fast@30"), QStringLiteral("slow@50"), QStringLiteral("fast@60"),
                                      QStringLiteral("fast@90"), QStringLiteral("slow@100")}));
         QCOMPARE(clock.nowMs(), 100);
         fast.setEnabled(false);
         ticks.clear();
-        PauseMs(50);
+        pauseMs(50);
         QCOMPARE(ticks, QStringList{QStringLiteral("slow@150")});
         QCOMPARE(clock.nowMs(), 150);
     }
@@ -111,10 +111,10 @@ private slots:
             ++depth;
             deepest = std::max(deepest, depth);
             if (tickTimes.size() == 1)
-                PauseMs(70);
+                pauseMs(70);
             --depth;
         });
-        PauseMs(50);
+        pauseMs(50);
         QCOMPARE(deepest, 2);
         QCOMPARE(tickTimes, (QList<qint64>{20, 40, 60, 80}));
         QCOMPARE(clock.nowMs(), 90);

@@ -185,8 +185,8 @@ private slots:
         if (fault == DatabaseFault::Disconnected) {
             s->database.disconnect();
         } else {
-            s->database.RunStatement(u"CREATE EXCEPTION CUTS_CLOSED 'The cut record is closed'"_qs);
-            s->database.RunStatement(u"CREATE TRIGGER CUTS_CLOSED FOR CUTS ACTIVE BEFORE INSERT POSITION 1 "
+            s->database.runStatement(u"CREATE EXCEPTION CUTS_CLOSED 'The cut record is closed'"_qs);
+            s->database.runStatement(u"CREATE TRIGGER CUTS_CLOSED FOR CUTS ACTIVE BEFORE INSERT POSITION 1 "
                                      u"AS BEGIN EXCEPTION CUTS_CLOSED; END"_qs);
         }
         // One time for all three: the record's order is then the order of
@@ -206,7 +206,7 @@ private slots:
         if (fault == DatabaseFault::Disconnected)
             s->reconnect();
         else
-            s->database.RunStatement(u"DROP TRIGGER CUTS_CLOSED"_qs);
+            s->database.runStatement(u"DROP TRIGGER CUTS_CLOSED"_qs);
         QCOMPARE(s->recorded(), QStringList());
         m_clock.advance(CutRecordWriter::RetryEveryMs);
 

@@ -1,7 +1,7 @@
-#include "tests/support/axis_fixture.h"
-#include "dialogs/machine_settings_values.h"
 #include "core/station_error.h"
 #include "core/station_settings.h"
+#include "dialogs/machine_settings_values.h"
+#include "tests/support/axis_fixture.h"
 
 #include <QTest>
 

@@ -35,13 +35,13 @@ struct SettingsStation
     explicit SettingsStation(const QString &databasePath) : path(databasePath)
     {
         database.connect(path, QString());
-        LoadStationSettings(database, settings);
+        loadStationSettings(database, settings);
     }
 
     StationSettings reloaded()
     {
         StationSettings next;
-        LoadStationSettings(database, next);
+        loadStationSettings(database, next);
         return next;
     }
 
@@ -49,7 +49,7 @@ struct SettingsStation
     QStringList rows(const QString &key)
     {
         QStringList values;
-        for (const QSqlRecord &row : database.OpenQuery(QStringLiteral("select kods, var_str from variables"))) {
+        for (const QSqlRecord &row : database.openQuery(QStringLiteral("select kods, var_str from variables"))) {
             if (normalisedSettingKey(row.value(0).toString()) == key)
                 values << row.value(1).toString();
         }
@@ -447,9 +447,9 @@ void TestMachineSettingsWindow::optionsStoredWhereTheLoaderReadsThem()
     SettingsStation &s = *m_station;
     // An installation whose NEXT row is spelt in lower case with blanks, and
     // that has no KONVERT row at all.
-    s.database.RunStatement(QStringLiteral("update variables set kods = ?, var_str = ? where kods = ?"),
+    s.database.runStatement(QStringLiteral("update variables set kods = ?, var_str = ? where kods = ?"),
                             {QStringLiteral(" next "), QStringLiteral("0"), QStringLiteral("NEXT")});
-    s.database.RunStatement(QStringLiteral("delete from variables where kods = ?"), {QStringLiteral("KONVERT")});
+    s.database.runStatement(QStringLiteral("delete from variables where kods = ?"), {QStringLiteral("KONVERT")});
     s.settings = s.reloaded();
     s.window.show();
     QVERIFY(!s.window.autoNextBox->isChecked());
@@ -478,7 +478,7 @@ void TestMachineSettingsWindow::showRunsTheHandlerOfABoxItChanges()
 
     // Shown again with the boxes already right: no handler runs.
     s.window.hide();
-    s.database.RunStatement(QStringLiteral("update variables set var_str = ? where kods = ?"),
+    s.database.runStatement(QStringLiteral("update variables set var_str = ? where kods = ?"),
                             {QStringLiteral("0"), QStringLiteral("KONVERT")});
     s.window.show();
     QCOMPARE(s.rows(QStringLiteral("KONVERT")), QStringList{QStringLiteral("0")});

@@ -1,6 +1,6 @@
+#include "core/station_error.h"
 #include "jobs/job_file.h"
 #include "jobs/job_folder.h"
-#include "core/station_error.h"
 
 #include <QStringEncoder>
 #include <QTest>

@@ -1,11 +1,11 @@
+#include "core/station_error.h"
+#include "core/trace_log.h"
+#include "database/station_database.h"
 #include "jobs/headless_import.h"
 #include "jobs/job_file.h"
 #include "jobs/job_folder.h"
 #include "jobs/job_import.h"
-#include "database/station_database.h"
-#include "core/station_error.h"
 #include "tests/support/temp_station.h"
-#include "core/trace_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +45,7 @@ void writeFile(const QString &folder, const QString &name, const QByteArray &byt
 QStringList rows(StationDatabase &database, const QString &sql)
 {
     QStringList result;
-    for (const QSqlRecord &record : database.OpenQuery(sql)) {
+    for (const QSqlRecord &record : database.openQuery(sql)) {
         QStringList columns;
         for (int i = 0; i < record.count(); ++i)
             columns << (record.isNull(i) ? QStringLiteral("<null>") : record.value(i).toString());

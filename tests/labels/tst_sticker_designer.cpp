@@ -143,7 +143,7 @@ private slots:
                 sequenceStart = clock.nowMs();
                 poll.setEnabled(false);
                 for (int step = 0; step < steps; ++step)
-                    PauseMs(stepMs);
+                    pauseMs(stepMs);
                 poll.setEnabled(true);
                 sequenceEnd = clock.nowMs();
             },

@@ -1,8 +1,8 @@
 #include "labels/default_template.h"
-#include "sticker_checks.h"
 #include "labels/sticker_layout.h"
 #include "labels/sticker_output.h"
 #include "labels/sticker_renderer.h"
+#include "sticker_checks.h"
 
 #include <QPainter>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "labels/default_template.h"
-#include "small_disk.h"
 #include "core/station_error.h"
+#include "labels/default_template.h"
 #include "labels/sticker_template_file.h"
+#include "small_disk.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -41,14 +41,13 @@ struct LineRig
         if (!station.isValid())
             return;
         database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
-        LoadStationSettings(database, settings);
+        loadStationSettings(database, settings);
         settings.printStickers = true;
         pollTimer.setInterval(settings.pollIntervalMs);
         QObject::connect(&link, &AxisLink::packetReceived, &reports, &StatusReports::readPacket);
-        workflow = std::make_unique<Workflow>(
-            WorkflowServices{settings, startFolder, database, writer, channel, reports, pollTimer, printer, trace,
-                             events, messages},
-            [this](const QString &) { return jobDialog ? jobDialog() : jobFile; });
+        workflow = std::make_unique<Workflow>(WorkflowServices{settings, startFolder, database, writer, channel,
+                                                               reports, pollTimer, printer, trace, events, messages},
+                                              [this](const QString &) { return jobDialog ? jobDialog() : jobFile; });
         workflow->record.prepare();
         channel.sendStartupDownload(CommandChannel::PollAfter::On);
     }
@@ -91,7 +90,10 @@ struct LineRig
     }
 
     // The stop went down for a piece: the lowering's sends are done.
-    bool stopDown() { return runUntil([this] { return workflow->session.piece().has_value(); }, 3000); }
+    bool stopDown()
+    {
+        return runUntil([this] { return workflow->session.piece().has_value(); }, 3000);
+    }
 
     int lowerings() const { return int(trace.lines().count(QStringLiteral(" = 0"))); }
     // The commands the machine received, polls left out.
@@ -106,8 +108,8 @@ struct LineRig
     QStringList record()
     {
         QStringList lines;
-        const QList<CutEntry> entries = readCutEntries(database, QDateTime::currentDateTime().addDays(-1),
-                                                       QDateTime::currentDateTime().addDays(1));
+        const QList<CutEntry> entries =
+            readCutEntries(database, QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime().addDays(1));
         for (const CutEntry &entry : entries) {
             lines << QStringLiteral("%1 #%2 %3 /%4")
                          .arg(entry.orderName)
@@ -143,7 +145,8 @@ inline QString writeJob(const QString &folder, const QString &order, const QList
 {
     QByteArray text = order.toUtf8() + ";6000;3210;1;4M1\r\n";
     for (int i = 0; i < lengths.size(); ++i) {
-        text += "1;X" + QByteArray::number(lengths.at(i)) + ";915;1;0;" + QByteArray::number(i + 1) + "*A" + QByteArray::number(i + 1) + "\r\n";
+        text += "1;X" + QByteArray::number(lengths.at(i)) + ";915;1;0;" + QByteArray::number(i + 1) + "*A" +
+                QByteArray::number(i + 1) + "\r\n";
         QImage picture(20, 10, QImage::Format_RGB32);
         picture.fill(Qt::white);
         picture.save(QDir(folder).filePath(order + QStringLiteral("_%1.png").arg(i + 1, 2, 10, QLatin1Char('0'))));

@@ -5,9 +5,9 @@
 // the advance, whether the record holds exactly one cut per position, and
 // the database's growth per cut.
 #include "database/cut_record.h"
-#include "recorded_station.h"
 #include "database/settings_store.h"
 #include "database/station_database.h"
+#include "recorded_station.h"
 #include "tests/support/temp_station.h"
 #include "tests/support/virtual_clock.h"
 
@@ -63,7 +63,7 @@ int main(int argc, char *argv[])
     StationDatabase database;
     database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
     StationSettings settings;
-    LoadStationSettings(database, settings);
+    loadStationSettings(database, settings);
     settings.printStickers = false;
 
     RecordedStation rig(database, settings, station.dir(), jobFile);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "workflow/production_record.h"
-#include "tests/support/recording_link.h"
 #include "sequencing_rig.h"
+#include "tests/support/recording_link.h"
+#include "workflow/production_record.h"
 #include "workflow_widgets.h"
 
 #include <QCoreApplication>

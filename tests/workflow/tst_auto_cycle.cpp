@@ -1,8 +1,8 @@
 #include "core/number_format.h"
 #include "database/settings_store.h"
-#include "tests/support/simulator_process.h"
 #include "database/station_database.h"
 #include "labels/sticker_report.h"
+#include "tests/support/simulator_process.h"
 #include "tests/support/temp_station.h"
 #include "wired_workflow.h"
 
@@ -33,7 +33,7 @@ struct AutomaticMachine
         if (!simulator.error().isEmpty())
             return simulator.error();
         database.connect(station.databasePath(), DatabasePassword);
-        LoadStationSettings(database, settings);
+        loadStationSettings(database, settings);
         return {};
     }
 

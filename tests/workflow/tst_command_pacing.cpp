@@ -1,8 +1,8 @@
-#include "tests/support/axis_fixture.h"
 #include "controller/axis_units.h"
-#include "dialogs/keypad_sender.h"
-#include "tests/support/simulator_process.h"
 #include "database/station_database.h"
+#include "dialogs/keypad_sender.h"
+#include "tests/support/axis_fixture.h"
+#include "tests/support/simulator_process.h"
 #include "tests/support/temp_station.h"
 #include "wired_workflow.h"
 
@@ -111,7 +111,7 @@ struct PacingStation
     void finishCut()
     {
         simulator.input("sawout 1");
-        waitFor("saw out reported", [this] { return InputBit(wired.state.machineInputs, 3) == 1; });
+        waitFor("saw out reported", [this] { return inputBit(wired.state.machineInputs, 3) == 1; });
         markStart();
         wired.state.stopLowered = true;
         waitFor("the advance", [this] { return !wired.state.stopLowered; });
@@ -250,7 +250,7 @@ private slots:
                    // The last poll before the operator presses send.
                    s.wired.channel.write(Poll);
                    s.keypad.sendAndClose(QStringLiteral("1234.5"), [] {});
-                   const QString setPos = QStringLiteral("setPos") + MmToPulses(s.wired.settings, 1234.5L);
+                   const QString setPos = QStringLiteral("setPos") + mmToPulses(s.wired.settings, 1234.5L);
                    return PacedSequence{{Poll, 250}, {setPos, 150}, {setPos, 0}};
                });
     }

@@ -1,11 +1,11 @@
-#include "tests/support/channel_rig.h"
-#include "workflow/cycle_monitor.h"
 #include "core/event_log.h"
 #include "core/pause.h"
-#include "workflow/production_record.h"
-#include "tests/support/recording_link.h"
 #include "database/station_database.h"
+#include "tests/support/channel_rig.h"
+#include "tests/support/recording_link.h"
 #include "tests/support/virtual_clock.h"
+#include "workflow/cycle_monitor.h"
+#include "workflow/production_record.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -223,7 +223,7 @@ private slots:
         rig.duringNext = [&rig, &timerOffAtNext] {
             timerOffAtNext = !rig.pollTimer.isEnabled();
             rig.pollTimer.setEnabled(true);
-            PauseMs(300);
+            pauseMs(300);
         };
         rig.tick();
         QCOMPARE(rig.nextClicks, 1);

@@ -1,12 +1,12 @@
 #include "controller/command_channel.h"
-#include "workflow/import_on_screen.h"
-#include "jobs/job_import.h"
-#include "tests/support/recording_link.h"
-#include "tests/support/recording_messages.h"
-#include "sequencing_rig.h"
 #include "database/settings_store.h"
 #include "database/station_database.h"
+#include "jobs/job_import.h"
+#include "sequencing_rig.h"
+#include "tests/support/recording_link.h"
+#include "tests/support/recording_messages.h"
 #include "tests/support/temp_station.h"
+#include "workflow/import_on_screen.h"
 #include "workflow/workflow.h"
 #include "workflow_widgets.h"
 
@@ -111,7 +111,7 @@ private slots:
         StationDatabase database;
         database.connect(m_station.databasePath(), QStringLiteral("plumbfox7"));
         StationSettings settings;
-        LoadStationSettings(database, settings);
+        loadStationSettings(database, settings);
         StationState state;
         state.startDir = m_station.dir();
         TraceLog trace;
@@ -195,7 +195,7 @@ private slots:
         QVERIFY(!progress.isVisible());
         QVERIFY(controlsEnabled());
 
-        const QList<QSqlRecord> stored = database.OpenQuery(QStringLiteral("select count(*) from coordinates"));
+        const QList<QSqlRecord> stored = database.openQuery(QStringLiteral("select count(*) from coordinates"));
         if (refused) {
             QCOMPARE(messages.errors.size(), 1);
             QVERIFY2(

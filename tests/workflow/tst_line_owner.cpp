@@ -12,7 +12,7 @@ const QList<double> FourLengths{1000, 1234.5, 800, 2000};
 // What the machine was told to go to, as the order's positions.
 int timesSentTo(const LineRig &rig, long double mm)
 {
-    return int(rig.commands().count(QStringLiteral("setPos") + MmToPulses(rig.settings, mm)));
+    return int(rig.commands().count(QStringLiteral("setPos") + mmToPulses(rig.settings, mm)));
 }
 
 } // namespace
@@ -156,7 +156,7 @@ private slots:
         runGuarded(rig.messages, [&rig] { rig.workflow->sequencer.goToPosition(0); });
         const QStringList resent = rig.commands().mid(afterReconnect);
         QCOMPARE(resent.mid(0, 4), (QStringList{QStringLiteral("setZERO0"), QStringLiteral("setSpeed12500"),
-                                               QStringLiteral("setAccel20000"), QStringLiteral("setjitter2")}));
+                                                QStringLiteral("setAccel20000"), QStringLiteral("setjitter2")}));
         QVERIFY(rig.stopDown());
     }
 
@@ -191,8 +191,8 @@ private slots:
     {
         LineRig rig;
         QTemporaryDir jobs;
-        QVERIFY(!writeJob(jobs.path(), QStringLiteral("ORD2"), {1500, 1600, 1700, 1800, 1900, 2000, 2100, 2200})
-                      .isEmpty());
+        QVERIFY(
+            !writeJob(jobs.path(), QStringLiteral("ORD2"), {1500, 1600, 1700, 1800, 1900, 2000, 2100, 2200}).isEmpty());
         QVERIFY(loadFourPositions(rig, jobs));
         runGuarded(rig.messages, [&rig] { rig.workflow->sequencer.openOrder(1); });
         QCOMPARE(rig.record(), QStringList{QStringLiteral("ORD1 #1 skipped /4")});
@@ -218,13 +218,14 @@ private slots:
         LineRig rig;
         QTemporaryDir jobs;
         QVERIFY(loadFourPositions(rig, jobs));
-        const QString nextTarget = QStringLiteral("setPos") + MmToPulses(rig.settings, 1234.5L);
+        const QString nextTarget = QStringLiteral("setPos") + mmToPulses(rig.settings, 1234.5L);
         QString onDiskAtAdvance;
         rig.link.onWrite = [&](const QString &command) {
             if (command == nextTarget && onDiskAtAdvance.isNull()) {
                 QFile journal(rig.startFolder.cutJournalPath());
-                onDiskAtAdvance = (journal.open(QIODevice::ReadOnly) ? QString::fromUtf8(journal.readAll()) : QString()) +
-                                  rig.record().join(u'|');
+                onDiskAtAdvance =
+                    (journal.open(QIODevice::ReadOnly) ? QString::fromUtf8(journal.readAll()) : QString()) +
+                    rig.record().join(u'|');
             }
         };
         rig.layPiece();

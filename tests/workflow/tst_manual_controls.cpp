@@ -1,10 +1,10 @@
+#include "core/station_error.h"
 #include "tests/support/channel_rig.h"
-#include "workflow/manual_controls.h"
 #include "tests/support/paced_writes.h"
 #include "tests/support/recording_link.h"
-#include "core/station_error.h"
-#include "workflow/trace_log_file.h"
 #include "tests/support/virtual_clock.h"
+#include "workflow/manual_controls.h"
+#include "workflow/trace_log_file.h"
 
 #include <QDir>
 #include <QFile>

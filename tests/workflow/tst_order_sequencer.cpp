@@ -1,8 +1,8 @@
 #include "controller/axis_units.h"
-#include "jobs/job_import.h"
-#include "sequencing_rig.h"
 #include "database/settings_store.h"
 #include "database/station_database.h"
+#include "jobs/job_import.h"
+#include "sequencing_rig.h"
 #include "tests/support/temp_station.h"
 #include "tests/support/virtual_clock.h"
 
@@ -127,7 +127,7 @@ class OrderSequencerTest : public QObject
 
     QString setPos(const QString &mm) const
     {
-        return QStringLiteral("setPos") + MmToPulses(m_settings, QString(mm).toDouble());
+        return QStringLiteral("setPos") + mmToPulses(m_settings, QString(mm).toDouble());
     }
 
     // The four writes of one position: the target twice and the stop up twice,
@@ -169,7 +169,7 @@ private slots:
         m_station.writeIni(QStringLiteral("[MAIN]\r\narm=1\r\nsmeschenie=0\r\npatch=") + m_jobs.path() +
                            QStringLiteral("\r\n"));
         m_database.connect(m_station.databasePath(), QStringLiteral("plumbfox7"));
-        LoadStationSettings(m_database, m_settings);
+        loadStationSettings(m_database, m_settings);
         QCOMPARE(m_settings.printStickers, true);
     }
 

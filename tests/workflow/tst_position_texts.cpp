@@ -1,5 +1,5 @@
-#include "workflow/position_entries.h"
 #include "core/station_error.h"
+#include "workflow/position_entries.h"
 
 #include <QFile>
 #include <QListWidgetItem>

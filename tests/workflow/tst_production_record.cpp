@@ -1,13 +1,13 @@
-#include "database/cut_record.h"
 #include "core/event_log.h"
-#include "workflow/production_record.h"
+#include "database/cut_record.h"
+#include "database/settings_store.h"
+#include "database/station_database.h"
 #include "record_job.h"
 #include "recorded_station.h"
 #include "sequencing_rig.h"
-#include "database/settings_store.h"
-#include "database/station_database.h"
 #include "tests/support/temp_station.h"
 #include "tests/support/virtual_clock.h"
+#include "workflow/production_record.h"
 #include "workflow_widgets.h"
 
 #include <QTemporaryDir>
@@ -58,7 +58,7 @@ class ProductionRecordTest : public QObject
                 qFatal("%s", qPrintable(out));
         }
         s->database.connect(s->folder.databasePath(), QStringLiteral("plumbfox7"));
-        LoadStationSettings(s->database, s->settings);
+        loadStationSettings(s->database, s->settings);
         s->settings.printStickers = false;
         return s;
     }
@@ -151,7 +151,7 @@ private slots:
         const auto s = station();
         RecordedStation rig(s->database, s->settings, s->folder.dir(), s->jobFile());
         rig.widgets.jobButton.click();
-        s->database.RunStatement(QStringLiteral("DROP TABLE CUTS"));
+        s->database.runStatement(QStringLiteral("DROP TABLE CUTS"));
 
         rig.cutPiece(10000);
         QCOMPARE(rig.widgets.positionList.currentRow(), 1);

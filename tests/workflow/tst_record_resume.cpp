@@ -1,9 +1,9 @@
-#include "database/cut_record.h"
-#include "record_job.h"
-#include "database/settings_store.h"
 #include "app/shift_report.h"
-#include "tests/support/simulator_process.h"
+#include "database/cut_record.h"
+#include "database/settings_store.h"
 #include "database/station_database.h"
+#include "record_job.h"
+#include "tests/support/simulator_process.h"
 #include "tests/support/temp_station.h"
 #include "wired_workflow.h"
 
@@ -43,7 +43,7 @@ private slots:
         StationDatabase database;
         database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
         StationSettings settings;
-        LoadStationSettings(database, settings);
+        loadStationSettings(database, settings);
 
         auto first = std::make_unique<WiredWorkflow>(database, settings, station.dir(), simulator.device(), jobFile);
         first->jobButton.click();

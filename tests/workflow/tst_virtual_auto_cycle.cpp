@@ -1,6 +1,6 @@
-#include "machine_link.h"
 #include "database/settings_store.h"
 #include "database/station_database.h"
+#include "machine_link.h"
 #include "tests/support/temp_station.h"
 #include "tests/support/virtual_clock.h"
 #include "wired_workflow.h"
@@ -23,7 +23,7 @@ private slots:
         StationDatabase database;
         database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
         StationSettings settings;
-        LoadStationSettings(database, settings);
+        loadStationSettings(database, settings);
         const QString sampleJob = QDir(sampleJobFolder()).filePath(QStringLiteral("240117.txt"));
         QVERIFY2(QFile::exists(sampleJob), "build the sample_job target first");
         WorkflowOnLink<MachineLink> rig(database, settings, station.dir(), sampleJob);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "controller/axis_units.h"
-#include "core/number_format.h"
-#include "tests/support/recording_messages.h"
-#include "sequencing_rig.h"
 #include "controller/serial_port_link.h"
 #include "controller/status_reports.h"
+#include "core/number_format.h"
+#include "sequencing_rig.h"
+#include "tests/support/recording_messages.h"
 #include "workflow/workflow.h"
 #include "workflow_widgets.h"
 
@@ -64,7 +64,7 @@ template <typename Link> struct WorkflowOnLink : WorkflowWidgets
     QString setPosOf(int row) const
     {
         const QString target = positionList.item(row)->text().section(u' ', 1);
-        return QStringLiteral("setPos") + MmToPulses(settings, NumberFormat::parseReal(target));
+        return QStringLiteral("setPos") + mmToPulses(settings, NumberFormat::parseReal(target));
     }
 
     // What a whole order cut by the machine's cycle puts on the line, the

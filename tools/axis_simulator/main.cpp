@@ -5,10 +5,10 @@
 #include "command_log.h"
 #include "command_stream.h"
 #include "console_commands.h"
-#include "line_noise.h"
 #include "core/scaled_clock.h"
-#include "simulated_line.h"
 #include "core/termination_signals.h"
+#include "line_noise.h"
+#include "simulated_line.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,16 +1,16 @@
 #include "station_scenario.h"
 
-#include "captured_messages.h"
-#include "workflow/cycle_monitor.h"
-#include "demo_start_folder.h"
-#include "core/handler_guard.h"
 #include "app/named_control.h"
-#include "app/station.h"
-#include "core/event_log.h"
 #include "app/shift_report_window.h"
+#include "app/station.h"
+#include "captured_messages.h"
+#include "core/event_log.h"
+#include "core/handler_guard.h"
+#include "core/station_error.h"
+#include "demo_start_folder.h"
 #include "shots.h"
 #include "simulator_child.h"
-#include "core/station_error.h"
+#include "workflow/cycle_monitor.h"
 
 #include <QDir>
 #include <QFile>
@@ -233,9 +233,8 @@ void takeStationScreenshots(const ScenarioPaths &paths)
     QDir::setCurrent(startDir);
     CapturedMessages messages;
     EventLog events;
-    Station station(startDir, messages, events, [startDir](const QString &) {
-        return QDir(startDir).filePath(QStringLiteral("jobs/240117.txt"));
-    });
+    Station station(startDir, messages, events,
+                    [startDir](const QString &) { return QDir(startDir).filePath(QStringLiteral("jobs/240117.txt")); });
     messages.setParentWindow(&station.mainWindow);
     QDir::setCurrent(previous);
     requireQuiet(messages, QStringLiteral("start-up"));

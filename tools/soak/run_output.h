@@ -14,5 +14,5 @@ inline QTextStream &out()
 // Lets the station run on its own for a while of its own clock's time.
 inline void runEventsFor(int ms)
 {
-    PauseMs(ms);
+    pauseMs(ms);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "counting_messages.h"
-#include "workflow/job_selection.h"
-#include "soak_job.h"
 #include "core/event_log.h"
+#include "counting_messages.h"
+#include "soak_job.h"
+#include "workflow/job_selection.h"
 
 #include <QProcess>
 #include <QString>

@@ -3,17 +3,17 @@
 // the job afterwards) and the idle poll (one position waiting for its piece,
 // the status poll running).
 
-#include "controller/axis_units.h"
-#include "command_log_audit.h"
 #include "app/named_control.h"
 #include "app/station.h"
+#include "command_log_audit.h"
+#include "controller/axis_units.h"
+#include "core/scaled_clock.h"
+#include "core/station_error.h"
+#include "database/station_database.h"
 #include "order_watch.h"
 #include "process_figures.h"
 #include "run_output.h"
-#include "core/scaled_clock.h"
 #include "soak_rig.h"
-#include "database/station_database.h"
-#include "core/station_error.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -50,7 +50,7 @@ qint64 fileSize(const QString &path)
 qint64 cutRecordCount(Station &station)
 {
     return station.database
-        .OpenQuery(QStringLiteral("select count(*) from cuts where outcome = ?"), {QStringLiteral("cut")})
+        .openQuery(QStringLiteral("select count(*) from cuts where outcome = ?"), {QStringLiteral("cut")})
         .value(0)
         .value(0)
         .toLongLong();
@@ -73,7 +73,7 @@ QStringList expectedSetPos(const SoakJob &job, const StationSettings &settings, 
     QStringList oneImport;
     for (const QList<long double> &order : job.targetsMm) {
         for (long double mm : order)
-            oneImport << QStringLiteral("setPos") + MmToPulses(settings, mm);
+            oneImport << QStringLiteral("setPos") + mmToPulses(settings, mm);
     }
     QStringList all;
     for (int i = 0; i < imports; ++i)

@@ -5,10 +5,10 @@
 
 #include "app/named_control.h"
 #include "app/station.h"
+#include "core/station_error.h"
 #include "process_figures.h"
 #include "run_output.h"
 #include "soak_rig.h"
-#include "core/station_error.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

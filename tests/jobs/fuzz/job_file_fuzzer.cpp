@@ -2,8 +2,8 @@
 // scripts/fuzz-jobfile.sh. Any input either parses into rows the import can
 // write or fails with StationError; a crash, a sanitizer report or a broken
 // invariant below is a fault.
-#include "jobs/job_file.h"
 #include "core/station_error.h"
+#include "jobs/job_file.h"
 
 #include <cmath>
 #include <cstdint>
