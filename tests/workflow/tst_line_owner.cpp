@@ -160,6 +160,35 @@ private slots:
         QVERIFY(rig.stopDown());
     }
 
+    // The saw cuts while the job is being written into the database: the
+    // machine's advance waits for the import and then belongs to nothing.
+    void cutWhileAJobIsImported()
+    {
+        LineRig rig;
+        QTemporaryDir jobs;
+        QVERIFY(loadFourPositions(rig, jobs));
+        QTemporaryDir next;
+        rig.jobFile = writeJob(next.path(), QStringLiteral("ORD9"), {1500, 1600});
+        rig.layPiece();
+        QVERIFY(rig.stopDown());
+        bool cutDuringImport = false;
+        QObject::connect(&rig.workflow->jobs, &JobSelection::importProgressed, &rig.workflow->jobs, [&] {
+            if (cutDuringImport)
+                return;
+            cutDuringImport = true;
+            rig.cut();
+            rig.run(1500);
+        });
+        runGuarded(rig.messages, [&rig] { rig.workflow->jobs.chooseJobFolder(); });
+        rig.run(5000);
+
+        QVERIFY(cutDuringImport);
+        QVERIFY(rig.record().startsWith(QStringLiteral("ORD1 #1 cut /4")));
+        QCOMPARE(rig.workflow->session.order().name, QStringLiteral("ORD9"));
+        QCOMPARE(rig.workflow->session.currentIndex(), 0);
+        QCOMPARE(timesSentTo(rig, 1600), 0);
+    }
+
     // Another file with an order of the same name is another order: its
     // positions start uncut; the same file again keeps its marks.
     void marksBelongToTheirJobFile()
