@@ -1,8 +1,9 @@
 #include "app/report_command.h"
 
+#include "core/start_folder.h"
+
 #include "app/command_line.h"
 #include "app/shift_report.h"
-#include "core/database_location.h"
 #include "core/station_error.h"
 #include "database/cut_record.h"
 #include "database/station_database.h"
@@ -47,7 +48,8 @@ int runReportCommand(const QStringList &arguments, QTextStream &out, QTextStream
     const QString startDir = startDirOf(arguments);
     try {
         StationDatabase database;
-        database.connect(stationDatabaseLocation(startDir), stationDatabasePassword(startDir));
+        const StartFolder folder(startDir);
+        database.connect(folder.database(), folder.databasePassword());
         const ReportSpan span = reportSpan(from, to);
         const ShiftReport report = summariseCuts(readCutEntries(database, span.from, span.to));
         if (report.orders.isEmpty())

@@ -1,6 +1,7 @@
 #include "database/station_backup.h"
 
-#include "core/database_location.h"
+#include "core/start_folder.h"
+
 #include "core/ini_file.h"
 #include "core/station_error.h"
 
@@ -45,12 +46,12 @@ void copyFolder(const QString &from, const QString &to)
 // environment variables, never on gbak's command line where ps shows it.
 void backUpDatabase(const QString &startDir, const QString &target)
 {
-    const DatabaseLocation location = stationDatabaseLocation(startDir);
+    const DatabaseLocation location = StartFolder(startDir).database();
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
-    environment.insert(QStringLiteral("ISC_PASSWORD"), stationDatabasePassword(startDir));
+    environment.insert(QStringLiteral("ISC_PASSWORD"), StartFolder(startDir).databasePassword());
     QProcess gbak;
     gbak.setProcessEnvironment(environment);
     gbak.setProcessChannelMode(QProcess::MergedChannels);

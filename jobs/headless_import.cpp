@@ -1,5 +1,7 @@
 #include "jobs/headless_import.h"
 
+#include "core/start_folder.h"
+
 #include "core/station_error.h"
 #include "core/trace_log.h"
 #include "database/station_database.h"
@@ -33,7 +35,8 @@ int runHeadlessImport(const QString &jobFolder, const QString &startDir, QTextSt
     });
     try {
         StationDatabase database;
-        database.connect(stationDatabaseLocation(startDir), stationDatabasePassword(startDir));
+        const StartFolder station(startDir);
+        database.connect(station.database(), station.databasePassword());
         const ImportedJob imported = importJobFolder(database, trace, folder);
         for (const StoredOrder &order : imported.orders)
             out << order.id << '\t' << order.name << '\t' << positionCount(database, order.id) << Qt::endl;

@@ -1,6 +1,7 @@
 #include "labels/sticker_report.h"
 
-#include "core/ini_file.h"
+#include "core/start_folder.h"
+
 #include "core/operator_messages.h"
 #include "core/station_error.h"
 #include "database/station_database.h"
@@ -80,7 +81,7 @@ void StickerReport::printSticker(const QString &coordinatesId)
         const QList<StickerRow> rows = labelRows(coordinatesId, *m_template);
         if (rows.isEmpty())
             throw StationError(QStringLiteral("нет строк этикетки для COORDINATESID = ") + coordinatesId);
-        const QString setting = readOptionalIniValue(m_startDir, QStringLiteral("printer"), QString());
+        const QString setting = StartFolder(m_startDir).printer();
         StickerPrintTarget::fromSetting(m_startDir, setting).print(*m_template, rows);
     } catch (const StationError &error) {
         emit printFailed(QStringLiteral("Этикетка не напечатана: ") + error.message());
