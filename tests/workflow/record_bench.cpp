@@ -11,12 +11,10 @@
 #include "tests/support/temp_station.h"
 #include "tests/support/virtual_clock.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QImage>
+#include <QGuiApplication>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -24,22 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-QString writeJob(const QString &folder, int positions)
-{
-    QFile job(QDir(folder).filePath(QStringLiteral("BENCH.txt")));
-    if (!job.open(QIODevice::WriteOnly))
-        qFatal("cannot write the job");
-    job.write("BENCH;6000;3210;1;4M1\r\n");
-    QImage picture(20, 10, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    for (int num = 1; num <= positions; ++num) {
-        job.write(QStringLiteral("1;X%1;915;1;0;%2*A%2\r\n").arg(500 + num).arg(num).toUtf8());
-        const QString number = num < 10 ? QStringLiteral("0%1").arg(num) : QString::number(num);
-        picture.save(QDir(folder).filePath(QStringLiteral("BENCH_") + number + QStringLiteral(".png")));
-    }
-    return job.fileName();
-}
 
 double percentile(QList<double> values, double p)
 {
@@ -52,14 +34,17 @@ double percentile(QList<double> values, double p)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    QGuiApplication application(argc, argv);
     const int positions = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
     VirtualClock clock;
     TempStation station;
     if (!station.isValid())
         qFatal("%s", qPrintable(station.error()));
     QTemporaryDir jobs;
-    const QString jobFile = writeJob(jobs.path(), positions);
+    QList<double> lengths;
+    for (int num = 1; num <= positions; ++num)
+        lengths << 500 + num;
+    const QString jobFile = writeJob(jobs.path(), QStringLiteral("BENCH"), lengths);
     StationDatabase database;
     database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
     StationSettings settings;
@@ -68,21 +53,22 @@ int main(int argc, char *argv[])
 
     RecordedStation rig(database, settings, station.dir(), jobFile);
     rig.events.open(QDir(station.dir()).filePath(QStringLiteral("log")));
-    rig.widgets.jobButton.click();
+    rig.pressJobButton();
 
     // Every position cut by the machine's inputs through the monitor: the
     // stop goes down, then the saw comes out with the material gone, and
     // the tick that sees it records the cut and advances (timed whole).
     const qint64 sizeBefore = QFileInfo(station.databasePath()).size();
     QList<double> advanceMs;
-    for (int row = 0; row < positions; ++row) {
+    for (int index = 0; index < positions; ++index) {
         rig.tick(Material);
-        rig.state.machineInputs = SawOut;
+        rig.report(SawOut, 0);
         QElapsedTimer timer;
         timer.start();
         rig.workflow.monitor.pollTick();
         advanceMs << double(timer.nsecsElapsed()) / 1e6;
-        rig.pollTimer.setEnabled(false);
+        // The cut's database write, which the event loop runs after the tick.
+        QCoreApplication::processEvents();
     }
     database.disconnect();
     const qint64 sizeAfter = QFileInfo(station.databasePath()).size();
@@ -120,11 +106,11 @@ int main(int argc, char *argv[])
     // its write, which then runs in the advance's idle pause.
     QList<double> inFrontMs;
     for (int i = 0; i < positions; ++i) {
-        rig.workflow.record.positionCurrent(0, 1, 501);
-        rig.workflow.record.stopLowered();
+        rig.workflow.session.pieceLoweredAtCurrent();
+        const std::optional<PieceUnderStop> piece = rig.workflow.session.takePiece();
         QElapsedTimer timer;
         timer.start();
-        rig.workflow.record.pieceCut();
+        rig.workflow.record.pieceCut(*piece, 5010);
         inFrontMs << double(timer.nsecsElapsed()) / 1e6;
         QCoreApplication::processEvents();
     }

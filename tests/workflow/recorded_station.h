@@ -1,39 +1,41 @@
 #pragma once
 
-#include "sequencing_rig.h"
+#include "controller/axis_units.h"
 #include "tests/support/recording_link.h"
-#include "workflow/production_record.h"
-#include "workflow_widgets.h"
+#include "wired_workflow.h"
 
 #include <QCoreApplication>
+
+#include <cmath>
 
 // The machine's input byte: a piece against the stop, the saw out.
 constexpr int Material = 128;
 constexpr int SawOut = 4;
 
-// The cutting workflow as the main window wires it, on a recorded line and
-// the virtual clock: a station that can be ended and started again on the
-// same database.
-struct RecordedStation
+// The cutting workflow on a recorded line and the virtual clock, the poll
+// driven by hand: each tick works on the status report the test makes the
+// controller send, with the axis exactly where the test says.
+struct RecordedStation : WorkflowOnLink<RecordingLink>
 {
     RecordedStation(StationDatabase &database, const StationSettings &loaded, const QString &startDir,
                     const QString &jobFile)
-        : settings(loaded),
-          workflow(WorkflowServices{state, settings, database, channel, trace, messages, printer, pollTimer, events},
-                   widgets.controls(), [jobFile](const QString &) { return jobFile; })
+        : WorkflowOnLink(database, loaded, startDir, jobFile)
     {
-        state.startDir = startDir;
-        state.sawOut = true;
-        workflow.connectControls(&context);
+        // Ticks come from the test alone, whatever the channel switches.
+        pollTimer.setInterval(0);
     }
 
-    // One poll tick on the report the controller last sent.
-    void tick(int dinByte, int positionTenths = 0)
+    // The controller reports its inputs and the axis at positionTenths.
+    void report(int inputs, int positionTenths)
     {
-        state.machineInputs = dinByte;
-        state.actualPositionTenths = positionTenths;
+        link.injectPacket(QStringLiteral("GET_ALL;getIn %1;Pos %2;setOut 0").arg(inputs).arg(pulsesAt(positionTenths)));
+    }
+
+    // One poll tick on a report the controller has just sent.
+    void tick(int inputs, int positionTenths = 0)
+    {
+        report(inputs, positionTenths);
         workflow.monitor.pollTick();
-        pollTimer.setEnabled(false);
         QCoreApplication::processEvents();
     }
 
@@ -45,32 +47,16 @@ struct RecordedStation
         tick(SawOut, positionTenths);
     }
 
-    QList<int> markedRows() const
+private:
+    // A pulse count the reports read as positionTenths: they truncate the
+    // length in tenths, which the pulses' rounding can leave just below.
+    int pulsesAt(int positionTenths) const
     {
-        QList<int> rows;
-        for (int row = 0; row < widgets.positionList.count(); ++row) {
-            if (isMarkedCut(widgets.positionList.item(row)))
-                rows << row;
+        const int direct = mmToPulses(settings, static_cast<long double>(positionTenths) / 10).toInt();
+        for (int pulses = direct - 3; pulses <= direct + 3; ++pulses) {
+            if (std::trunc(pulsesToMm(settings, pulses) * 10) == positionTenths)
+                return pulses;
         }
-        return rows;
+        qFatal("no pulse count shows %d tenths", positionTenths);
     }
-
-    void chooseOrder(int row)
-    {
-        widgets.orderList.setCurrentRow(row);
-        runGuarded(messages, [this] { workflow.sequencer.openChosenOrder(); });
-    }
-
-    StationSettings settings;
-    StationState state;
-    TraceLog trace;
-    RecordingMessages messages;
-    RecordingLink link;
-    StationTimer pollTimer{0, false};
-    CommandChannel channel{link, settings, state, pollTimer, trace, messages};
-    RecordingPrinter printer{state};
-    EventLog events;
-    WorkflowWidgets widgets;
-    Workflow workflow;
-    QObject context;
 };

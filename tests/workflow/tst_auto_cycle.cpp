@@ -6,6 +6,7 @@
 #include "tests/support/temp_station.h"
 #include "wired_workflow.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,9 +38,9 @@ struct AutomaticMachine
         return {};
     }
 
-    std::unique_ptr<WiredWorkflow> wire(const QString &jobFile)
+    std::unique_ptr<WiredWorkflow> wire(const QString &jobFile, StickerPrinter *printer = nullptr)
     {
-        return std::make_unique<WiredWorkflow>(database, settings, station.dir(), simulator.device(), jobFile);
+        return std::make_unique<WiredWorkflow>(database, settings, station.dir(), simulator.device(), jobFile, printer);
     }
 };
 
@@ -60,29 +61,31 @@ private slots:
         QVERIFY2(QFile::exists(sampleJob), "build the sample_job target first");
         const auto rig = machine.wire(sampleJob);
 
-        rig->jobButton.click();
+        rig->pressJobButton();
         QCOMPARE(rig->messages.errors, QStringList());
-        const int positions = rig->positionList.count();
+        const OrderSession &session = rig->workflow.session;
+        const int positions = int(session.positions().size());
         QVERIFY2(positions >= 20, "the sample order should have at least 20 positions");
 
         // One lowering per cut; after the last cut the advance finds no next position.
         QTRY_COMPARE_WITH_TIMEOUT(rig->lowerings(), positions, 400000);
-        QTRY_COMPARE_WITH_TIMEOUT(rig->state.stopLowered, 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.piece(), 10000);
         QTest::qWait(1500);
         rig->pollTimer.setEnabled(false);
         QCOMPARE(rig->messages.total(), 0);
         QCOMPARE(rig->lowerings(), positions);
-        QCOMPARE(rig->positionList.currentRow(), positions - 1);
-        QCOMPARE(rig->state.currentPositionNum, QString::number(positions));
-        QCOMPARE(rig->printer.printed.size(), positions);
+        QCOMPARE(session.currentIndex(), positions - 1);
+        QCOMPARE(session.currentPosition()->num, positions);
+        QCOMPARE(session.cutCount(), positions);
+        QCOMPARE(rig->stickers.printed.size(), positions);
 
         // The display followed the axis to the last target.
-        const long double lastTarget = rig->state.targetMm;
-        QCOMPARE(rig->targetLabel.text(), NumberFormat::general(lastTarget));
-        QString shown = rig->positionLabel.text();
+        const long double lastTarget = *session.currentPosition()->targetMm;
+        QCOMPARE(session.shownTarget(), lastTarget);
+        QString shown = rig->display.actualPosition;
         QVERIFY2(qAbs(double(NumberFormat::parseReal(shown.replace(u'.', u',')) - lastTarget)) <= 0.1,
-                 qPrintable(rig->positionLabel.text()));
-        QVERIFY(rig->positionLabel.palette().color(QPalette::WindowText) != QColor(Qt::red));
+                 qPrintable(rig->display.actualPosition));
+        QVERIFY(!rig->display.awayFromTarget);
 
         rig->link.close();
         QVERIFY(machine.simulator.terminate());
@@ -91,9 +94,10 @@ private slots:
         QCOMPARE(sent, rig->wholeOrderCommands());
     }
 
-    // A sticker that cannot be printed shows its message, and the box stays
-    // open while the machine goes on: the next piece is cut meanwhile, and
-    // its advance must still make the next position current.
+    // A sticker that cannot be printed costs the machine nothing: each
+    // failure goes to whoever counts them (the station's failure notice),
+    // with no box that would hold up the advance, and every position is
+    // reached once, in order.
     void failedPrintsCostNoAdvance_data()
     {
         QTest::addColumn<bool>("withTemplate");
@@ -119,35 +123,39 @@ private slots:
         if (!withTemplate)
             QVERIFY(QFile::remove(machine.station.path(QStringLiteral("Reports/sticker.fr3"))));
 
-        const auto rig = machine.wire(jobFile);
-        StickerReport report(rig->state, machine.database, DatabasePassword, rig->messages);
+        RecordingMessages reportMessages;
+        StickerReport report(machine.station.dir(), machine.database, DatabasePassword, reportMessages);
         report.loadTemplate();
-        rig->printer.report = &report;
-        // Longer than a whole cut: from the stop going up to the advance.
-        rig->messages.boxOpenMs = 3000;
+        QSignalSpy failures(&report, &StickerReport::printFailed);
+        QSignalSpy printed(&report, &StickerReport::printed);
+        const auto rig = machine.wire(jobFile, &report);
 
-        rig->jobButton.click();
-        const int positions = rig->positionList.count();
+        rig->pressJobButton();
+        const OrderSession &session = rig->workflow.session;
+        const int positions = int(session.positions().size());
         QCOMPARE(positions, 5);
         QTRY_COMPARE_WITH_TIMEOUT(rig->lowerings(), positions, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(rig->state.stopLowered, 0, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(rig->messages.errors.size(), positions, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.piece(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(failures.size(), positions, 10000);
         QTest::qWait(1500);
         rig->pollTimer.setEnabled(false);
-        rig->printer.report = nullptr;
 
         QCOMPARE(rig->lowerings(), positions);
-        QCOMPARE(rig->positionList.currentRow(), positions - 1);
-        QCOMPARE(rig->printer.printed.size(), positions);
-        QCOMPARE(rig->messages.total(), positions);
-        for (const QString &error : std::as_const(rig->messages.errors))
-            QVERIFY2(error.startsWith(QStringLiteral("Этикетка не напечатана")), qPrintable(error));
+        QCOMPARE(session.currentIndex(), positions - 1);
+        QCOMPARE(session.cutCount(), positions);
+        QCOMPARE(failures.size(), positions);
+        QCOMPARE(printed.size(), 0);
+        QCOMPARE(rig->messages.total(), 0);
+        QCOMPARE(reportMessages.total(), 0);
+        for (const QList<QVariant> &failure : std::as_const(failures))
+            QVERIFY2(failure.first().toString().startsWith(QStringLiteral("Этикетка не напечатана: ")),
+                     qPrintable(failure.first().toString()));
 
         // Every position reached once, in order: its target four times.
         const QStringList targets = machine.simulator.loggedTexts().filter(QStringLiteral("setPos"));
         QStringList expected;
-        for (int row = 0; row < positions; ++row)
-            expected << QStringList(4, rig->setPosOf(row));
+        for (int index = 0; index < positions; ++index)
+            expected << QStringList(4, rig->setPosOf(index));
         QCOMPARE(targets, expected);
     }
 };

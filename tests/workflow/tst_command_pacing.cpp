@@ -70,7 +70,7 @@ struct PacingStation
 
     SimulatorProcess simulator;
     WiredWorkflow wired;
-    KeypadSender keypad{wired.channel, wired.link, wired.settings, wired.pollTimer};
+    KeypadSender keypad{wired.channel, wired.settings};
     qsizetype firstWrite = 0;
 
     // The commands from here on are the ones the row looks at.
@@ -97,24 +97,33 @@ struct PacingStation
         });
     }
 
-    // The job imported and its first position current; the status poll runs.
-    void loadOrder() { wired.jobButton.click(); }
+    // A target sent through the guarded send: the controller holds the
+    // working speeds and an operator's target, and the status poll runs.
+    void sendTarget() { wired.channel.moveTo(1234.5L); }
 
-    void makeCurrent(int row)
+    // The job imported and its first position current; the status poll runs.
+    void loadOrder() { wired.pressJobButton(); }
+
+    // A piece laid against the stop: the stop goes down for it.
+    void layPiece()
     {
-        wired.positionList.setCurrentRow(row);
-        wired.workflow.sequencer.goToChosenPosition();
+        simulator.input("material 1");
+        waitFor("the lowering",
+                [this] { return wired.workflow.session.piece().has_value() && !wired.channel.sequenceRunning(); });
     }
 
-    // The cut is done: saw out, material gone, and the stop was lowered for
-    // it. The next tick advances.
-    void finishCut()
+    // The piece under the stop is cut: material gone, saw out. The next
+    // tick books the cut and advances.
+    void cutPiece()
     {
-        simulator.input("sawout 1");
-        waitFor("saw out reported", [this] { return inputBit(wired.state.machineInputs, 3) == 1; });
+        const PositionRef cutAt = wired.workflow.session.currentRef();
         markStart();
-        wired.state.stopLowered = true;
-        waitFor("the advance", [this] { return !wired.state.stopLowered; });
+        simulator.input("material 0");
+        simulator.input("sawout 1");
+        waitFor("the cut", [this, cutAt] {
+            const OrderSession &session = wired.workflow.session;
+            return !session.piece() && session.positions().at(cutAt.index).cut && !wired.channel.sequenceRunning();
+        });
     }
 
     // What the station wrote since the mark, and what the simulator received.
@@ -189,16 +198,16 @@ private slots:
     {
         QTest::addColumn<Drive>("drive");
         QTest::newRow("start-up download") << Drive([](PacingStation &s) {
-            s.wired.channel.sendStartupDownload();
+            s.wired.channel.sendStartupDownload(CommandChannel::PollAfter::Off);
             return startupDownload();
         });
         QTest::newRow("homing download, then the poll timer") << Drive([](PacingStation &s) {
-            s.wired.zeroButton.click();
+            runGuarded(s.wired.messages, [&s] { s.wired.workflow.manual.zeroAndHome(); });
             s.awaitPoll();
             return thenPoll(homingDownload(), 100);
         });
         QTest::newRow("settings zero homing, then the poll timer") << Drive([](PacingStation &s) {
-            s.wired.channel.runSettingsZeroHoming(1234.5L);
+            s.wired.channel.homeWithZero(1234.5L);
             s.awaitPoll();
             return thenPoll({{QStringLiteral("setZERO39295"), 100},
                              {QStringLiteral("setSpeed3000"), 100},
@@ -208,51 +217,53 @@ private slots:
                             100);
         });
         QTest::newRow("working download before a guarded send") << Drive([](PacingStation &s) {
-            s.wired.channel.SendPositioning(QStringLiteral("UPOR1"), s.wired.link.isOpen());
+            s.wired.channel.raiseStop();
             return workingDownloadThen(QStringLiteral("UPOR1"));
         });
         QTest::newRow("stop up by hand: two guarded sends") << Drive([](PacingStation &s) {
-            s.wired.state.workingParamsSent = true;
-            s.wired.stopUpButton.click();
+            s.sendTarget();
+            s.markStart();
+            runGuarded(s.wired.messages, [&s] { s.wired.workflow.manual.raiseStop(); });
             return repeatedCommand(QStringLiteral("UPOR1"), 4, 150);
         });
         QTest::newRow("position made current") << Drive([](PacingStation &s) {
             s.loadOrder();
             s.markStart();
-            s.makeCurrent(2);
+            s.wired.choosePosition(2);
             return positionSends(s.wired.setPosOf(2));
         });
         QTest::newRow("stop lowered under a piece") << Drive([](PacingStation &s) {
-            s.wired.state.workingParamsSent = true;
-            s.wired.pollTimer.setEnabled(true);
-            s.simulator.input("material 1");
-            s.waitFor("the lowering", [&s] { return s.wired.state.stopLowered; });
+            s.sendTarget();
+            s.markStart();
+            s.layPiece();
             PacedSequence lowering = repeatedCommand(QStringLiteral("UPOR0"), 4, 150);
             lowering[1].pauseAfterMs = 300;
             return lowering;
         });
         QTest::newRow("advance: 100 ms, then Next") << Drive([](PacingStation &s) {
             s.loadOrder();
-            s.finishCut();
+            s.layPiece();
+            s.cutPiece();
             return PacedSequence{{Poll, 100}} + positionSends(s.wired.setPosOf(1));
         });
-        QTest::newRow("advance at the last position: 100 ms, Next, 500 ms, then the poll timer")
-            << Drive([](PacingStation &s) {
-                   s.loadOrder();
-                   s.makeCurrent(4);
-                   s.finishCut();
-                   s.awaitPoll();
-                   return thenPoll({{Poll, 0}}, 100 + 500);
-               });
-        QTest::newRow("keypad send: 100 ms with the poll timer off, 150 ms, guarded send")
-            << Drive([](PacingStation &s) {
-                   s.wired.state.workingParamsSent = true;
-                   // The last poll before the operator presses send.
-                   s.wired.channel.write(Poll);
-                   s.keypad.sendAndClose(QStringLiteral("1234.5"), [] {});
-                   const QString setPos = QStringLiteral("setPos") + mmToPulses(s.wired.settings, 1234.5L);
-                   return PacedSequence{{Poll, 250}, {setPos, 150}, {setPos, 0}};
-               });
+        // The status poll goes on through the advance's pauses.
+        QTest::newRow("advance at the last position: only polls") << Drive([](PacingStation &s) {
+            s.loadOrder();
+            s.wired.choosePosition(4);
+            s.layPiece();
+            s.cutPiece();
+            s.awaitPoll();
+            return PacedSequence{{Poll, 0}};
+        });
+        QTest::newRow("keypad send: 250 ms, then the guarded send") << Drive([](PacingStation &s) {
+            s.sendTarget();
+            s.markStart();
+            // The last poll before the operator presses send.
+            s.wired.channel.requestStatus();
+            s.keypad.sendAndClose(QStringLiteral("1234.5"), [] {});
+            const QString setPos = QStringLiteral("setPos") + mmToPulses(s.wired.settings, 1234.5L);
+            return PacedSequence{{Poll, 250}, {setPos, 150}, {setPos, 0}};
+        });
     }
     void gapsOnTheLine()
     {

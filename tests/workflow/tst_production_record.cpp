@@ -2,18 +2,21 @@
 #include "database/cut_record.h"
 #include "database/settings_store.h"
 #include "database/station_database.h"
-#include "record_job.h"
 #include "recorded_station.h"
-#include "sequencing_rig.h"
 #include "tests/support/temp_station.h"
 #include "tests/support/virtual_clock.h"
 #include "workflow/production_record.h"
-#include "workflow_widgets.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
+
+// The record's tables and the job file kept with the orders, as a database
+// made before the record had none of them.
+const QStringList DropRecord{QStringLiteral("DROP TRIGGER CUTS_BI"), QStringLiteral("DROP TABLE CUTS"),
+                             QStringLiteral("DROP GENERATOR GEN_CUTS_ID"), QStringLiteral("DROP TABLE JOB_SOURCE")};
 
 QStringList outcomes(StationDatabase &database)
 {
@@ -39,25 +42,23 @@ class ProductionRecordTest : public QObject
         QTemporaryDir jobs;
         StationDatabase database;
         StationSettings settings;
-        QString jobFile() const { return QDir(jobs.path()).filePath(QStringLiteral("ORD1.txt")); }
+        QString jobFile;
     };
 
-    // A station folder; withoutRecord makes its database as it was before
-    // the record's tables.
+    // A station folder with ORD1 (1000, 1234.5, 800 and 2000 mm) to import;
+    // withoutRecord makes its database as it was before the record's tables.
     static std::unique_ptr<Station> station(bool withoutRecord = false)
     {
         auto s = std::make_unique<Station>();
         if (!s->folder.isValid())
             qFatal("%s", qPrintable(s->folder.error()));
-        writeFourPositionJob(s->jobs.path());
+        s->jobFile = writeJob(s->jobs.path(), QStringLiteral("ORD1"), {1000, 1234.5, 800, 2000});
         s->folder.writeIni(QStringLiteral("[MAIN]\r\narm=Станок 2\r\nsmeschenie=0\r\n"));
-        if (withoutRecord) {
-            const QString out = s->folder.isql(QStringLiteral(
-                "DROP TRIGGER CUTS_BI; DROP TABLE CUTS; DROP GENERATOR GEN_CUTS_ID; DROP TABLE JOB_SOURCE; COMMIT;"));
-            if (out.contains(QStringLiteral("failed")))
-                qFatal("%s", qPrintable(out));
-        }
         s->database.connect(s->folder.databasePath(), QStringLiteral("plumbfox7"));
+        if (withoutRecord) {
+            for (const QString &statement : DropRecord)
+                s->database.runStatement(statement);
+        }
         loadStationSettings(s->database, s->settings);
         s->settings.printStickers = false;
         return s;
@@ -72,54 +73,57 @@ private slots:
     {
         const auto s = station();
         {
-            RecordedStation first(s->database, s->settings, s->folder.dir(), s->jobFile());
-            first.widgets.jobButton.click();
+            RecordedStation first(s->database, s->settings, s->folder.dir(), s->jobFile);
+            first.pressJobButton();
             QCOMPARE(first.messages.errors, QStringList());
-            QCOMPARE(first.widgets.positionList.currentRow(), 0);
-            QCOMPARE(first.widgets.orderProgress.text(), QStringLiteral("Порезано 0 из 4"));
+            QCOMPARE(first.workflow.session.currentIndex(), 0);
+            QCOMPARE(first.progress, QStringLiteral("Порезано 0 из 4"));
 
             first.cutPiece(10003);
-            QCOMPARE(first.widgets.positionList.currentRow(), 1);
-            first.widgets.nextButton.click(); // position 2 left uncut
+            QCOMPARE(first.workflow.session.currentIndex(), 1);
+            first.pressNext(); // position 2 left uncut
             first.tick(Material, 7998);
-            first.state.machineInputs = SawOut; // the operator is quicker than the poll
-            first.widgets.nextButton.click();
-            QCOMPARE(first.widgets.positionList.currentRow(), 3);
+            first.report(SawOut, 7998); // the operator is quicker than the poll
+            first.pressNext();
+            QCOMPARE(first.workflow.session.currentIndex(), 3);
             first.tick(SawOut, 20001); // the monitor's own advance: nothing cut twice
 
-            QCOMPARE(first.markedRows(), QList<int>({0, 2}));
-            QCOMPARE(first.widgets.positionList.item(0)->text(), QStringLiteral("01 1000"));
-            QCOMPARE(first.widgets.orderProgress.text(), QStringLiteral("Порезано 2 из 4"));
+            QCOMPARE(first.cutIndexes(), QList<int>({0, 2}));
+            QCOMPARE(first.progress, QStringLiteral("Порезано 2 из 4"));
             QCOMPARE(first.messages.total(), 0);
         }
         QCOMPARE(outcomes(s->database), QStringList({QStringLiteral("1 cut 10003"), QStringLiteral("2 skipped 10003"),
                                                      QStringLiteral("3 cut 7998")}));
 
-        RecordedStation again(s->database, s->settings, s->folder.dir(), s->jobFile());
+        // The start-up: nothing chosen and nothing sent until the operator
+        // chooses the order.
+        RecordedStation again(s->database, s->settings, s->folder.dir(), s->jobFile);
+        again.workflow.record.prepare();
         again.workflow.jobs.showStoredJob();
-        QCOMPARE(again.widgets.orderList.count(), 1);
-        QCOMPARE(again.widgets.positionList.count(), 0);
+        QCOMPARE(again.workflow.session.orders().size(), 1);
+        QVERIFY(again.workflow.session.positions().isEmpty());
         QVERIFY(again.link.writes.isEmpty());
-        QCOMPARE(again.state.jobFilePath, s->jobFile());
+        QCOMPARE(again.workflow.session.jobFile(), s->jobFile);
 
         again.chooseOrder(0);
         QCOMPARE(again.messages.errors, QStringList());
-        QCOMPARE(again.widgets.positionList.currentRow(), 1);
-        QCOMPARE(again.markedRows(), QList<int>({0, 2}));
+        QCOMPARE(again.workflow.session.currentIndex(), 1);
+        QCOMPARE(again.cutIndexes(), QList<int>({0, 2}));
 
-        again.widgets.jobButton.click();
-        QCOMPARE(again.widgets.positionList.currentRow(), 1);
-        QCOMPARE(again.markedRows(), QList<int>({0, 2}));
-        QVERIFY(again.widgets.orderDoneNotice.text().isEmpty());
+        again.pressJobButton();
+        QCOMPARE(again.workflow.session.currentIndex(), 1);
+        QCOMPARE(again.cutIndexes(), QList<int>({0, 2}));
+        QVERIFY(again.orderDone.isEmpty());
 
         again.cutPiece(12345);
-        again.widgets.nextButton.click(); // position 3, cut before
+        again.pressNext(); // position 3, cut before
         again.cutPiece(20000);
-        QCOMPARE(again.markedRows(), QList<int>({0, 1, 2, 3}));
-        QCOMPARE(again.widgets.orderProgress.text(), QStringLiteral("Порезано 4 из 4"));
-        QCOMPARE(again.widgets.orderDoneNotice.text(), QStringLiteral("Заказ ORD1 порезан полностью"));
+        QCOMPARE(again.cutIndexes(), QList<int>({0, 1, 2, 3}));
+        QCOMPARE(again.progress, QStringLiteral("Порезано 4 из 4"));
+        QCOMPARE(again.orderDone, QStringLiteral("Заказ ORD1 порезан полностью"));
         QCOMPARE(again.messages.total(), 0);
 
+        QCoreApplication::processEvents(); // the last cut's write
         const QDateTime now = QDateTime::currentDateTime();
         const QList<CutEntry> entries = readCutEntries(s->database, now.addDays(-1), now.addDays(1));
         QCOMPARE(entries.size(), 7);
@@ -133,35 +137,49 @@ private slots:
     void aDatabaseFromBeforeTheRecord()
     {
         const auto s = station(true);
-        RecordedStation rig(s->database, s->settings, s->folder.dir(), s->jobFile());
+        RecordedStation rig(s->database, s->settings, s->folder.dir(), s->jobFile);
         rig.workflow.record.prepare();
         rig.workflow.jobs.showStoredJob();
         QCOMPARE(rig.messages.total(), 0);
-        rig.widgets.jobButton.click();
+        rig.pressJobButton();
         rig.cutPiece(10000);
         QCOMPARE(rig.messages.total(), 0);
         QCOMPARE(outcomes(s->database), QStringList{QStringLiteral("1 cut 10000")});
     }
 
-    // A write the database refuses: traced each time, shown once under the
-    // progress without a box that would hold up the advance, and the
-    // machine still moves on.
+    // Writes the database refuses: traced each time and reported to the
+    // station's failure notice, never as a box that would hold up the
+    // advance; the machine still moves on, the marks still show what was
+    // cut, and the cuts are written once the database takes them again.
     void aFailedWriteNeverHoldsUpTheCycle()
     {
         const auto s = station();
-        RecordedStation rig(s->database, s->settings, s->folder.dir(), s->jobFile());
-        rig.widgets.jobButton.click();
-        s->database.runStatement(QStringLiteral("DROP TABLE CUTS"));
+        RecordedStation rig(s->database, s->settings, s->folder.dir(), s->jobFile);
+        rig.pressJobButton();
+        QSignalSpy failing(&rig.workflow.record, &ProductionRecord::failing);
+        QSignalSpy working(&rig.workflow.record, &ProductionRecord::working);
+        s->database.runStatement(QStringLiteral("CREATE EXCEPTION CUTS_CLOSED 'The cut record is closed'"));
+        s->database.runStatement(QStringLiteral("CREATE TRIGGER CUTS_CLOSED FOR CUTS ACTIVE BEFORE INSERT POSITION 1 "
+                                                "AS BEGIN EXCEPTION CUTS_CLOSED; END"));
 
         rig.cutPiece(10000);
-        QCOMPARE(rig.widgets.positionList.currentRow(), 1);
+        QCOMPARE(rig.workflow.session.currentIndex(), 1);
         rig.cutPiece(12345);
-        QCOMPARE(rig.widgets.positionList.currentRow(), 2);
+        QCOMPARE(rig.workflow.session.currentIndex(), 2);
         QCOMPARE(rig.messages.total(), 0);
-        QCOMPARE(rig.widgets.orderDoneNotice.text(), QStringLiteral("Учёт резов не работает"));
-        QCOMPARE(rig.trace.lines().filter(QStringLiteral("Учёт резов не работает: ")).size(), 2);
-        // The marks still show what was cut.
-        QCOMPARE(rig.markedRows(), QList<int>({0, 1}));
+        QCOMPARE(rig.cutIndexes(), QList<int>({0, 1}));
+        QVERIFY2(failing.size() >= 2, qPrintable(QString::number(failing.size())));
+        for (const QList<QVariant> &failure : std::as_const(failing))
+            QVERIFY2(failure.first().toString().contains(QStringLiteral("The cut record is closed")),
+                     qPrintable(failure.first().toString()));
+        QCOMPARE(rig.trace.lines().filter(QStringLiteral("Учёт резов не работает: ")).size(), failing.size());
+        QVERIFY(rig.orderDone.isEmpty());
+        QCOMPARE(working.size(), 0);
+
+        s->database.runStatement(QStringLiteral("DROP TRIGGER CUTS_CLOSED"));
+        m_clock.advance(CutRecordWriter::RetryEveryMs);
+        QCOMPARE(working.size(), 1);
+        QCOMPARE(outcomes(s->database), QStringList({QStringLiteral("1 cut 10000"), QStringLiteral("2 cut 12345")}));
     }
 };
 

@@ -28,24 +28,26 @@ private slots:
         QVERIFY2(QFile::exists(sampleJob), "build the sample_job target first");
         WorkflowOnLink<MachineLink> rig(database, settings, station.dir(), sampleJob);
 
-        rig.jobButton.click();
+        rig.pressJobButton();
         QCOMPARE(rig.messages.errors, QStringList());
-        const int positions = rig.positionList.count();
+        const OrderSession &session = rig.workflow.session;
+        const int positions = int(session.positions().size());
         QVERIFY2(positions >= 20, "the sample order should have at least 20 positions");
 
         // Time passes only as the test lets it; a position takes about three
         // seconds of it, so the limit is far beyond a cycle that works.
         const qint64 limitMs = clock.nowMs() + qint64{positions} * 10000;
-        while ((rig.lowerings() < positions || rig.state.stopLowered) && clock.nowMs() < limitMs)
+        while ((rig.lowerings() < positions || session.piece()) && clock.nowMs() < limitMs)
             clock.advance(50);
         clock.advance(1500);
         rig.pollTimer.setEnabled(false);
 
         QCOMPARE(rig.messages.total(), 0);
         QCOMPARE(rig.lowerings(), positions);
-        QCOMPARE(rig.positionList.currentRow(), positions - 1);
-        QCOMPARE(rig.state.currentPositionNum, QString::number(positions));
-        QCOMPARE(rig.printer.printed.size(), positions);
+        QCOMPARE(session.currentIndex(), positions - 1);
+        QCOMPARE(session.currentPosition()->num, positions);
+        QCOMPARE(session.cutCount(), positions);
+        QCOMPARE(rig.stickers.printed.size(), positions);
         // The axis went where the last command sent it.
         QCOMPARE(QStringLiteral("setPos") + QString::number(rig.link.machine.position()), rig.setPosOf(positions - 1));
 

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "controller/axis_units.h"
+#include "controller/command_channel.h"
 #include "controller/serial_port_link.h"
 #include "controller/status_reports.h"
-#include "core/number_format.h"
-#include "sequencing_rig.h"
+#include "core/event_log.h"
+#include "core/handler_guard.h"
+#include "core/start_folder.h"
+#include "core/station_settings.h"
+#include "core/station_timer.h"
+#include "core/trace_log.h"
+#include "database/cut_record_writer.h"
+#include "line_rig.h"
 #include "tests/support/recording_messages.h"
 #include "workflow/workflow.h"
-#include "workflow_widgets.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,28 +49,52 @@ private:
     QElapsedTimer m_clock;
 };
 
-// The cutting workflow as the main window wires it: real widgets, a real
-// station database and the line to the controller (Link, made closed or open
-// by itself). The job button picks jobFile.
-template <typename Link> struct WorkflowOnLink : WorkflowWidgets
+// The cutting workflow wired as the station wires it, on the line to the
+// controller (Link, made closed or open by itself) and a station database
+// that outlives it: ending one and making another on the same database and
+// start folder is a restart of the station. The job button picks jobFile.
+// Stickers go to printer, or to the recorder when none is given. What the
+// main window would show of the record and the cycle is kept here.
+template <typename Link> struct WorkflowOnLink
 {
     WorkflowOnLink(StationDatabase &database, const StationSettings &loaded, const QString &startDir,
-                   const QString &jobFile)
-        : settings(loaded),
-          workflow(WorkflowServices{state, settings, database, channel, trace, messages, printer, pollTimer, events},
-                   controls(), [jobFile](const QString &) { return jobFile; })
+                   const QString &jobFile, StickerPrinter *printer = nullptr)
+        : settings(loaded), startFolder(startDir), writer(database, startFolder.cutJournalPath()),
+          workflow(WorkflowServices{settings, startFolder, database, writer, channel, reports, pollTimer,
+                                    printer ? *printer : stickers, trace, events, messages},
+                   [jobFile](const QString &) { return jobFile; })
     {
-        state.startDir = startDir;
-        state.sawOut = true;
         QObject::connect(&link, &AxisLink::packetReceived, &reports, &StatusReports::readPacket);
-        workflow.connectControls(&context);
+        QObject::connect(&workflow.record, &ProductionRecord::progressChanged,
+                         [this](const QString &text) { progress = text; });
+        QObject::connect(&workflow.record, &ProductionRecord::orderDoneChanged,
+                         [this](const QString &text) { orderDone = text; });
+        QObject::connect(&workflow.monitor, &CycleMonitor::displayChanged,
+                         [this](const CycleDisplay &shown) { display = shown; });
     }
 
-    // The target command of an entry of the position list.
-    QString setPosOf(int row) const
+    // The buttons and the lists as the main window hands them on.
+    void pressJobButton()
     {
-        const QString target = positionList.item(row)->text().section(u' ', 1);
-        return QStringLiteral("setPos") + mmToPulses(settings, NumberFormat::parseReal(target));
+        runGuarded(messages, [this] { workflow.jobs.chooseJobFolder(); });
+    }
+    void pressNext()
+    {
+        runGuarded(messages, [this] { workflow.nextPressed(); });
+    }
+    void chooseOrder(int listIndex)
+    {
+        runGuarded(messages, [this, listIndex] { workflow.sequencer.openOrder(listIndex); });
+    }
+    void choosePosition(int index)
+    {
+        runGuarded(messages, [this, index] { workflow.sequencer.goToPosition(index); });
+    }
+
+    // The target command of a position of the chosen order.
+    QString setPosOf(int index) const
+    {
+        return QStringLiteral("setPos") + mmToPulses(settings, *workflow.session.positions().at(index).targetMm);
     }
 
     // What a whole order cut by the machine's cycle puts on the line, the
@@ -74,8 +104,8 @@ template <typename Link> struct WorkflowOnLink : WorkflowWidgets
     {
         QStringList expected{QStringLiteral("setZERO0"), QStringLiteral("setSpeed12500"),
                              QStringLiteral("setAccel20000"), QStringLiteral("setjitter2")};
-        for (int row = 0; row < positionList.count(); ++row) {
-            expected << QStringList(4, setPosOf(row)) << QStringList(4, QStringLiteral("UPOR1"))
+        for (int index = 0; index < workflow.session.positions().size(); ++index) {
+            expected << QStringList(4, setPosOf(index)) << QStringList(4, QStringLiteral("UPOR1"))
                      << QStringList(4, QStringLiteral("UPOR0"));
         }
         return expected;
@@ -84,18 +114,33 @@ template <typename Link> struct WorkflowOnLink : WorkflowWidgets
     // Lowerings of the stop so far, one per piece cut.
     int lowerings() const { return int(trace.lines().count(QStringLiteral(" = 0"))); }
 
+    // The indexes of the chosen order's positions marked cut.
+    QList<int> cutIndexes() const
+    {
+        QList<int> cut;
+        for (int index = 0; index < workflow.session.positions().size(); ++index) {
+            if (workflow.session.positions().at(index).cut)
+                cut << index;
+        }
+        return cut;
+    }
+
     StationSettings settings;
-    StationState state;
+    StartFolder startFolder;
     TraceLog trace;
+    EventLog events;
     RecordingMessages messages;
     Link link;
+    StatusReports reports{settings, trace};
     StationTimer pollTimer{settings.pollIntervalMs, false};
-    CommandChannel channel{link, settings, state, pollTimer, trace, messages};
-    StatusReports reports{state, settings, trace};
-    RecordingPrinter printer{state};
-    EventLog events;
+    CommandChannel channel{link, settings, pollTimer, trace, messages};
+    CutRecordWriter writer;
+    RecordingStickerPrinter stickers;
     Workflow workflow;
-    QObject context;
+    // The record's two lines under the saw buttons, and the cycle's figures.
+    QString progress;
+    QString orderDone;
+    CycleDisplay display;
 };
 
 // The workflow on the serial port, opened on the axis simulator's
@@ -103,8 +148,8 @@ template <typename Link> struct WorkflowOnLink : WorkflowWidgets
 struct WiredWorkflow : WorkflowOnLink<StampedPortLink>
 {
     WiredWorkflow(StationDatabase &database, const StationSettings &loaded, const QString &startDir,
-                  const QString &device, const QString &jobFile)
-        : WorkflowOnLink(database, loaded, startDir, jobFile)
+                  const QString &device, const QString &jobFile, StickerPrinter *printer = nullptr)
+        : WorkflowOnLink(database, loaded, startDir, jobFile, printer)
     {
         link.setPortName(device);
         link.open();
