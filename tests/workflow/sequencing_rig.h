@@ -1,90 +1,91 @@
 #pragma once
 
-#include "controller/command_channel.h"
-#include "core/event_log.h"
+#include "controller/axis_units.h"
 #include "core/handler_guard.h"
-#include "core/station_settings.h"
-#include "core/station_state.h"
-#include "core/station_timer.h"
-#include "core/trace_log.h"
-#include "labels/sticker_printer.h"
+#include "line_rig.h"
 #include "tests/support/recording_link.h"
-#include "tests/support/recording_messages.h"
-#include "workflow/job_selection.h"
-#include "workflow/order_sequencer.h"
-#include "workflow/picture_box.h"
-#include "workflow/production_record.h"
 
-#include <QLabel>
-#include <QListWidget>
+#include <cmath>
+#include <optional>
 
-// Stands in for the sticker report: records which position each print was
-// for, and hands the print on to the real report when a test sets one.
-class RecordingPrinter : public StickerPrinter
-{
-public:
-    explicit RecordingPrinter(const StationState &state) : m_state(state) {}
-    void PrintSticker() override
-    {
-        printed << m_state.stickerCoordId;
-        if (report)
-            report->PrintSticker();
-    }
-    QStringList printed;
-    StickerPrinter *report = nullptr;
-
-private:
-    const StationState &m_state;
-};
-
-// The order and position sequence and the job button on real widgets and a
-// real station database, with the controller line recorded.
+// The cutting workflow on a real station database with the controller line
+// recorded: the test plays the controller by handing the status reports
+// packets. What the workflow shows (the sheet, the picture, the poll's
+// figures) is kept as the main window would last have shown it.
 struct SequencingRig
 {
-    SequencingRig(StationDatabase &database, const StationSettings &loaded, const QString &startDir)
-        : settings(loaded), record(state, database, trace, messages, events, RecordControls{&positionList}),
-          sequencer(state, settings, database, channel, printer, messages, record,
-                    SequencingControls{&orderList, &positionList, &targetLength, &sheetLabel, &positionPicture}),
-          jobs(state, database, trace, messages, sequencer, record, &orderList, [this](const QString &initialFolder) {
-              dialogFolders << initialFolder;
-              return dialogChoice;
-          })
+    SequencingRig(const QString &startDir, StationDatabase &connected, const StationSettings &loaded)
+        : startFolder(startDir), database(connected), settings(loaded), writer(connected, startFolder.cutJournalPath()),
+          workflow(WorkflowServices{settings, startFolder, database, writer, channel, reports, pollTimer, printer,
+                                    trace, events, messages},
+                   [this](const QString &initialFolder) {
+                       dialogFolders << initialFolder;
+                       return dialogChoice;
+                   })
     {
-        state.startDir = startDir;
+        QObject::connect(&link, &AxisLink::packetReceived, &reports, &StatusReports::readPacket);
+        QObject::connect(&workflow.sequencer, &OrderSequencer::sheetChanged, &workflow.sequencer,
+                         [this](const QString &text) { sheet = text; });
+        QObject::connect(&workflow.sequencer, &OrderSequencer::pictureChanged, &workflow.sequencer,
+                         [this](const QImage &shown) { picture = shown; });
+        QObject::connect(&workflow.monitor, &CycleMonitor::displayChanged, &workflow.monitor,
+                         [this](const CycleDisplay &shown) { display = shown; });
+        workflow.record.prepare();
     }
 
     // Runs a handler as the main window does: an error ends it and shows in
     // the error box.
     template <typename Handler> void handle(Handler handler) { runGuarded(messages, handler); }
 
-    // Notes what targetLength shows when the next target goes out.
-    void watchTargetLabel()
+    // Notes the target shown when the next target goes out.
+    void watchShownTarget()
     {
-        labelAtFirstTarget = QString();
+        targetShownAtFirstSend.reset();
         link.onWrite = [this](const QString &text) {
-            if (text.startsWith(QStringLiteral("setPos")) && labelAtFirstTarget.isNull())
-                labelAtFirstTarget = targetLength.text();
+            if (text.startsWith(QStringLiteral("setPos")) && !targetShownAtFirstSend)
+                targetShownAtFirstSend = workflow.session.shownTarget();
         };
     }
-    QString labelAtFirstTarget;
 
+    // A status report from the controller: the input byte, the axis at
+    // positionTenths and the output byte.
+    void report(int inputs, int positionTenths = 0, int outputs = 0)
+    {
+        link.injectPacket(
+            QStringLiteral("GET_ALL;getIn %1;Pos %2;setOut %3").arg(inputs).arg(pulsesAt(positionTenths)).arg(outputs));
+    }
+
+    // The pulse count the controller reports with the axis at tenths of a
+    // millimetre, as the station reads it back.
+    int pulsesAt(int tenths) const
+    {
+        const int near = mmToPulses(settings, static_cast<long double>(tenths) / 10).toInt();
+        for (int pulses = near - 4; pulses <= near + 4; ++pulses) {
+            if (std::trunc(pulsesToMm(settings, pulses) * 10) == tenths)
+                return pulses;
+        }
+        return near;
+    }
+
+    const StartFolder startFolder;
+    StationDatabase &database;
     StationSettings settings;
-    StationState state;
-    RecordingLink link;
-    StationTimer pollTimer{0, false};
     TraceLog trace;
-    RecordingMessages messages;
-    CommandChannel channel{link, settings, state, pollTimer, trace, messages};
-    RecordingPrinter printer{state};
-    QListWidget orderList;
-    QListWidget positionList;
-    QLabel targetLength{QStringLiteral("0000.0")};
-    QLabel sheetLabel{QStringLiteral("Лист:")};
-    PictureBox positionPicture;
     EventLog events;
-    ProductionRecord record;
-    OrderSequencer sequencer;
+    RecordingMessages messages;
+    RecordingLink link;
+    StatusReports reports{settings, trace};
+    // Interval 0: no ticks unless a test gives it one.
+    StationTimer pollTimer{0, false};
+    CommandChannel channel{link, settings, pollTimer, trace, messages};
+    CutRecordWriter writer;
+    RecordingStickerPrinter printer;
     QString dialogChoice;
     QStringList dialogFolders;
-    JobSelection jobs;
+    Workflow workflow;
+
+    QString sheet;
+    QImage picture;
+    CycleDisplay display;
+    std::optional<long double> targetShownAtFirstSend;
 };

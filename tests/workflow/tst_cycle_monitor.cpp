@@ -1,136 +1,186 @@
-#include "core/event_log.h"
-#include "core/pause.h"
+#include "controller/axis_units.h"
+#include "database/settings_store.h"
 #include "database/station_database.h"
-#include "tests/support/channel_rig.h"
-#include "tests/support/recording_link.h"
+#include "sequencing_rig.h"
+#include "tests/support/temp_station.h"
 #include "tests/support/virtual_clock.h"
 #include "workflow/cycle_monitor.h"
-#include "workflow/production_record.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QListWidget>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
 const QStringList Lowering(4, QStringLiteral("UPOR0"));
-
-// The monitor over a recording link, with the working download already sent
-// so that each guarded command shows as its two writes.
-struct MonitorRig : ChannelRig<RecordingLink>
-{
-    QLabel controllerTraceLine{QStringLiteral("Label_Info")};
-    QLabel actualPosition{QStringLiteral("0000.0")};
-    QLabel cycleFlagsLine{QStringLiteral("Label_Info")};
-    QLabel targetLength{QStringLiteral("0000.0")};
-    QListWidget positions;
-    int nextClicks = 0;
-    bool timerOnAfterTick = false;
-    std::function<void()> duringNext;
-    // Never written here: no position is made current through the record.
-    StationDatabase database;
-    EventLog events;
-    ProductionRecord record{state, database, trace, messages, events, RecordControls{&positions}};
-    CycleMonitor monitor{
-        state,
-        channel,
-        pollTimer,
-        trace,
-        record,
-        [this] {
-            ++nextClicks;
-            if (duringNext)
-                duringNext();
-        },
-        MonitorControls{&controllerTraceLine, &actualPosition, &cycleFlagsLine, &targetLength, &positions}};
-
-    MonitorRig() : ChannelRig(false)
-    {
-        // No ticks of its own unless a test asks for nested ones.
-        pollTimer.setInterval(0);
-        state.workingParamsSent = true;
-        state.sawOut = true;
-        positions.addItems({QStringLiteral("01 1000"), QStringLiteral("02 1200")});
-        QObject::connect(&pollTimer, &StationTimer::timeout, [this] { monitor.pollTick(); });
-    }
-
-    // Every tick switches the timer on at its end; stop it so that no tick
-    // runs while the test looks.
-    void tick()
-    {
-        monitor.pollTick();
-        timerOnAfterTick = pollTimer.isEnabled();
-        pollTimer.setEnabled(false);
-    }
-
-    bool isRed() const { return actualPosition.palette().color(QPalette::WindowText) == QColor(Qt::red); }
-};
+const QStringList Poll{QStringLiteral("GET_ALL")};
 
 } // namespace
 
+// The status poll and the cycle monitor on the real workflow: a job of two
+// positions (1000 and 1200 mm) imported through the job button, position 1
+// sent, the line recorded and the controller's reports played by the test.
 class CycleMonitorTest : public QObject
 {
     Q_OBJECT
     VirtualClock m_clock;
 
+    TempStation m_station;
+    QTemporaryDir m_jobs;
+    StationDatabase m_database;
+    StationSettings m_settings;
+    int m_orders = 0;
+
+    // Each rig imports an order of its own from a folder of its own, so that
+    // no cut booked by an earlier test marks its positions.
+    std::unique_ptr<SequencingRig> rig()
+    {
+        auto r = std::make_unique<SequencingRig>(m_station.dir(), m_database, m_settings);
+        const QString order = QStringLiteral("C%1").arg(++m_orders);
+        QDir(m_jobs.path()).mkdir(order);
+        r->dialogChoice = writeJob(m_jobs.filePath(order), order, {1000, 1200});
+        r->handle([&r] { r->workflow.jobs.chooseJobFolder(); });
+        r->link.clear();
+        return r;
+    }
+
+    // The writes that make position 2 current.
+    QStringList secondPosition() const
+    {
+        const QString target = QStringLiteral("setPos") + mmToPulses(m_settings, 1200);
+        return QStringList(4, target) + QStringList(4, QStringLiteral("UPOR1"));
+    }
+
+    static void tick(SequencingRig &r)
+    {
+        r.handle([&r] { r.workflow.monitor.pollTick(); });
+    }
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_station.isValid(), qPrintable(m_station.error()));
+        m_database.connect(m_station.databasePath(), QStringLiteral("plumbfox7"));
+        loadStationSettings(m_database, m_settings);
+        m_settings.printStickers = false;
+    }
+
+    // One tick on the report of din, with or without a piece under the stop
+    // and with or without a position current (an order without positions
+    // chosen after a target went out).
     void rules_data()
     {
         QTest::addColumn<int>("din");
-        QTest::addColumn<bool>("stopLowered");
-        QTest::addColumn<bool>("selected");
-        QTest::addColumn<QStringList>("sent");
-        QTest::addColumn<bool>("stopLoweredAfter");
-        QTest::addColumn<int>("nextClicks");
+        QTest::addColumn<bool>("pieceUnder");
+        QTest::addColumn<bool>("positionCurrent");
+        QTest::addColumn<bool>("lowers");
+        QTest::addColumn<bool>("pieceAfter");
+        QTest::addColumn<bool>("advances");
 
-        const QStringList poll{QStringLiteral("GET_ALL")};
-        QTest::newRow("material only: lower the stop") << 128 << false << true << poll + Lowering << true << 0;
-        QTest::newRow("material and saw-out: nothing") << 132 << false << true << poll << false << 0;
-        QTest::newRow("saw-out after lowering: next") << 4 << true << true << poll << false << 1;
-        QTest::newRow("saw-out, no position selected: wait") << 4 << true << false << poll << true << 0;
-        QTest::newRow("nothing on while lowered: wait") << 0 << true << true << poll << true << 0;
-        QTest::newRow("saw-out while material still on: wait") << 132 << true << true << poll << true << 0;
-        QTest::newRow("above 255 reads as all inputs on") << 300 << true << true << poll << true << 0;
+        QTest::newRow("material only: lower the stop") << 128 << false << true << true << true << false;
+        QTest::newRow("material and saw-out: nothing") << 132 << false << true << false << false << false;
+        QTest::newRow("material with the piece already under the stop: nothing")
+            << 128 << true << true << false << true << false;
+        QTest::newRow("material, no position current: lower for no position")
+            << 128 << false << false << true << true << false;
+        QTest::newRow("saw-out after lowering: cut, next") << 4 << true << true << false << false << true;
+        QTest::newRow("saw-out, no position current: cut, nothing to book")
+            << 4 << true << false << false << false << false;
+        QTest::newRow("saw-out with no piece under the stop: nothing") << 4 << false << true << false << false << false;
+        QTest::newRow("nothing on while lowered: wait") << 0 << true << true << false << true << false;
+        QTest::newRow("saw-out while material still on: wait") << 132 << true << true << false << true << false;
+        QTest::newRow("above 255 reads as all inputs on") << 300 << true << true << false << true << false;
     }
     void rules()
     {
         QFETCH(int, din);
-        QFETCH(bool, stopLowered);
-        QFETCH(bool, selected);
-        QFETCH(QStringList, sent);
-        QFETCH(bool, stopLoweredAfter);
-        QFETCH(int, nextClicks);
+        QFETCH(bool, pieceUnder);
+        QFETCH(bool, positionCurrent);
+        QFETCH(bool, lowers);
+        QFETCH(bool, pieceAfter);
+        QFETCH(bool, advances);
 
-        MonitorRig rig;
-        rig.state.machineInputs = din;
-        rig.state.stopLowered = stopLowered;
-        if (selected)
-            rig.positions.setCurrentRow(0);
-        rig.tick();
-        QCOMPARE(rig.link.texts(), sent);
-        QCOMPARE(rig.state.stopLowered, stopLoweredAfter);
-        QCOMPARE(rig.nextClicks, nextClicks);
-        QVERIFY(rig.timerOnAfterTick);
-        QCOMPARE(rig.trace.lines().count(QStringLiteral(" = 0")), sent.contains(QStringLiteral("UPOR0")) ? 1 : 0);
+        auto r = rig();
+        OrderSession &session = r->workflow.session;
+        QCOMPARE(session.currentIndex(), 0);
+        if (!positionCurrent)
+            session.loadOrder(OrderSession::Order{});
+        if (pieceUnder)
+            session.pieceLoweredAtCurrent();
+        r->report(din);
+        r->pollTimer.setEnabled(false);
+        tick(*r);
+
+        QCOMPARE(r->messages.total(), 0);
+        QCOMPARE(r->link.texts(),
+                 Poll + (lowers ? Lowering : QStringList()) + (advances ? secondPosition() : QStringList()));
+        QCOMPARE(session.piece().has_value(), pieceAfter);
+        QCOMPARE(r->trace.lines().count(QStringLiteral(" = 0")), lowers ? 1 : 0);
+        if (positionCurrent) {
+            QCOMPARE(session.currentIndex(), advances ? 1 : 0);
+            // Only a cut marks the piece's position.
+            QCOMPARE(session.positions().at(0).cut, advances);
+        }
+        // Only the channel switches the poll: on again after its own
+        // commands, untouched by a tick that sends none.
+        QCOMPARE(r->pollTimer.isEnabled(), lowers || advances);
     }
 
-    void labelsShowTheLastReport()
+    // What holds the stop up with a piece against it; once that has gone,
+    // the next tick lowers it.
+    void loweringHeldBack_data()
     {
-        MonitorRig rig;
-        rig.state.machineInputs = 128;
-        rig.state.controllerOutputs = 2;
-        rig.state.actualPositionTenths = 12345;
-        rig.tick();
-        QCOMPARE(rig.controllerTraceLine.text(), QStringLiteral("DIN = 128  == ControllerOut = 2 Otezd 0"));
-        QCOMPARE(rig.actualPosition.text(), QStringLiteral("1234.5"));
-        // The flags as they were when the label was written, before the stop went down.
-        QCOMPARE(rig.cycleFlagsLine.text(), QStringLiteral("vyhod_pila = 0 Perehod = 0 mat = 1"));
+        QTest::addColumn<QString>("hold");
+        QTest::newRow("no target since the start-up download") << QStringLiteral("reconnect");
+        QTest::newRow("the controller not answering") << QStringLiteral("silent");
+        QTest::newRow("a command sequence running") << QStringLiteral("sequence");
+    }
+    void loweringHeldBack()
+    {
+        QFETCH(QString, hold);
+        auto r = rig();
+        bool answering = true;
+        r->workflow.monitor.actOnlyWhile([&answering] { return answering; });
+        std::optional<CommandChannel::Sequence> sequence;
+        if (hold == QStringLiteral("reconnect"))
+            r->channel.sendStartupDownload(CommandChannel::PollAfter::On);
+        else if (hold == QStringLiteral("silent"))
+            answering = false;
+        else
+            sequence.emplace(r->channel);
+        r->report(128);
+        r->link.clear();
+        tick(*r);
+        QCOMPARE(r->link.texts(), Poll);
+        QVERIFY(!r->workflow.session.piece());
 
-        rig.state.machineInputs = 5;
-        rig.tick();
-        QCOMPARE(rig.controllerTraceLine.text(), QStringLiteral("DIN = 5  == ControllerOut = 2 Otezd 0"));
-        QCOMPARE(rig.cycleFlagsLine.text(), QStringLiteral("vyhod_pila = 1 Perehod = 1 mat = 0"));
+        if (hold == QStringLiteral("reconnect"))
+            r->handle([&r] { r->workflow.sequencer.goToPosition(0); });
+        answering = true;
+        sequence.reset();
+        r->link.clear();
+        tick(*r);
+        QCOMPARE(r->link.texts(), Poll + Lowering);
+        QVERIFY(r->workflow.session.piece());
+        QCOMPARE(r->messages.total(), 0);
+    }
+
+    void displayShowsTheLastReport()
+    {
+        auto r = rig();
+        r->report(128, 12345, 2);
+        tick(*r);
+        QCOMPARE(r->display.controllerLine, QStringLiteral("DIN = 128  == ControllerOut = 2 Otezd 0"));
+        QCOMPARE(r->display.actualPosition, QStringLiteral("1234.5"));
+        // The flags as they were when the figures were shown, before the stop went down.
+        QCOMPARE(r->display.flagsLine, QStringLiteral("vyhod_pila = 0 Perehod = 0 mat = 1"));
+
+        r->report(5, 12345, 2);
+        tick(*r);
+        QCOMPARE(r->display.controllerLine, QStringLiteral("DIN = 5  == ControllerOut = 2 Otezd 0"));
+        QCOMPARE(r->display.flagsLine, QStringLiteral("vyhod_pila = 1 Perehod = 1 mat = 0"));
     }
 
     void positionText_data()
@@ -150,86 +200,81 @@ private slots:
         QCOMPARE(CycleMonitor::positionText(tenths), text);
     }
 
+    // Red: the axis more than 0.3 mm from the target shown.
     void colour_data()
     {
-        QTest::addColumn<QString>("target");
+        QTest::addColumn<double>("target");
         QTest::addColumn<int>("actualTenths");
         QTest::addColumn<bool>("red");
-        QTest::newRow("0.4 short") << QStringLiteral("1000") << 9996 << true;
-        QTest::newRow("0.2 short") << QStringLiteral("1000") << 9998 << false;
-        QTest::newRow("0.4 beyond") << QStringLiteral("1000") << 10004 << true;
-        QTest::newRow("on target, comma decimal") << QStringLiteral("1234,5") << 12345 << false;
-        QTest::newRow("design texts") << QStringLiteral("0000.0") << 0 << false;
-        QTest::newRow("far away") << QStringLiteral("2600") << 8500 << true;
+        QTest::newRow("0.4 short") << 1000.0 << 9996 << true;
+        QTest::newRow("0.2 short") << 1000.0 << 9998 << false;
+        QTest::newRow("0.4 beyond") << 1000.0 << 10004 << true;
+        QTest::newRow("on target, a fraction") << 1234.5 << 12345 << false;
+        QTest::newRow("no target shown yet") << 0.0 << 0 << false;
+        QTest::newRow("far away") << 2600.0 << 8500 << true;
     }
     void colour()
     {
-        QFETCH(QString, target);
+        QFETCH(double, target);
         QFETCH(int, actualTenths);
         QFETCH(bool, red);
-        MonitorRig rig;
-        rig.targetLength.setText(target);
-        rig.state.actualPositionTenths = actualTenths;
-        rig.tick();
-        QCOMPARE(rig.isRed(), red);
+        auto r = rig();
+        r->workflow.session.setShownTarget(target);
+        r->report(0, actualTenths);
+        tick(*r);
+        QCOMPARE(r->display.awayFromTarget, red);
         if (red) {
-            // Back to the window's own text colour once the axis arrives.
-            rig.state.actualPositionTenths = 10000;
-            rig.targetLength.setText(QStringLiteral("1000"));
-            rig.tick();
-            QCOMPARE(rig.actualPosition.palette().color(QPalette::WindowText),
-                     QApplication::palette(&rig.actualPosition).color(QPalette::WindowText));
+            // Back to normal once the axis arrives.
+            r->report(0, int(target * 10));
+            tick(*r);
+            QVERIFY(!r->display.awayFromTarget);
         }
     }
 
     void closedPortStillRefreshesTheDisplay()
     {
-        MonitorRig rig;
-        rig.link.setOpen(false);
-        rig.state.machineInputs = 5;
-        rig.state.actualPositionTenths = 9996;
-        rig.targetLength.setText(QStringLiteral("1000"));
-        rig.tick();
-        QVERIFY(rig.link.texts().isEmpty());
-        QCOMPARE(rig.controllerTraceLine.text(), QStringLiteral("DIN = 5  == ControllerOut = 0 Otezd 0"));
-        QCOMPARE(rig.actualPosition.text(), QStringLiteral("999.6"));
-        QVERIFY(rig.isRed());
+        auto r = rig();
+        r->link.setOpen(false);
+        r->report(5, 9996);
+        tick(*r);
+        QVERIFY(r->link.texts().isEmpty());
+        QCOMPARE(r->messages.total(), 0);
+        QCOMPARE(r->display.controllerLine, QStringLiteral("DIN = 5  == ControllerOut = 0 Otezd 0"));
+        QCOMPARE(r->display.actualPosition, QStringLiteral("999.6"));
+        QVERIFY(r->display.awayFromTarget); // position 1's 1000 mm
     }
 
     void nestedTicksLowerOnce()
     {
-        // The guarded send switches the poll timer on, so ticks run inside the
-        // lowering's pauses with the same inputs.
-        MonitorRig rig;
-        rig.pollTimer.setInterval(20);
-        rig.state.machineInputs = 128;
-        rig.tick();
-        QCOMPARE(rig.link.texts().count(QStringLiteral("UPOR0")), 4);
-        QVERIFY2(rig.link.texts().count(QStringLiteral("GET_ALL")) > 5, "no tick ran inside the pauses");
-        QCOMPARE(rig.trace.lines().count(QStringLiteral(" = 0")), 1);
-        QCOMPARE(rig.state.stopLowered, true);
+        // The guarded sends let the poll run again at their end, so ticks run
+        // inside the lowering's pause with the same inputs.
+        auto r = rig();
+        r->pollTimer.setInterval(20);
+        r->report(128);
+        tick(*r);
+        QCOMPARE(r->link.texts().count(QStringLiteral("UPOR0")), 4);
+        QVERIFY2(r->link.texts().count(QStringLiteral("GET_ALL")) > 5, "no tick ran inside the pauses");
+        QCOMPARE(r->trace.lines().count(QStringLiteral(" = 0")), 1);
+        QVERIFY(r->workflow.session.piece());
     }
 
     void nestedTicksAdvanceOnce()
     {
-        // Next switches the poll timer on through its own sends; the ticks inside it
-        // see the same saw-out report but the flag is already down.
-        MonitorRig rig;
-        rig.pollTimer.setInterval(20);
-        rig.state.machineInputs = 4;
-        rig.state.stopLowered = true;
-        rig.positions.setCurrentRow(0);
-        bool timerOffAtNext = false;
-        rig.duringNext = [&rig, &timerOffAtNext] {
-            timerOffAtNext = !rig.pollTimer.isEnabled();
-            rig.pollTimer.setEnabled(true);
-            pauseMs(300);
-        };
-        rig.tick();
-        QCOMPARE(rig.nextClicks, 1);
-        QVERIFY(timerOffAtNext);
-        QVERIFY2(rig.link.texts().count(QStringLiteral("GET_ALL")) > 5, "no tick ran inside the advance");
-        QCOMPARE(rig.state.stopLowered, false);
+        // The ticks inside the advance see the same saw-out report, but the
+        // piece is already booked and gone.
+        auto r = rig();
+        r->pollTimer.setInterval(20);
+        r->pollTimer.setEnabled(true);
+        r->workflow.session.pieceLoweredAtCurrent();
+        r->report(4);
+        tick(*r);
+        QCOMPARE(r->messages.total(), 0);
+        QCOMPARE(r->workflow.session.currentIndex(), 1);
+        QCOMPARE(r->link.texts().count(secondPosition().first()), 4);
+        QVERIFY2(r->link.texts().count(QStringLiteral("GET_ALL")) > 5, "no tick ran inside the advance");
+        QVERIFY(!r->workflow.session.piece());
+        QVERIFY(r->workflow.session.positions().at(0).cut);
+        QVERIFY(!r->workflow.session.positions().at(1).cut);
     }
 };
 

@@ -1,24 +1,28 @@
-#include "controller/command_channel.h"
+#include "app/main_window.h"
+#include "app/named_control.h"
+#include "controller/link_supervisor.h"
+#include "core/failure_notice.h"
 #include "database/settings_store.h"
 #include "database/station_database.h"
-#include "jobs/job_import.h"
+#include "jobs/import_progress.h"
 #include "sequencing_rig.h"
-#include "tests/support/recording_link.h"
-#include "tests/support/recording_messages.h"
 #include "tests/support/temp_station.h"
-#include "workflow/import_on_screen.h"
-#include "workflow/workflow.h"
-#include "workflow_widgets.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QSqlRecord>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,7 +43,7 @@ int target(int file, int num)
 // Files of PositionsPerFile positions with two labels each; with
 // refusedLastPosition, the very last position carries an axis letter outside
 // the code page, which the database refuses at the end of the writing.
-void writeJob(const QString &folder, int files, bool refusedLastPosition)
+void writeJobFolder(const QString &folder, int files, bool refusedLastPosition)
 {
     QStringEncoder cp1251("windows-1251");
     for (int file = 0; file < files; ++file) {
@@ -57,10 +61,12 @@ void writeJob(const QString &folder, int files, bool refusedLastPosition)
                 line[4] = '\x98'; // the axis letter
             text += line;
         }
-        // The picture of the position the job button makes current.
+        // The pictures of the position the job button makes current and of
+        // the next one, where a cut moves the station on.
         QImage picture(120, 40, QImage::Format_RGB32);
         picture.fill(Qt::white);
-        QVERIFY(picture.save(QDir(folder).filePath(name + QStringLiteral("_01.png"))));
+        for (const char *suffix : {"_01.png", "_02.png"})
+            QVERIFY(picture.save(QDir(folder).filePath(name + QLatin1String(suffix))));
         QFile out(QDir(folder).filePath(name + QStringLiteral(".txt")));
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(text);
@@ -78,8 +84,9 @@ struct PollSeen
 
 } // namespace
 
-// The job button on the real workflow: a job big enough that its import takes
-// a while, imported while the poll timer polls the controller.
+// The job button of the real main window over the workflow: a job big enough
+// that its import takes a while, imported while the poll timer polls the
+// controller. On the wall clock: the poll runs in the import's own pauses.
 class JobButtonImportTest : public QObject
 {
     Q_OBJECT
@@ -93,9 +100,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_station.isValid(), qPrintable(m_station.error()));
-        writeJob(m_small.path(), 1, false);
-        writeJob(m_big.path(), Files, false);
-        writeJob(m_refused.path(), Files, true);
+        writeJobFolder(m_small.path(), 1, false);
+        writeJobFolder(m_big.path(), Files, false);
+        writeJobFolder(m_refused.path(), Files, true);
     }
 
     void pollAndScreenRunDuringTheImport_data()
@@ -112,68 +119,62 @@ private slots:
         database.connect(m_station.databasePath(), QStringLiteral("plumbfox7"));
         StationSettings settings;
         loadStationSettings(database, settings);
-        StationState state;
-        state.startDir = m_station.dir();
-        TraceLog trace;
-        RecordingMessages messages;
-        RecordingLink link;
-        StationTimer pollTimer(20, true);
-        CommandChannel channel(link, settings, state, pollTimer, trace, messages);
-        RecordingPrinter printer(state);
-        WorkflowWidgets widgets;
-        const WorkflowControls controls = widgets.controls();
-        QListWidget &orderList = widgets.orderList;
-        QListWidget &positionList = widgets.positionList;
-        QProgressBar &progress = widgets.importProgress;
-        QStringList choices{
-            QDir(m_small.path()).filePath(orderName(0) + QStringLiteral(".txt")),
-            QDir(refused ? m_refused.path() : m_big.path()).filePath(orderName(3) + QStringLiteral(".txt"))};
-        int dialogs = 0;
-        EventLog events;
-        Workflow workflow(
-            WorkflowServices{state, settings, database, channel, trace, messages, printer, pollTimer, events}, controls,
-            [&](const QString &) { return choices.value(dialogs++); });
-        QObject context;
-        workflow.connectControls(&context);
+        SequencingRig rig(m_station.dir(), database, settings);
+        rig.pollTimer.setInterval(20);
+        rig.pollTimer.setEnabled(true);
+        LinkSupervisor supervisor(rig.link, rig.channel, rig.reports, rig.pollTimer, rig.messages);
+        FailureNotice notice(rig.messages, rig.events);
+        MainWindow window(rig.workflow, rig.reports, supervisor, notice, rig.trace, rig.messages);
+        auto &jobButton = namedControl<QToolButton>(window, QStringLiteral("jobButton"));
+        auto &nextButton = namedControl<QToolButton>(window, QStringLiteral("nextButton"));
+        auto &orderList = namedControl<QListWidget>(window, QStringLiteral("orderList"));
+        auto &positionList = namedControl<QListWidget>(window, QStringLiteral("positionList"));
+        auto &progress = namedControl<QProgressBar>(window, QStringLiteral("importProgress"));
+        const RecordingMessages &messages = rig.messages;
 
         // A job already loaded, its first position sent.
-        controls.jobButton->click();
+        rig.dialogChoice = QDir(m_small.path()).filePath(orderName(0) + QStringLiteral(".txt"));
+        jobButton.click();
         QCOMPARE(messages.errors, QStringList());
         QCOMPARE(orderList.count(), 1);
-        link.clear();
+        rig.link.clear();
 
         int positionsWritten = 0;
-        QObject::connect(&trace, &TraceLog::lineAppended, [&](const QString &line) {
+        QObject::connect(&rig.trace, &TraceLog::lineAppended, [&](const QString &line) {
             if (line.startsWith(QStringLiteral("INSERT INTO COORDINATES")))
                 ++positionsWritten;
         });
         const auto controlsEnabled = [&] {
-            return controls.jobButton->isEnabled() && controls.nextButton->isEnabled() && orderList.isEnabled() &&
-                   positionList.isEnabled();
+            return jobButton.isEnabled() && nextButton.isEnabled() && orderList.isEnabled() && positionList.isEnabled();
         };
         QList<PollSeen> polls;
         QStringList sentMidImport;
         bool operatorTried = false;
-        link.onWrite = [&](const QString &text) {
+        rig.link.onWrite = [&](const QString &text) {
             const bool midImport = positionsWritten > 0 && positionsWritten < Positions;
             if (midImport && text != QStringLiteral("GET_ALL"))
                 sentMidImport << text;
             if (text != QStringLiteral("GET_ALL"))
                 return;
-            polls.append({positionsWritten, progress.isVisible(), progress.text(), controlsEnabled()});
+            polls.append({positionsWritten, progress.isVisibleTo(&window), progress.text(), controlsEnabled()});
             if (!midImport || operatorTried)
                 return;
             operatorTried = true;
             // The operator presses the job button and Next, and the cycle
-            // monitor's advance presses Next from code: none of it may act.
+            // monitor's advance after a cut of the position shown comes from
+            // code: none of it may act.
             QTimer::singleShot(0, [&] {
-                controls.jobButton->click();
-                controls.nextButton->click();
-                workflow.sequencer.stepToNextPosition();
+                jobButton.click();
+                nextButton.click();
+                rig.workflow.sequencer.advanceFrom(rig.workflow.session.currentRef());
             });
         };
-        controls.jobButton->click();
-        pollTimer.setEnabled(false);
+        rig.dialogChoice =
+            QDir(refused ? m_refused.path() : m_big.path()).filePath(orderName(3) + QStringLiteral(".txt"));
+        jobButton.click();
+        // What waited for the import runs now.
+        QCoreApplication::processEvents();
+        rig.pollTimer.setEnabled(false);
 
         const auto during = [](const PollSeen &poll) {
             return poll.positionsWritten > 0 && poll.positionsWritten < Positions;
@@ -190,10 +191,15 @@ private slots:
                      qPrintable(poll.progressText));
         }
         QVERIFY(operatorTried);
-        QCOMPARE(dialogs, 2);
+        QCOMPARE(rig.dialogFolders.size(), 2);
         QCOMPARE(sentMidImport, QStringList());
-        QVERIFY(!progress.isVisible());
+        QVERIFY(!progress.isVisibleTo(&window));
         QVERIFY(controlsEnabled());
+
+        // The advance waited for the import and moves on only from the
+        // position it came for: still current after a failed import, replaced
+        // by the new job's first position after a good one.
+        QCOMPARE(rig.workflow.session.currentIndex(), refused ? 1 : 0);
 
         const QList<QSqlRecord> stored = database.openQuery(QStringLiteral("select count(*) from coordinates"));
         if (refused) {
@@ -211,16 +217,16 @@ private slots:
         QCOMPARE(orderList.count(), Files);
         QVERIFY(orderList.item(0)->text().startsWith(orderName(0)));
         QCOMPARE(positionList.count(), PositionsPerFile);
-        QCOMPARE(state.currentPositionNum, QStringLiteral("1"));
-        QCOMPARE(widgets.targetLabel.text(), QString::number(target(0, 1)));
+        QCOMPARE(rig.workflow.session.currentPosition()->num, 1);
+        QCOMPARE(namedControl<QLabel>(window, QStringLiteral("targetLength")).text(), QString::number(target(0, 1)));
     }
 
     void progressTexts()
     {
         using Stage = ImportProgress::Stage;
-        QCOMPARE(ImportOnScreen::progressText({Stage::ReadingFiles, 2, 30}),
+        QCOMPARE(JobSelection::progressText({Stage::ReadingFiles, 2, 30}),
                  QStringLiteral("Чтение задания: файл 2 из 30"));
-        QCOMPARE(ImportOnScreen::progressText({Stage::WritingPositions, 1500, 3000}),
+        QCOMPARE(JobSelection::progressText({Stage::WritingPositions, 1500, 3000}),
                  QStringLiteral("Загрузка задания: позиция 1500 из 3000"));
     }
 };

@@ -1,3 +1,4 @@
+#include "core/start_folder.h"
 #include "core/station_error.h"
 #include "tests/support/channel_rig.h"
 #include "tests/support/paced_writes.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,10 +16,13 @@ namespace {
 
 struct ManualRig : ChannelRig<RecordingLink>
 {
-    QPlainTextEdit memo;
-    ManualControls manual{state, channel, trace, &memo};
+    StartFolder startFolder;
+    ManualControls manual{channel, startFolder, trace};
 
-    ManualRig() : ChannelRig(false) { pollTimer.setInterval(0); }
+    explicit ManualRig(const QString &startDir = QString()) : ChannelRig(false), startFolder(startDir)
+    {
+        pollTimer.setInterval(0);
+    }
 
     void press(const QString &button)
     {
@@ -66,7 +69,7 @@ private slots:
         ManualRig rig;
         rig.manual.zeroAndHome();
         comparePacing(rig.link, homingDownload());
-        QCOMPARE(rig.state.workingParamsSent, false);
+        QVERIFY(!rig.channel.holdsWorkingSpeeds());
         QVERIFY(rig.pollTimer.isEnabled());
 
         rig.link.clear();
@@ -83,21 +86,12 @@ private slots:
     void closedPortIsReportedForEachSend()
     {
         ManualRig rig;
-        rig.state.workingParamsSent = true;
+        rig.press(QStringLiteral("stopUpButton")); // the working speeds downloaded
+        rig.link.clear();
         rig.link.setOpen(false);
         rig.press(QStringLiteral("stopUpButton"));
         QVERIFY(rig.link.texts().isEmpty());
         QCOMPARE(rig.messages.messages, QStringList(2, QStringLiteral("Порт закрыт!!!")));
-    }
-
-    void memoButtonShowsAndHides()
-    {
-        ManualRig rig;
-        rig.memo.hide();
-        rig.manual.showOrHideTrace();
-        QVERIFY(!rig.memo.isHidden());
-        rig.manual.showOrHideTrace();
-        QVERIFY(rig.memo.isHidden());
     }
 
     void savedTraceFile_data()
@@ -126,8 +120,7 @@ private slots:
         earlier.write(QByteArray(500, 'x'));
         earlier.close();
 
-        ManualRig rig;
-        rig.state.startDir = startDir.path();
+        ManualRig rig(startDir.path());
         for (const QString &line : lines)
             rig.trace.appendLine(line);
         rig.manual.saveTrace();
@@ -141,7 +134,7 @@ private slots:
         const QByteArray previousHome = qgetenv("HOME");
         qputenv("HOME", home.path().toUtf8());
         QTemporaryDir startDir; // no Korvel.INI: the fixed place
-        const QString path = traceLogPath(startDir.path());
+        const QString path = StartFolder(startDir.path()).traceLogPath(defaultTraceLogPath());
         qputenv("HOME", previousHome);
         QCOMPARE(path, QDir(home.path()).filePath(QStringLiteral("Varmet_send/1111.log")));
     }

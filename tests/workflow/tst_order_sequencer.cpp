@@ -5,6 +5,7 @@
 #include "sequencing_rig.h"
 #include "tests/support/temp_station.h"
 #include "tests/support/virtual_clock.h"
+#include "workflow/position_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -110,7 +114,7 @@ class OrderSequencerTest : public QObject
 
     std::unique_ptr<SequencingRig> rig()
     {
-        return std::make_unique<SequencingRig>(m_database, m_settings, m_station.dir());
+        return std::make_unique<SequencingRig>(m_station.dir(), m_database, m_settings);
     }
 
     // A rig with the test job imported by the job button, the first order
@@ -119,7 +123,7 @@ class OrderSequencerTest : public QObject
     {
         auto r = rig();
         r->dialogChoice = jobFile(QStringLiteral("123456"));
-        r->jobs.chooseJobFolder();
+        r->handle([&r] { r->workflow.jobs.chooseJobFolder(); });
         r->link.clear();
         r->printer.printed.clear();
         return r;
@@ -136,16 +140,31 @@ class OrderSequencerTest : public QObject
 
     static void chooseOrder(SequencingRig &r, const QString &name)
     {
-        const QList<QListWidgetItem *> items = r.orderList.findItems(name, Qt::MatchStartsWith);
-        QCOMPARE(items.size(), 1);
-        r.orderList.setCurrentItem(items.first());
-        r.handle([&r] { r.sequencer.openChosenOrder(); });
+        const QList<StoredOrder> &orders = r.workflow.session.orders();
+        const auto chosen = std::find_if(orders.cbegin(), orders.cend(),
+                                         [&name](const StoredOrder &order) { return order.name == name; });
+        QVERIFY(chosen != orders.cend());
+        const int index = int(chosen - orders.cbegin());
+        r.handle([&r, index] { r.workflow.sequencer.openOrder(index); });
     }
 
     static void clickPosition(SequencingRig &r, int row)
     {
-        r.positionList.setCurrentRow(row);
-        r.handle([&r] { r.sequencer.goToChosenPosition(); });
+        r.handle([&r, row] { r.workflow.sequencer.goToPosition(row); });
+    }
+
+    // The number of the current position; 0 when none is current.
+    static int currentNum(const SequencingRig &r)
+    {
+        const std::optional<OrderPosition> current = r.workflow.session.currentPosition();
+        return current ? current->num : 0;
+    }
+
+    // The position list's entry of the chosen order's position at index.
+    static QString positionEntry(const SequencingRig &r, int index)
+    {
+        const OrderPosition &position = r.workflow.session.positions().at(index);
+        return positionEntryText(position.num, position.targetMm);
     }
 
 private slots:
@@ -176,12 +195,12 @@ private slots:
     void nothingBeforeAJobIsChosen()
     {
         auto r = rig();
-        r->handle([&r] { r->sequencer.stepToNextPosition(); });
+        r->handle([&r] { r->workflow.sequencer.stepToNextPosition(); });
         r->dialogChoice.clear();
-        r->handle([&r] { r->jobs.chooseJobFolder(); });
+        r->handle([&r] { r->workflow.jobs.chooseJobFolder(); });
         QCOMPARE(r->dialogFolders, QStringList{m_jobs.path()});
         QVERIFY(r->link.texts().isEmpty());
-        QCOMPARE(r->orderList.count(), 0);
+        QVERIFY(r->workflow.session.orders().isEmpty());
         QCOMPARE(r->messages.total(), 0);
     }
 
@@ -189,62 +208,64 @@ private slots:
     {
         auto r = rig();
         r->dialogChoice = jobFile(QStringLiteral("123456"));
-        r->watchTargetLabel();
-        r->handle([&r] { r->jobs.chooseJobFolder(); });
+        r->watchShownTarget();
+        r->handle([&r] { r->workflow.jobs.chooseJobFolder(); });
         QCOMPARE(r->messages.errors, QStringList());
 
+        const OrderSession &session = r->workflow.session;
         const QList<StoredOrder> orders = readOrderList(m_database);
         QCOMPARE(orders.size(), 4);
-        QCOMPARE(r->orderList.count(), 4);
-        QCOMPARE(r->state.orderCount, 4);
-        QCOMPARE(r->orderList.item(0)->text(),
-                 QStringLiteral("123456") + QString(25, u' ') + QString::number(orders.first().id));
-        QCOMPARE(r->orderList.currentRow(), 0);
-        QCOMPARE(r->state.currentOrderId, QString::number(orders.first().id));
-        QCOMPARE(r->state.currentOrderTag, QStringLiteral("123456"));
-        QCOMPARE(r->state.jobFilePath, jobFile(QStringLiteral("123456")));
+        QCOMPARE(session.orders().size(), 4);
+        QCOMPARE(session.orders().first().name, QStringLiteral("123456"));
+        QCOMPARE(session.orders().first().id, orders.first().id);
+        QCOMPARE(session.chosenOrderIndex(), 0);
+        QCOMPARE(session.order().id, orders.first().id);
+        QCOMPARE(session.orderTag(), QStringLiteral("123456"));
+        QCOMPARE(session.jobFile(), jobFile(QStringLiteral("123456")));
 
-        QCOMPARE(r->positionList.count(), 10);
-        QCOMPARE(r->state.positionCount, 10);
-        QCOMPARE(r->positionList.item(1)->text(), QStringLiteral("02 1234,5"));
-        QCOMPARE(r->positionList.item(9)->text(), QStringLiteral("10 3000"));
-        QCOMPARE(r->positionList.currentRow(), 0);
+        QCOMPARE(session.positions().size(), 10);
+        QCOMPARE(positionEntry(*r, 1), QStringLiteral("02 1234,5"));
+        QCOMPARE(positionEntry(*r, 9), QStringLiteral("10 3000"));
+        QCOMPARE(session.currentIndex(), 0);
 
         // The working download once, then the first position.
         QCOMPARE(r->link.texts(), QStringList({QStringLiteral("setZERO0"), QStringLiteral("setSpeed12500"),
                                                QStringLiteral("setAccel20000"), QStringLiteral("setjitter2")}) +
                                       positionCommands(QStringLiteral("2600")));
         // After a load the target is shown once it has been sent.
-        QCOMPARE(r->labelAtFirstTarget, QStringLiteral("0000.0"));
-        QCOMPARE(r->targetLength.text(), QStringLiteral("2600"));
-        QCOMPARE(r->sheetLabel.text(), QStringLiteral("Лист: 6000X3210  4M1"));
-        QCOMPARE(r->positionPicture.picture().width(), 101);
-        QCOMPARE(r->state.currentPositionNum, QStringLiteral("1"));
-        QVERIFY(!r->state.stickerCoordId.isEmpty());
-        QCOMPARE(r->printer.printed, QStringList{r->state.stickerCoordId});
+        QVERIFY(r->targetShownAtFirstSend);
+        QCOMPARE(double(*r->targetShownAtFirstSend), 0.0);
+        QCOMPARE(double(session.shownTarget()), 2600.0);
+        QCOMPARE(r->sheet, QStringLiteral("Лист: 6000X3210  4M1"));
+        QCOMPARE(r->picture.width(), 101);
+        QCOMPARE(currentNum(*r), 1);
+        QVERIFY(!r->workflow.sequencer.currentSticker().isEmpty());
+        QCOMPARE(r->printer.printed, QStringList{r->workflow.sequencer.currentSticker()});
     }
 
     void nextAndClickShowTheTargetFirst()
     {
         auto r = importedRig();
-        r->watchTargetLabel();
-        r->handle([&r] { r->sequencer.stepToNextPosition(); });
+        r->watchShownTarget();
+        r->handle([&r] { r->workflow.sequencer.stepToNextPosition(); });
         QCOMPARE(r->messages.errors, QStringList());
-        QCOMPARE(r->positionList.currentRow(), 1);
+        QCOMPARE(r->workflow.session.currentIndex(), 1);
         QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("1234.5")));
-        QCOMPARE(r->labelAtFirstTarget, QStringLiteral("1234,5"));
-        QCOMPARE(r->sheetLabel.text(), QStringLiteral("Лист: 6000X3210 4M1"));
-        QCOMPARE(r->positionPicture.picture().width(), 102);
+        QVERIFY(r->targetShownAtFirstSend);
+        QCOMPARE(double(*r->targetShownAtFirstSend), 1234.5);
+        QCOMPARE(r->sheet, QStringLiteral("Лист: 6000X3210 4M1"));
+        QCOMPARE(r->picture.width(), 102);
 
         r->link.clear();
-        r->watchTargetLabel();
+        r->watchShownTarget();
         clickPosition(*r, 6);
         QCOMPARE(r->messages.errors, QStringList());
         QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("1000")));
-        QCOMPARE(r->labelAtFirstTarget, QStringLiteral("1000"));
-        QCOMPARE(r->state.currentPositionNum, QStringLiteral("7"));
-        QCOMPARE(r->positionPicture.picture().width(), 107);
-        QCOMPARE(r->sheetLabel.text(), QStringLiteral("Лист: 6000X3210 4M1"));
+        QVERIFY(r->targetShownAtFirstSend);
+        QCOMPARE(double(*r->targetShownAtFirstSend), 1000.0);
+        QCOMPARE(currentNum(*r), 7);
+        QCOMPARE(r->picture.width(), 107);
+        QCOMPARE(r->sheet, QStringLiteral("Лист: 6000X3210 4M1"));
         QCOMPARE(r->printer.printed.size(), 2);
     }
 
@@ -252,20 +273,20 @@ private slots:
     {
         auto r = importedRig();
         clickPosition(*r, 9);
-        const QString sheet = r->sheetLabel.text();
+        const QString sheet = r->sheet;
         r->link.clear();
-        r->handle([&r] { r->sequencer.stepToNextPosition(); });
+        r->handle([&r] { r->workflow.sequencer.stepToNextPosition(); });
         QVERIFY(r->link.texts().isEmpty());
-        QCOMPARE(r->positionList.currentRow(), 9);
-        QCOMPARE(r->targetLength.text(), QStringLiteral("3000"));
-        QCOMPARE(r->sheetLabel.text(), sheet);
+        QCOMPARE(r->workflow.session.currentIndex(), 9);
+        QCOMPARE(double(r->workflow.session.shownTarget()), 3000.0);
+        QCOMPARE(r->sheet, sheet);
     }
 
     void printingNeedsTheSettingAndALabelRow()
     {
         auto r = importedRig();
         clickPosition(*r, 2); // position 3 has no label row
-        QCOMPARE(r->state.stickerCoordId, QString());
+        QCOMPARE(r->workflow.sequencer.currentSticker(), QString());
         QVERIFY(r->printer.printed.isEmpty());
 
         clickPosition(*r, 4); // two label rows, one position
@@ -273,7 +294,7 @@ private slots:
 
         r->settings.printStickers = false;
         clickPosition(*r, 5);
-        QVERIFY(!r->state.stickerCoordId.isEmpty());
+        QVERIFY(!r->workflow.sequencer.currentSticker().isEmpty());
         QCOMPARE(r->printer.printed.size(), 1);
         QCOMPARE(r->messages.errors, QStringList());
     }
@@ -281,35 +302,36 @@ private slots:
     void missingPictureStillMovesTheStop()
     {
         auto r = importedRig();
-        const QString sheet = r->sheetLabel.text();
-        const QString sticker = r->state.stickerCoordId;
+        const QString sheet = r->sheet;
+        const QString sticker = r->workflow.sequencer.currentSticker();
         clickPosition(*r, 3);
         QCOMPARE(r->messages.errors.size(), 1);
         QVERIFY2(r->messages.errors.first().contains(QStringLiteral("123456_04.png")),
                  qPrintable(r->messages.errors.first()));
         QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("850")));
-        QCOMPARE(r->targetLength.text(), QStringLiteral("850"));
-        QCOMPARE(r->sheetLabel.text(), sheet);
-        QCOMPARE(r->state.stickerCoordId, sticker);
+        QCOMPARE(double(r->workflow.session.shownTarget()), 850.0);
+        QCOMPARE(r->sheet, sheet);
+        QCOMPARE(r->picture.width(), 101);
+        QCOMPARE(r->workflow.sequencer.currentSticker(), sticker);
         QVERIFY(r->printer.printed.isEmpty());
     }
 
     void orderWithoutPositionsChangesNothingShown()
     {
         auto r = importedRig();
-        const QString sheet = r->sheetLabel.text();
-        const QString comment = r->state.orderComment;
+        const QString sheet = r->sheet;
+        const QString comment = r->workflow.session.order().comment;
         chooseOrder(*r, QStringLiteral("EMPTY1"));
         QCOMPARE(r->messages.errors, QStringList());
-        QCOMPARE(r->state.currentOrderTag, QStringLiteral("EMPTY1"));
-        QCOMPARE(r->positionList.count(), 0);
-        QCOMPARE(r->state.positionCount, 0);
+        QCOMPARE(r->workflow.session.orderTag(), QStringLiteral("EMPTY1"));
+        QVERIFY(r->workflow.session.positions().isEmpty());
+        QCOMPARE(r->workflow.session.currentIndex(), -1);
         QVERIFY(r->link.texts().isEmpty());
-        QCOMPARE(r->targetLength.text(), QStringLiteral("2600"));
-        QCOMPARE(r->sheetLabel.text(), sheet);
-        QCOMPARE(r->state.orderComment, comment);
-        QCOMPARE(r->positionPicture.picture().width(), 101);
-        r->handle([&r] { r->sequencer.stepToNextPosition(); });
+        QCOMPARE(double(r->workflow.session.shownTarget()), 2600.0);
+        QCOMPARE(r->sheet, sheet);
+        QCOMPARE(r->workflow.session.order().comment, comment);
+        QCOMPARE(r->picture.width(), 101);
+        r->handle([&r] { r->workflow.sequencer.stepToNextPosition(); });
         QVERIFY(r->link.texts().isEmpty());
     }
 
@@ -319,22 +341,25 @@ private slots:
         chooseOrder(*r, QStringLiteral("SHORT"));
         QCOMPARE(r->messages.errors.size(), 1);
         QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("900")));
-        QCOMPARE(r->positionPicture.picture().width(), 101);
+        QCOMPARE(r->picture.width(), 101);
         QVERIFY(r->printer.printed.isEmpty());
-        QCOMPARE(r->state.positionCount, 1);
+        QCOMPARE(r->workflow.session.positions().size(), 1);
     }
 
-    void badOrderIdLeavesAnEmptyList()
+    // A choice outside the lists fails before anything changes.
+    void choiceOutsideTheListsChangesNothing()
     {
         auto r = importedRig();
-        r->handle([&r] { r->sequencer.LoadOrderPositions(QStringLiteral("12a")); });
-        QCOMPARE(r->messages.errors.size(), 1);
-        QCOMPARE(r->positionList.count(), 0);
-        QCOMPARE(r->state.positionCount, 10);
-        // Next on the emptied list has nothing to go to.
-        r->handle([&r] { r->sequencer.stepToNextPosition(); });
-        QCOMPARE(r->messages.errors.size(), 1);
+        const int orders = int(r->workflow.session.orders().size());
+        r->handle([&r, orders] { r->workflow.sequencer.openOrder(orders); });
+        r->handle([&r] { r->workflow.sequencer.goToPosition(10); });
+        QCOMPARE(r->messages.errors, (QStringList{QStringLiteral("List index out of bounds (%1)").arg(orders),
+                                                  QStringLiteral("List index out of bounds (10)")}));
         QVERIFY(r->link.texts().isEmpty());
+        QVERIFY(r->printer.printed.isEmpty());
+        QCOMPARE(r->workflow.session.chosenOrderIndex(), 0);
+        QCOMPARE(r->workflow.session.positions().size(), 10);
+        QCOMPARE(r->workflow.session.currentIndex(), 0);
     }
 
     void refusedTargetStillRaisesTheStop()
@@ -354,33 +379,34 @@ private slots:
         chooseOrder(*r, QStringLiteral("ABCDEFGH"));
         QCOMPARE(r->messages.errors, QStringList());
         const QList<StoredOrder> orders = readOrderList(m_database);
-        QCOMPARE(r->state.currentOrderId, QString::number(orders.at(1).id));
-        QCOMPARE(r->state.currentOrderTag, QStringLiteral("ABCDEF"));
-        QCOMPARE(r->positionList.count(), 101);
-        QCOMPARE(r->positionList.item(99)->text(), QStringLiteral("100 400"));
+        QCOMPARE(r->workflow.session.order().id, orders.at(1).id);
+        QCOMPARE(r->workflow.session.orderTag(), QStringLiteral("ABCDEF"));
+        QCOMPARE(r->workflow.session.positions().size(), 101);
+        QCOMPARE(positionEntry(*r, 99), QStringLiteral("100 400"));
 
         clickPosition(*r, 99);
         QCOMPARE(r->messages.errors, QStringList());
-        QCOMPARE(r->state.currentPositionNum, QStringLiteral("100"));
-        QCOMPARE(r->positionPicture.picture().width(), 200);
+        QCOMPARE(currentNum(*r), 100);
+        QCOMPARE(r->picture.width(), 200);
         QCOMPARE(r->printer.printed.size(), 2);
 
         r->link.clear();
-        r->handle([&r] { r->sequencer.stepToNextPosition(); });
+        r->handle([&r] { r->workflow.sequencer.stepToNextPosition(); });
         QCOMPARE(r->messages.errors, QStringList());
         QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("401")));
-        QCOMPARE(r->positionPicture.picture().width(), 201);
+        QCOMPARE(r->picture.width(), 201);
 
         r->link.clear();
-        r->handle([&r] { r->sequencer.stepToNextPosition(); });
+        r->handle([&r] { r->workflow.sequencer.stepToNextPosition(); });
         QVERIFY(r->link.texts().isEmpty());
     }
 
     // Requests that come inside the pauses of the run that makes position 2
     // current: "next" (the operator's button), "cut" (the machine's advance
-    // after a cut) or the number of the position the operator clicks. The run
-    // itself was started by one of the three. Every cut moves on once, a Next
-    // never doubles one, and the operator's choice counts last.
+    // after the piece of the current position was cut) or the number of the
+    // position the operator clicks. The run itself was started by one of the
+    // three. Every cut moves on once, a Next never doubles one, and the
+    // operator's choice counts last.
     void requestsDuringAPositionRun_data()
     {
         QTest::addColumn<QString>("startedBy");
@@ -413,9 +439,9 @@ private slots:
         auto r = importedRig();
         const auto request = [&r](const QString &what) {
             if (what == QStringLiteral("next"))
-                r->handle([&r] { r->sequencer.stepToNextPosition(); });
+                r->handle([&r] { r->workflow.sequencer.stepToNextPosition(); });
             else if (what == QStringLiteral("cut"))
-                r->handle([&r] { r->sequencer.advanceAfterCut(); });
+                r->handle([&r] { r->workflow.sequencer.advanceFrom(r->workflow.session.currentRef()); });
             else
                 clickPosition(*r, what.toInt() - 1);
         };
@@ -431,7 +457,7 @@ private slots:
         };
         request(startedBy);
         QVERIFY(requested);
-        QCOMPARE(r->state.currentPositionNum, QStringLiteral("2"));
+        QCOMPARE(currentNum(*r), 2);
 
         QStringList sent = positionCommands(Targets123456.at(1));
         for (const QString &position : positionsAfter)
@@ -440,12 +466,12 @@ private slots:
         m_clock.advance(200);
         QCOMPARE(r->link.texts(), sent);
         const QString last = positionsAfter.isEmpty() ? QStringLiteral("2") : positionsAfter.last();
-        QCOMPARE(r->state.currentPositionNum, last);
-        QCOMPARE(r->positionList.currentRow(), last.toInt() - 1);
+        QCOMPARE(currentNum(*r), last.toInt());
+        QCOMPARE(r->workflow.session.currentIndex(), last.toInt() - 1);
         QCOMPARE(r->messages.errors, QStringList());
     }
 
-    // Neither a cancel nor a failed import touches the stored job, the lists
+    // Neither a cancel nor a failed import touches the stored job, the orders
     // or the operator's place in the job; nothing is sent or printed.
     void jobButtonWithoutANewJobChangesNothing_data()
     {
@@ -463,17 +489,16 @@ private slots:
         QFETCH(QString, choice);
         QFETCH(QString, error);
         auto r = importedRig();
-        r->handle([&r] { r->sequencer.stepToNextPosition(); });
+        r->handle([&r] { r->workflow.sequencer.stepToNextPosition(); });
         r->link.clear();
         r->printer.printed.clear();
-        QStringList entries;
-        for (int row = 0; row < r->orderList.count(); ++row)
-            entries << r->orderList.item(row)->text();
-        const QString orderId = r->state.currentOrderId;
+        const OrderSession &session = r->workflow.session;
+        const QList<StoredOrder> shown = session.orders();
+        const int orderId = session.order().id;
         const QList<StoredOrder> stored = readOrderList(m_database);
 
         r->dialogChoice = choice;
-        r->handle([&r] { r->jobs.chooseJobFolder(); });
+        r->handle([&r] { r->workflow.jobs.chooseJobFolder(); });
         if (error.isEmpty()) {
             QCOMPARE(r->messages.errors, QStringList());
         } else {
@@ -482,14 +507,16 @@ private slots:
         }
         QVERIFY(r->link.texts().isEmpty());
         QVERIFY(r->printer.printed.isEmpty());
-        QCOMPARE(r->state.jobFilePath, jobFile(QStringLiteral("123456")));
-        QCOMPARE(r->state.currentOrderId, orderId);
-        QCOMPARE(r->orderList.count(), entries.size());
-        for (int row = 0; row < r->orderList.count(); ++row)
-            QCOMPARE(r->orderList.item(row)->text(), entries.at(row));
-        QCOMPARE(r->positionList.count(), 10);
-        QCOMPARE(r->positionList.currentRow(), 1);
-        QCOMPARE(r->state.currentPositionNum, QStringLiteral("2"));
+        QCOMPARE(session.jobFile(), jobFile(QStringLiteral("123456")));
+        QCOMPARE(session.order().id, orderId);
+        QCOMPARE(session.orders().size(), shown.size());
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QCOMPARE(session.orders().at(i).id, shown.at(i).id);
+            QCOMPARE(session.orders().at(i).name, shown.at(i).name);
+        }
+        QCOMPARE(session.positions().size(), 10);
+        QCOMPARE(session.currentIndex(), 1);
+        QCOMPARE(currentNum(*r), 2);
         const QList<StoredOrder> after = readOrderList(m_database);
         QCOMPARE(after.size(), stored.size());
         for (qsizetype i = 0; i < after.size(); ++i)
@@ -505,12 +532,12 @@ private slots:
                 messagesAtFirstTarget = r->messages.messages.size();
         };
         r->dialogChoice = QDir(m_refusedLabel.path()).filePath(QStringLiteral("R1.txt"));
-        r->handle([&r] { r->jobs.chooseJobFolder(); });
+        r->handle([&r] { r->workflow.jobs.chooseJobFolder(); });
         QCOMPARE(r->messages.errors, QStringList());
         QCOMPARE(r->messages.messages, QStringList{QStringLiteral("Задание загружено, но база данных не приняла "
                                                                   "этикеток: 1; их строки «error--» в журнале.")});
         QCOMPARE(messagesAtFirstTarget, 1);
-        QCOMPARE(r->positionList.count(), 1);
+        QCOMPARE(r->workflow.session.positions().size(), 1);
         QCOMPARE(r->printer.printed.size(), 1);
     }
 };

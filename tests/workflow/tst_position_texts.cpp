@@ -1,49 +1,45 @@
 #include "core/station_error.h"
-#include "workflow/position_entries.h"
+#include "workflow/position_texts.h"
 
 #include <QFile>
-#include <QListWidgetItem>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
+#include <optional>
 
-class PositionEntriesTest : public QObject
+class PositionTextsTest : public QObject
 {
     Q_OBJECT
 private slots:
     void positionEntry_data()
     {
         QTest::addColumn<int>("num");
-        QTest::addColumn<QString>("target");
         QTest::addColumn<double>("mm");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("picture");
         QTest::newRow("one digit gets a leading zero")
-            << 7 << QStringLiteral("1234,5") << 1234.5 << QStringLiteral("07 1234,5")
-            << QStringLiteral("123456_07.png");
-        QTest::newRow("9") << 9 << QStringLiteral("1200") << 1200.0 << QStringLiteral("09 1200")
-                           << QStringLiteral("123456_09.png");
-        QTest::newRow("10") << 10 << QStringLiteral("1200") << 1200.0 << QStringLiteral("10 1200")
-                            << QStringLiteral("123456_10.png");
-        QTest::newRow("99") << 99 << QStringLiteral("350") << 350.0 << QStringLiteral("99 350")
-                            << QStringLiteral("123456_99.png");
-        QTest::newRow("100 and up as they are") << 100 << QStringLiteral("420,5") << 420.5
-                                                << QStringLiteral("100 420,5") << QStringLiteral("123456_100.png");
+            << 7 << 1234.5 << QStringLiteral("07 1234,5") << QStringLiteral("123456_07.png");
+        QTest::newRow("9") << 9 << 1200.0 << QStringLiteral("09 1200") << QStringLiteral("123456_09.png");
+        QTest::newRow("10") << 10 << 1200.0 << QStringLiteral("10 1200") << QStringLiteral("123456_10.png");
+        QTest::newRow("99") << 99 << 350.0 << QStringLiteral("99 350") << QStringLiteral("123456_99.png");
+        QTest::newRow("100 and up as they are")
+            << 100 << 420.5 << QStringLiteral("100 420,5") << QStringLiteral("123456_100.png");
     }
     void positionEntry()
     {
         QFETCH(int, num);
-        QFETCH(QString, target);
         QFETCH(double, mm);
         QFETCH(QString, text);
         QFETCH(QString, picture);
-        const std::unique_ptr<QListWidgetItem> item(makePositionItem(num, target));
-        QCOMPARE(item->text(), text);
-        QCOMPARE(positionNumberOf(item.get()), num);
-        QCOMPARE(double(positionTargetOf(item.get())), mm);
+        QCOMPARE(positionEntryText(num, mm), text);
         QCOMPARE(picturePath(QStringLiteral("/jobs/week3/123456.txt"), QStringLiteral("123456"), num),
                  QStringLiteral("/jobs/week3/") + picture);
+    }
+
+    void positionWithoutTarget()
+    {
+        // A missing K1: the entry shows the number and nothing after the space.
+        QCOMPARE(positionEntryText(3, std::nullopt), QStringLiteral("03 "));
     }
 
     void pictureFoundWhateverTheCase()
@@ -54,18 +50,6 @@ private slots:
         QVERIFY(picture.open(QIODevice::WriteOnly));
         QCOMPARE(picturePath(dir.filePath(QStringLiteral("AB12CD.txt")), QStringLiteral("AB12CD"), 7),
                  picture.fileName());
-    }
-
-    void unreadableEntriesFail()
-    {
-        // A missing K1 leaves the entry without a target; no entry at all is
-        // the list's index error.
-        const std::unique_ptr<QListWidgetItem> noTarget(makePositionItem(3, QString()));
-        QVERIFY_THROWS_EXCEPTION(StationError, positionTargetOf(noTarget.get()));
-        QVERIFY_THROWS_EXCEPTION(StationError, positionNumberOf(nullptr));
-        QVERIFY_THROWS_EXCEPTION(StationError, orderIdOf(nullptr));
-        const QListWidgetItem plain(QStringLiteral("07 1234,5"));
-        QVERIFY_THROWS_EXCEPTION(StationError, positionNumberOf(&plain));
     }
 
     void orderEntry_data()
@@ -84,10 +68,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, id);
         QFETCH(QString, tag);
-        const std::unique_ptr<QListWidgetItem> item(makeOrderItem(id, name));
-        QCOMPARE(item->text(), name + QString(25, u' ') + QString::number(id));
-        QCOMPARE(orderIdOf(item.get()), QString::number(id));
-        QCOMPARE(orderTagOf(item.get()), tag);
+        QCOMPARE(orderEntryText(id, name), name + QString(25, u' ') + QString::number(id));
+        QCOMPARE(orderTag(id, name), tag);
     }
 
     void sheet_data()
@@ -128,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PositionEntriesTest)
-#include "tst_position_entries.moc"
+QTEST_MAIN(PositionTextsTest)
+#include "tst_position_texts.moc"
