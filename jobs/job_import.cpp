@@ -146,7 +146,7 @@ void JobImporter::insertLabels(const JobFile &job, qsizetype &next, int position
     }
 }
 
-void ImportJobFile(StationDatabase &database, TraceLog &trace, const QString &path)
+void importJobFile(StationDatabase &database, TraceLog &trace, const QString &path)
 {
     const JobFile job = readJobFile({QFileInfo(path).fileName(), systemPath(path)});
     StationDatabase::Transaction transaction(database);

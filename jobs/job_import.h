@@ -51,7 +51,7 @@ private:
 };
 
 // Imports one job file as one new order, in a transaction of its own.
-void ImportJobFile(StationDatabase &database, TraceLog &trace, const QString &path);
+void importJobFile(StationDatabase &database, TraceLog &trace, const QString &path);
 
 // The outcome of a folder import: the new order list, and how many labels
 // the database refused for their values (traced, and the job stored without

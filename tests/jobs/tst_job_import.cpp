@@ -262,7 +262,7 @@ void TestJobImport::reimportReplacesOrdersAndKeysGrow()
 
     // One file on its own adds an order and keeps those stored.
     writeFile(m_jobs->path(), QStringLiteral("100002.txt"), QByteArray("sheet\n1;B400;0;0;0;1\n"));
-    ImportJobFile(*m_database, *m_trace, QDir(m_jobs->path()).filePath(QStringLiteral("100002.txt")));
+    importJobFile(*m_database, *m_trace, QDir(m_jobs->path()).filePath(QStringLiteral("100002.txt")));
     QCOMPARE(orderListText(readOrderList(*m_database)),
              QString::number(second.first().id) + QStringLiteral(" 100001, ") + QString::number(second.first().id + 1) +
                  QStringLiteral(" 100002"));

@@ -67,7 +67,7 @@ struct LineRig
 
     // Runs action once when ms of machine time have passed (inside whatever
     // sequence pauses then, as a packet or a tick would).
-    void at(int ms, std::function<void()> action)
+    void at(int ms, const std::function<void()> &action)
     {
         // A timer of interval 0 never ticks, as the poll with INTERVAL 0.
         auto *timer = new StationTimer(std::max(ms, 1), true);
