@@ -18,7 +18,7 @@ cp "$root"/tools/sample-job/*.txt "$work/corpus/"
 # shellcheck disable=SC2046
 clang++-14 -std=c++20 -O1 -g -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -Wall -Wextra -Werror -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII \
-    -I"$root/core" -I"$root/jobs" $(pkg-config --cflags Qt6Core) \
+    -I"$root" $(pkg-config --cflags Qt6Core) \
     "$root/jobs/job_file.cpp" "$root/tests/jobs/fuzz/job_file_fuzzer.cpp" \
     $(pkg-config --libs Qt6Core) -o "$work/job_file_fuzzer"
 
