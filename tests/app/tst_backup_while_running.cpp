@@ -1,5 +1,4 @@
-#include "app/main_window.h"
-#include "app/station_context.h"
+#include "core/event_log.h"
 #include "sample_job_window.h"
 #include "tests/support/recording_messages.h"
 #include "tests/support/simulator_process.h"
@@ -55,15 +54,15 @@ private slots:
         folder.isql(QStringLiteral("update variables set var_str = '%1' where kods = 'COMPORT';\n"
                                    "update variables set var_str = '0' where kods = 'PRNE';\ncommit;")
                         .arg(simulator.device()));
-        StationContext context;
         RecordingMessages messages;
-        const std::unique_ptr<MainWindow> window = startWithSampleJob(folder.dir(), context, messages);
-        MainWindow &form = *window;
-        form.jobButton->click();
-        form.nextButton->click();
+        EventLog events;
+        const std::unique_ptr<Station> station = startWithSampleJob(folder.dir(), messages, events);
+        const QListWidget &positions = mainControl<QListWidget>(*station, "positionList");
+        mainControl<QToolButton>(*station, "jobButton").click();
+        mainControl<QToolButton>(*station, "nextButton").click();
         QCOMPARE(messages.errors, QStringList());
-        QCOMPARE(form.positionList->currentRow(), 1);
-        QVERIFY(form.database.isConnected());
+        QCOMPARE(positions.currentRow(), 1);
+        QVERIFY(station->database.isConnected());
 
         QTemporaryDir backups;
         QProcess backup;
@@ -85,8 +84,8 @@ private slots:
         const QString live = contents(folder.databasePath());
         QVERIFY2(live.contains(QStringLiteral("240117")), qPrintable(live));
         QCOMPARE(contents(restored), live);
-        QCOMPARE(form.positionList->currentRow(), 1);
-        QVERIFY(form.database.isConnected());
+        QCOMPARE(positions.currentRow(), 1);
+        QVERIFY(station->database.isConnected());
     }
 
     // The last days are kept, older ones go; a folder that cannot be made

@@ -1,5 +1,4 @@
-#include "app/main_window.h"
-#include "app/station_context.h"
+#include "core/event_log.h"
 #include "sample_job_window.h"
 #include "tests/support/recording_messages.h"
 #include "tests/support/simulator_process.h"
@@ -38,22 +37,22 @@ QList<qsizetype> downloadsIn(const QStringList &logged)
 
 } // namespace
 
-// The real main window with its COMPORT on a stable link path, as the
+// The real station with its COMPORT on a stable link path, as the
 // operator's guide asks; the simulator drops and brings back the line there.
 class TestLinkRecovery : public QObject
 {
     Q_OBJECT
 
-    struct Station
+    struct Rig
     {
         TempStation folder;
         QString linkPath = folder.path(QStringLiteral("axis-link"));
         std::unique_ptr<SimulatorProcess> simulator;
-        StationContext context;
         RecordingMessages messages;
-        std::unique_ptr<MainWindow> form;
+        EventLog events;
+        std::unique_ptr<Station> station;
 
-        Station()
+        Rig()
         {
             if (folder.isValid())
                 folder.isql(QStringLiteral("update variables set var_str = '%1' where kods = 'COMPORT';\n"
@@ -69,9 +68,12 @@ class TestLinkRecovery : public QObject
             return simulator->error();
         }
 
-        void start() { form = startWithSampleJob(folder.dir(), context, messages); }
+        void start() { station = startWithSampleJob(folder.dir(), messages, events); }
 
-        LinkState linkState() const { return form->linkSupervisor.state(); }
+        LinkState linkState() const { return station->linkSupervisor.state(); }
+        QListWidget &positionList() const { return mainControl<QListWidget>(*station, "positionList"); }
+        QLabel &label(const char *name) const { return mainControl<QLabel>(*station, name); }
+        QToolButton &jobButton() const { return mainControl<QToolButton>(*station, "jobButton"); }
 
         qsizetype logged(const QString &command) const { return simulator->loggedTexts().count(command); }
 
@@ -79,16 +81,16 @@ class TestLinkRecovery : public QObject
         // stop, then moves on to the next position by itself.
         void cutPiece()
         {
-            const int row = form->positionList->currentRow();
+            const int row = positionList().currentRow();
             const qsizetype lowered = logged(QStringLiteral("UPOR0"));
             simulator->input("material 1");
             QTRY_VERIFY_WITH_TIMEOUT(logged(QStringLiteral("UPOR0")) > lowered, 5000);
             simulator->input("material 0");
             simulator->input("sawout 1");
-            QTRY_COMPARE_WITH_TIMEOUT(form->positionList->currentRow(), row + 1, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(positionList().currentRow(), row + 1, 5000);
             simulator->input("sawout 0");
             // The advance's own run ends before the next piece comes.
-            QTRY_VERIFY_WITH_TIMEOUT(!form->workflow().sequencer.gate().busy(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!station->workflow.sequencer.positionRunning(), 5000);
             QTest::qWait(700);
         }
     };
@@ -96,84 +98,83 @@ class TestLinkRecovery : public QObject
 private slots:
     void lostInTheMiddleOfAnOrderAndBack()
     {
-        Station station;
-        QVERIFY2(station.folder.isValid(), qPrintable(station.folder.error()));
-        const QString problem = station.startSimulator();
+        Rig rig;
+        QVERIFY2(rig.folder.isValid(), qPrintable(rig.folder.error()));
+        const QString problem = rig.startSimulator();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        station.start();
-        MainWindow &form = *station.form;
-        QSignalSpy rowsMadeCurrent(form.positionList, &QListWidget::currentRowChanged);
-        form.jobButton->click();
-        QTRY_COMPARE_WITH_TIMEOUT(station.linkState(), LinkState::Answering, 5000);
-        QVERIFY(form.linkIndicator->text().startsWith(QStringLiteral("Связь есть\nпоследний ответ ")));
-        station.cutPiece();
-        station.cutPiece();
-        QCOMPARE(form.positionList->currentRow(), 2);
-        QCOMPARE(station.messages.total(), 0);
+        rig.start();
+        const QListWidget &list = rig.positionList();
+        const QLabel &actualPosition = rig.label("actualPosition");
+        // The session owns the current position; the list only shows it.
+        QSignalSpy rowsMadeCurrent(&rig.station->workflow.session, &OrderSession::currentChanged);
+        rig.jobButton().click();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.linkState(), LinkState::Answering, 5000);
+        QVERIFY(rig.label("linkIndicator").text().startsWith(QStringLiteral("Связь есть\nпоследний ответ ")));
+        rig.cutPiece();
+        rig.cutPiece();
+        QCOMPARE(list.currentRow(), 2);
+        QCOMPARE(rig.messages.total(), 0);
 
-        station.simulator->input("drop");
-        QTRY_COMPARE_WITH_TIMEOUT(station.linkState(), LinkState::Lost, 5000);
-        QVERIFY(form.linkIndicator->text().startsWith(QStringLiteral("Связь потеряна\nпоследний ответ ")));
-        QVERIFY(!form.actualPosition->styleSheet().isEmpty()); // greyed
-        QTest::qWait(LinkSupervisor::ReconnectEveryMs + 500);  // at least one retry while it is gone
-        const qsizetype positionsBefore = station.logged(QStringLiteral("UPOR1"));
-        station.simulator->input("return");
-        QTRY_COMPARE_WITH_TIMEOUT(station.linkState(), LinkState::Answering, 3 * LinkSupervisor::ReconnectEveryMs);
-        QVERIFY(form.actualPosition->styleSheet().isEmpty());
-        QCOMPARE(station.messages.errors.size(), 1);
-        QVERIFY2(station.messages.errors.first().startsWith(QStringLiteral("Связь с контроллером оси потеряна")),
-                 qPrintable(station.messages.errors.first()));
-        QCOMPARE(station.messages.total(), 1);
+        rig.simulator->input("drop");
+        QTRY_COMPARE_WITH_TIMEOUT(rig.linkState(), LinkState::Lost, 5000);
+        QVERIFY(rig.label("linkIndicator").text().startsWith(QStringLiteral("Связь потеряна\nпоследний ответ ")));
+        QVERIFY(!actualPosition.styleSheet().isEmpty());      // greyed
+        QTest::qWait(LinkSupervisor::ReconnectEveryMs + 500); // at least one retry while it is gone
+        const qsizetype positionsBefore = rig.logged(QStringLiteral("UPOR1"));
+        rig.simulator->input("return");
+        QTRY_COMPARE_WITH_TIMEOUT(rig.linkState(), LinkState::Answering, 3 * LinkSupervisor::ReconnectEveryMs);
+        QVERIFY(actualPosition.styleSheet().isEmpty());
+        QCOMPARE(rig.messages.errors.size(), 1);
+        QVERIFY2(rig.messages.errors.first().startsWith(QStringLiteral("Связь с контроллером оси потеряна")),
+                 qPrintable(rig.messages.errors.first()));
+        QCOMPARE(rig.messages.total(), 1);
 
         // The start-up download again, then only status requests: nothing
         // moves by itself.
         QTest::qWait(1000);
-        const QStringList logged = station.simulator->loggedTexts();
+        const QStringList logged = rig.simulator->loggedTexts();
         const QList<qsizetype> downloads = downloadsIn(logged);
         QCOMPARE(downloads.size(), 2);
         const QStringList since = logged.mid(downloads.last() + StartupDownload.size());
         QVERIFY(!since.isEmpty());
         QCOMPARE(since.count(QStringLiteral("GET_ALL")), since.size());
-        QCOMPARE(station.logged(QStringLiteral("UPOR1")), positionsBefore);
-        QCOMPARE(form.positionList->currentRow(), 2);
+        QCOMPARE(rig.logged(QStringLiteral("UPOR1")), positionsBefore);
+        QCOMPARE(list.currentRow(), 2);
 
         // The operator sends the current position again, and the order goes on.
-        const QListWidget *list = form.positionList;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
-        QTRY_VERIFY_WITH_TIMEOUT(station.logged(QStringLiteral("UPOR1")) > positionsBefore, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!form.workflow().sequencer.gate().busy(), 5000);
-        station.cutPiece();
-        QCOMPARE(form.positionList->currentRow(), 3);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(2)).center());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.logged(QStringLiteral("UPOR1")) > positionsBefore, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.station->workflow.sequencer.positionRunning(), 5000);
+        rig.cutPiece();
+        QCOMPARE(list.currentRow(), 3);
         QList<int> rows;
         for (const QList<QVariant> &change : rowsMadeCurrent)
             rows << change.at(0).toInt();
         QCOMPARE(rows, (QList<int>{0, 1, 2, 3}));
-        QCOMPARE(station.messages.total(), 1);
+        QCOMPARE(rig.messages.total(), 1);
     }
 
     // Started while the controller is off: one message, the rest of the
     // start-up done, and the station usable once the port appears.
     void lateControllerBecomesUsable()
     {
-        Station station;
-        QVERIFY2(station.folder.isValid(), qPrintable(station.folder.error()));
-        station.start();
-        MainWindow &form = *station.form;
-        QCOMPARE(station.messages.errors.size(), 1);
-        QVERIFY2(station.messages.errors.first().contains(station.linkPath),
-                 qPrintable(station.messages.errors.first()));
-        QCOMPARE(station.linkState(), LinkState::NoPort);
-        QCOMPARE(form.linkIndicator->text(), QStringLiteral("Нет порта"));
-        QCOMPARE(form.windowTitle(), QStringLiteral("Станок 1 Varmet"));
-        QVERIFY(form.stickerReport.stickerTemplate().has_value());
+        Rig rig;
+        QVERIFY2(rig.folder.isValid(), qPrintable(rig.folder.error()));
+        rig.start();
+        QCOMPARE(rig.messages.errors.size(), 1);
+        QVERIFY2(rig.messages.errors.first().contains(rig.linkPath), qPrintable(rig.messages.errors.first()));
+        QCOMPARE(rig.linkState(), LinkState::NoPort);
+        QCOMPARE(rig.label("linkIndicator").text(), QStringLiteral("Нет порта"));
+        QCOMPARE(rig.station->mainWindow.windowTitle(), QStringLiteral("Станок 1 Varmet"));
+        QVERIFY(rig.station->stickerReport.stickerTemplate().has_value());
 
-        const QString problem = station.startSimulator();
+        const QString problem = rig.startSimulator();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        QTRY_COMPARE_WITH_TIMEOUT(station.linkState(), LinkState::Answering, 3 * LinkSupervisor::ReconnectEveryMs);
-        QCOMPARE(downloadsIn(station.simulator->loggedTexts()), QList<qsizetype>{0});
-        form.jobButton->click();
-        QTRY_VERIFY_WITH_TIMEOUT(station.logged(QStringLiteral("UPOR1")) > 0, 5000);
-        QCOMPARE(station.messages.total(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.linkState(), LinkState::Answering, 3 * LinkSupervisor::ReconnectEveryMs);
+        QCOMPARE(downloadsIn(rig.simulator->loggedTexts()), QList<qsizetype>{0});
+        rig.jobButton().click();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.logged(QStringLiteral("UPOR1")) > 0, 5000);
+        QCOMPARE(rig.messages.total(), 1);
     }
 };
 

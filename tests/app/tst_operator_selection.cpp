@@ -1,4 +1,4 @@
-#include "workflow/operator_selection.h"
+#include "app/operator_selection.h"
 
 #include <QListWidget>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
+#include "app/job_file_dialog.h"
 #include "app/qt_russian_texts.h"
-#include "workflow/job_file_dialog.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

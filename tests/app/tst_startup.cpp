@@ -1,5 +1,6 @@
-#include "app/main_window.h"
-#include "app/station_context.h"
+#include "app/named_control.h"
+#include "app/station.h"
+#include "core/event_log.h"
 #include "tests/support/recording_messages.h"
 #include "tests/support/temp_station.h"
 
@@ -14,7 +15,7 @@
 
 #include <memory>
 
-// The main window's start-up against real start folders made by the init
+// The station's start-up against real start folders made by the init
 // command, broken in the ways an installation breaks.
 class TestStartup : public QObject
 {
@@ -22,18 +23,20 @@ class TestStartup : public QObject
 
     struct Started
     {
-        StationContext station;
         RecordingMessages messages;
-        std::unique_ptr<MainWindow> form;
+        EventLog events;
+        std::unique_ptr<Station> station;
+
+        template <typename Control = QWidget> Control &control(const char *name) const
+        {
+            return namedControl<Control>(station->mainWindow, QString::fromLatin1(name));
+        }
     };
 
-    std::unique_ptr<Started> start(const QString &startDir)
+    static std::unique_ptr<Started> start(const QString &startDir)
     {
         auto started = std::make_unique<Started>();
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(startDir);
-        started->form = std::make_unique<MainWindow>(started->station, started->messages);
-        QDir::setCurrent(previous);
+        started->station = std::make_unique<Station>(startDir, started->messages, started->events);
         return started;
     }
 
@@ -75,22 +78,22 @@ private slots:
         const QString before = databaseUsable ? variablesDump(folder) : QString();
 
         auto started = start(folder.dir());
-        MainWindow &form = *started->form;
+        Station &station = *started->station;
         QCOMPARE(started->messages.errors.size(), 1);
         QVERIFY2(started->messages.errors.first().contains(expectedError, Qt::CaseInsensitive),
                  qPrintable(started->messages.errors.first()));
         QCOMPARE(started->messages.total(), 1);
         // The window opens without the caption prefix, with empty lists.
-        QCOMPARE(form.windowTitle(), QStringLiteral("Varmet"));
-        QCOMPARE(form.orderList->count(), 0);
-        QCOMPARE(form.actualPosition->text(), QStringLiteral("0000.0"));
-        QCOMPARE(form.controllerTraceLine->text(), QStringLiteral("Label_Info"));
-        QVERIFY(!form.axisLink.isOpen());
+        QCOMPARE(station.mainWindow.windowTitle(), QStringLiteral("Varmet"));
+        QCOMPARE(started->control<QListWidget>("orderList").count(), 0);
+        QCOMPARE(started->control<QLabel>("actualPosition").text(), QStringLiteral("0000.0"));
+        QCOMPARE(started->control<QLabel>("controllerTraceLine").text(), QStringLiteral("Label_Info"));
+        QVERIFY(!station.link.isOpen());
         // Stopped before the port step the poll timer keeps running with its
         // design period.
-        QVERIFY(form.pollTimer.isEnabled());
-        QCOMPARE(form.pollTimer.interval(), 100);
-        form.database.disconnect();
+        QVERIFY(station.pollTimer.isEnabled());
+        QCOMPARE(station.pollTimer.interval(), 100);
+        station.database.disconnect();
         if (databaseUsable)
             QCOMPARE(variablesDump(folder), before);
     }
@@ -103,19 +106,15 @@ private slots:
         QVERIFY2(folder.isValid(), qPrintable(folder.error()));
         QFile::remove(folder.databasePath());
         auto started = start(folder.dir());
-        const MainWindow &form = *started->form;
-        const QList<QPair<const QWidget *, QString>> expected = {
-            {form.orderList, QStringLiteral("order list")},
-            {form.positionList, QStringLiteral("position list")},
-            {form.targetLength, QStringLiteral("target length")},
-            {form.actualPosition, QStringLiteral("actual position")},
-            {form.nextButton, QStringLiteral("next button")},
-            {form.stopUpButton, QStringLiteral("stop up button")},
-            {form.sawOffButton, QStringLiteral("saw off button")},
-            {form.traceView, QStringLiteral("trace view")},
+        const MainWindow &form = started->station->mainWindow;
+        const QList<QPair<const char *, QString>> expected = {
+            {"orderList", QStringLiteral("order list")},        {"positionList", QStringLiteral("position list")},
+            {"targetLength", QStringLiteral("target length")},  {"actualPosition", QStringLiteral("actual position")},
+            {"nextButton", QStringLiteral("next button")},      {"stopUpButton", QStringLiteral("stop up button")},
+            {"sawOffButton", QStringLiteral("saw off button")}, {"traceView", QStringLiteral("trace view")},
         };
-        for (const auto &[control, words] : expected)
-            QCOMPARE(control->accessibleName(), words);
+        for (const auto &[name, words] : expected)
+            QCOMPARE(started->control(name).accessibleName(), words);
         for (const QWidget *control : form.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             for (const QWidget *placed : control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
                 if (!placed->objectName().isEmpty())
@@ -130,14 +129,16 @@ private slots:
         QVERIFY2(folder.isValid(), qPrintable(folder.error()));
         QFile::remove(folder.databasePath());
         auto started = start(folder.dir());
+        Station &station = *started->station;
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QCOMPARE(started->form->geometry().topLeft(), QPoint(0, 0));
-        QCOMPARE(started->form->size(), QSize(screen.width(), screen.height() - 20));
-        QCOMPARE(started->station.state.sawOut, true);
-        QCOMPARE(started->station.state.projectTitle, QStringLiteral("Проект не выбран!!!"));
-        QCOMPARE(started->station.state.startDir, QDir(folder.dir()).absolutePath());
-        started->form->show();
-        QCOMPARE(started->form->projectTitle->text(), QStringLiteral("Проект не выбран!!!"));
+        QCOMPARE(station.mainWindow.geometry().topLeft(), QPoint(0, 0));
+        QCOMPARE(station.mainWindow.size(), QSize(screen.width(), screen.height() - 20));
+        // Nothing is under the stop at the start: no cut can be booked before
+        // the stop has gone down for a piece.
+        QVERIFY(!station.workflow.session.piece().has_value());
+        QCOMPARE(QDir(station.startFolder.path()).absolutePath(), QDir(folder.dir()).absolutePath());
+        station.show();
+        QCOMPARE(started->control<QLabel>("projectTitle").text(), QStringLiteral("Проект не выбран!!!"));
     }
 };
 

@@ -1,5 +1,4 @@
-#include "app/main_window.h"
-#include "app/station_context.h"
+#include "core/event_log.h"
 #include "database/station_database.h"
 #include "sample_job_window.h"
 #include "tests/support/firebird_server.h"
@@ -30,9 +29,9 @@ class TestStationOnServer : public QObject
                                     QStringLiteral("--material-delay"), QStringLiteral("50"),
                                     QStringLiteral("--cut-delay"), QStringLiteral("50"), QStringLiteral("--saw-out"),
                                     QStringLiteral("300")}};
-        StationContext context;
         RecordingMessages messages;
-        std::unique_ptr<MainWindow> form;
+        EventLog events;
+        std::unique_ptr<Station> station;
         QString database;
 
         // The installer's way: the init command makes the database on the
@@ -53,7 +52,8 @@ class TestStationOnServer : public QObject
             return init.exitCode() == 0 ? QString() : printed;
         }
 
-        void start() { form = startWithSampleJob(folder.path(), context, messages); }
+        void start() { station = startWithSampleJob(folder.path(), messages, events); }
+        const QListWidget &list(const char *name) const { return mainControl<QListWidget>(*station, name); }
     };
 
     static QString scalar(const FirebirdServer &server, const QString &database, const QString &sql)
@@ -78,15 +78,15 @@ private slots:
                                                       "commit;"));
             line.start();
             QCOMPARE(line.messages.errors, QStringList());
-            QVERIFY(line.form->database.isConnected());
-            line.form->jobButton->click();
+            QVERIFY(line.station->database.isConnected());
+            mainControl<QToolButton>(*line.station, "jobButton").click();
             QCOMPARE(line.messages.errors, QStringList());
-            QCOMPARE(line.form->orderList->count(), 4);
+            QCOMPARE(line.list("orderList").count(), 4);
         }
         // The simulated machines cut by themselves; each station advances on
         // its own saw-out.
         for (ServerStation &line : lines)
-            QTRY_VERIFY_WITH_TIMEOUT(line.form->positionList->currentRow() >= 2, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(line.list("positionList").currentRow() >= 2, 60000);
 
         // Read back through the server while the stations still run.
         for (const ServerStation &line : lines) {
@@ -95,7 +95,7 @@ private slots:
             QCOMPARE(scalar(server, line.database,
                             QStringLiteral("select count(*) from coordinates c join grorders g on g.grordersid = "
                                            "c.grordersid where g.name = '240117';")),
-                     QString::number(line.form->positionList->count()));
+                     QString::number(line.list("positionList").count()));
             QCOMPARE(
                 scalar(server, line.database, QStringLiteral("select var_str from variables where kods = 'COMPORT';")),
                 line.simulator.device());

@@ -1,5 +1,4 @@
-#include "app/main_window.h"
-#include "app/station_context.h"
+#include "core/event_log.h"
 #include "labels/default_template.h"
 #include "labels/sticker_template_file.h"
 #include "sample_job_window.h"
@@ -16,21 +15,21 @@
 
 #include <memory>
 
-// The real main window in a start folder made by the init command, talking to
+// The real station in a start folder made by the init command, talking to
 // the axis simulator over a pseudo-terminal.
 class TestStationRun : public QObject
 {
     Q_OBJECT
 
-    struct Station
+    struct Rig
     {
         TempStation folder;
         SimulatorProcess simulator;
-        StationContext context;
         RecordingMessages messages;
-        std::unique_ptr<MainWindow> form;
+        EventLog events;
+        std::unique_ptr<Station> station;
 
-        explicit Station(const QString &extraSql = {})
+        explicit Rig(const QString &extraSql = {})
         {
             if (!folder.isValid() || !simulator.error().isEmpty())
                 return;
@@ -40,84 +39,89 @@ class TestStationRun : public QObject
 
         QString problem() const { return folder.isValid() ? simulator.error() : folder.error(); }
 
-        void start() { form = startWithSampleJob(folder.dir(), context, messages); }
+        void start() { station = startWithSampleJob(folder.dir(), messages, events); }
+
+        QLabel &label(const char *name) const { return mainControl<QLabel>(*station, name); }
+        QToolButton &button(const char *name) const { return mainControl<QToolButton>(*station, name); }
+        QListWidget &list(const char *name) const { return mainControl<QListWidget>(*station, name); }
     };
 
 private slots:
     void normalStartTalksToTheController()
     {
-        Station station;
-        QVERIFY2(station.problem().isEmpty(), qPrintable(station.problem()));
-        station.start();
-        MainWindow &form = *station.form;
-        QCOMPARE(station.messages.total(), 0);
-        QCOMPARE(form.windowTitle(), QStringLiteral("Станок 1 Varmet"));
-        QVERIFY(form.axisLink.isOpen());
-        QVERIFY(!form.pollTimer.isEnabled());
-        QVERIFY(form.stickerReport.stickerTemplate().has_value());
+        Rig rig;
+        QVERIFY2(rig.problem().isEmpty(), qPrintable(rig.problem()));
+        rig.start();
+        Station &station = *rig.station;
+        QCOMPARE(rig.messages.total(), 0);
+        QCOMPARE(station.mainWindow.windowTitle(), QStringLiteral("Станок 1 Varmet"));
+        QVERIFY(station.link.isOpen());
+        QVERIFY(!station.pollTimer.isEnabled());
+        QVERIFY(station.stickerReport.stickerTemplate().has_value());
         const QStringList expected = {QStringLiteral("setZERO0"),     QStringLiteral("setSpeed3000"),
                                       QStringLiteral("setAccel5000"), QStringLiteral("setjitter2"),
                                       QStringLiteral("EncDis0"),      QStringLiteral("EndstT1"),
                                       QStringLiteral("ACC_BAL0"),     QStringLiteral("Pila_t1500"),
                                       QStringLiteral("UPOR0"),        QStringLiteral("GET_ALL")};
-        QTRY_COMPARE_WITH_TIMEOUT(station.simulator.loggedTexts(), expected, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.simulator.loggedTexts(), expected, 5000);
         // Nothing polls until an action starts the timer.
         QTest::qWait(400);
-        QCOMPARE(form.controllerTraceLine->text(), QStringLiteral("Label_Info"));
-        QCOMPARE(form.actualPosition->text(), QStringLiteral("0000.0"));
+        QCOMPARE(rig.label("controllerTraceLine").text(), QStringLiteral("Label_Info"));
+        QCOMPARE(rig.label("actualPosition").text(), QStringLiteral("0000.0"));
     }
 
     // The start-up stops at smeschenie and never reaches the template file;
     // the report keeps the built-in template, so stickers still print.
     void missingIniLeavesTheDefaultCaptionAndTheBuiltInTemplate()
     {
-        Station station;
-        QVERIFY2(station.problem().isEmpty(), qPrintable(station.problem()));
-        QVERIFY(QFile::remove(station.folder.path(QStringLiteral("Korvel.INI"))));
+        Rig rig;
+        QVERIFY2(rig.problem().isEmpty(), qPrintable(rig.problem()));
+        QVERIFY(QFile::remove(rig.folder.path(QStringLiteral("Korvel.INI"))));
         StickerTemplate changed = defaultStickerTemplate();
         changed.object(QStringLiteral("Memo2"))->text = QStringLiteral("Стеклопакет изменён");
-        saveStickerTemplateFile(stickerTemplatePath(station.folder.dir()), changed);
-        station.start();
-        QCOMPARE(station.form->windowTitle(), QStringLiteral("Ошибка в названии параметров : MAIN = arm Varmet"));
-        QCOMPARE(station.messages.errors.size(), 1);
-        QVERIFY(station.messages.errors.first().contains(QStringLiteral("smeschenie")));
-        QCOMPARE(station.form->stickerReport.stickerTemplate(), std::optional(defaultStickerTemplate()));
+        saveStickerTemplateFile(stickerTemplatePath(rig.folder.dir()), changed);
+        rig.start();
+        QCOMPARE(rig.station->mainWindow.windowTitle(),
+                 QStringLiteral("Ошибка в названии параметров : MAIN = arm Varmet"));
+        QCOMPARE(rig.messages.errors.size(), 1);
+        QVERIFY(rig.messages.errors.first().contains(QStringLiteral("smeschenie")));
+        QCOMPARE(rig.station->stickerReport.stickerTemplate(), std::optional(defaultStickerTemplate()));
     }
 
     void zeroIntervalNeverPolls()
     {
-        Station station(QStringLiteral("update variables set var_str = '0' where kods = 'INTERVAL';"));
-        QVERIFY2(station.problem().isEmpty(), qPrintable(station.problem()));
-        station.start();
-        station.form->stopUpButton->click();
-        QTRY_VERIFY_WITH_TIMEOUT(station.simulator.loggedTexts().count(QStringLiteral("UPOR1")) == 4, 5000);
-        QVERIFY(station.form->pollTimer.isEnabled());
+        Rig rig(QStringLiteral("update variables set var_str = '0' where kods = 'INTERVAL';"));
+        QVERIFY2(rig.problem().isEmpty(), qPrintable(rig.problem()));
+        rig.start();
+        rig.button("stopUpButton").click();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.simulator.loggedTexts().count(QStringLiteral("UPOR1")) == 4, 5000);
+        QVERIFY(rig.station->pollTimer.isEnabled());
         QTest::qWait(500);
-        QCOMPARE(station.form->controllerTraceLine->text(), QStringLiteral("Label_Info"));
-        QCOMPARE(station.simulator.loggedTexts().count(QStringLiteral("GET_ALL")), 1);
+        QCOMPARE(rig.label("controllerTraceLine").text(), QStringLiteral("Label_Info"));
+        QCOMPARE(rig.simulator.loggedTexts().count(QStringLiteral("GET_ALL")), 1);
     }
 
     // The job button imports the sample job and the first position goes out;
     // then the poll shows what the controller reports.
     void jobButtonLoadsTheFirstPosition()
     {
-        Station station(QStringLiteral("update variables set var_str = '0' where kods = 'PRNE';"));
-        QVERIFY2(station.problem().isEmpty(), qPrintable(station.problem()));
-        station.start();
-        MainWindow &form = *station.form;
-        form.jobButton->click();
-        QCOMPARE(station.messages.total(), 0);
-        QCOMPARE(form.orderList->count(), 4);
-        QVERIFY(form.orderList->item(0)->text().startsWith(QStringLiteral("240117                         ")));
-        QVERIFY(form.positionList->count() >= 20);
-        QCOMPARE(form.positionList->currentRow(), 0);
-        QVERIFY(form.sheetLabel->text().startsWith(QStringLiteral("Лист: ")));
-        QVERIFY(station.simulator.loggedTexts().contains(QStringLiteral("UPOR1")));
-        QTRY_VERIFY_WITH_TIMEOUT(form.controllerTraceLine->text().startsWith(QStringLiteral("DIN = ")), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(form.actualPosition->text().replace(u'.', u','),
-                                  form.targetLength->text().contains(u',')
-                                      ? form.targetLength->text()
-                                      : form.targetLength->text() + QStringLiteral(",0"),
+        Rig rig(QStringLiteral("update variables set var_str = '0' where kods = 'PRNE';"));
+        QVERIFY2(rig.problem().isEmpty(), qPrintable(rig.problem()));
+        rig.start();
+        rig.button("jobButton").click();
+        QCOMPARE(rig.messages.total(), 0);
+        const QListWidget &orders = rig.list("orderList");
+        const QListWidget &positions = rig.list("positionList");
+        QCOMPARE(orders.count(), 4);
+        QVERIFY(orders.item(0)->text().startsWith(QStringLiteral("240117                         ")));
+        QVERIFY(positions.count() >= 20);
+        QCOMPARE(positions.currentRow(), 0);
+        QVERIFY(rig.label("sheetLabel").text().startsWith(QStringLiteral("Лист: ")));
+        QVERIFY(rig.simulator.loggedTexts().contains(QStringLiteral("UPOR1")));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.label("controllerTraceLine").text().startsWith(QStringLiteral("DIN = ")), 5000);
+        const QLabel &target = rig.label("targetLength");
+        QTRY_COMPARE_WITH_TIMEOUT(rig.label("actualPosition").text().replace(u'.', u','),
+                                  target.text().contains(u',') ? target.text() : target.text() + QStringLiteral(",0"),
                                   20000);
     }
 };

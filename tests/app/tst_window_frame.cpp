@@ -1,9 +1,8 @@
-#include "app/main_window.h"
-#include "app/station_context.h"
+#include "app/station.h"
+#include "core/event_log.h"
 #include "tests/support/recording_messages.h"
 #include "tests/support/temp_station.h"
 
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -23,15 +22,13 @@ private slots:
         QVERIFY2(folder.isValid(), qPrintable(folder.error()));
         // Without a database the start-up stops after placing the window.
         QVERIFY(QFile::remove(folder.databasePath()));
-        StationContext station;
         RecordingMessages messages;
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(folder.dir());
-        MainWindow form(station, messages);
-        QDir::setCurrent(previous);
+        EventLog events;
+        Station station(folder.dir(), messages, events);
         QCOMPARE(messages.errors.size(), 1);
 
-        form.show();
+        station.show();
+        const MainWindow &form = station.mainWindow;
         // The window manager has framed it: without a frame nothing is checked.
         QTRY_VERIFY_WITH_TIMEOUT(form.frameGeometry() != form.geometry(), 10000);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();

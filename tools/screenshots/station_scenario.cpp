@@ -42,6 +42,14 @@ void requireQuiet(const CapturedMessages &messages, const QString &step)
         throw StationError(step + QStringLiteral(": the station showed \"") + messages.unexpected().join(u'|') + u'"');
 }
 
+// The box asked for with captureNextBox has been shown and saved; the
+// station's boxes return at once, so the picture is taken from the event loop.
+void waitForBox(const CapturedMessages &messages, const QString &what)
+{
+    waitUntil([&messages] { return messages.captured() || !messages.unexpected().isEmpty(); }, what);
+    requireQuiet(messages, what);
+}
+
 // Lets the windows lay out and repaint before a picture is taken.
 void settle()
 {
@@ -137,8 +145,7 @@ void takeLinkLostShots(Station &station, SimulatorChild &simulator, CapturedMess
     simulator.input("drop");
     waitUntil([&station] { return station.linkSupervisor.state() == LinkSupervisor::LinkState::Lost; },
               QStringLiteral("the link to be lost"));
-    if (!messages.captured())
-        throw StationError(QStringLiteral("the loss of the link was not told"));
+    waitForBox(messages, QStringLiteral("the message that the link is lost"));
     settle();
     saveShot(form.grab().toImage(), images.filePath(QStringLiteral("main-window-link-lost.png")));
     simulator.input("return");
@@ -167,8 +174,7 @@ void takeKeypadShots(Station &station, CapturedMessages &messages, const QDir &i
     typeOnKeypad(keypad, QStringLiteral("7000"));
     messages.captureNextBox(images.filePath(QStringLiteral("message-range.png")));
     keypad.sendButton->click();
-    if (!messages.captured())
-        throw StationError(QStringLiteral("7000 mm was not refused"));
+    waitForBox(messages, QStringLiteral("the refusal of 7000 mm"));
     requireQuiet(messages, QStringLiteral("keypad"));
 }
 
