@@ -197,7 +197,7 @@ private slots:
         QVERIFY(edits > 30);
         QCOMPARE(sequenceStart, 0);
         QVERIFY(openedAt > sequenceStart && openedAt < sequenceEnd);
-        QCOMPARE(sequenceEnd, sequenceStart + steps * stepMs);
+        QCOMPARE(sequenceEnd, sequenceStart + qint64{steps} * stepMs);
 
         // From the end of the sequence to now: never two intervals without a tick.
         QList<qint64> marks{sequenceEnd};
@@ -209,7 +209,7 @@ private slots:
         qint64 longestGap = 0;
         for (qsizetype i = 1; i < marks.size(); ++i)
             longestGap = std::max(longestGap, marks.at(i) - marks.at(i - 1));
-        QVERIFY2(longestGap < 2 * pollMs, qPrintable(QString::number(longestGap)));
+        QVERIFY2(longestGap < qint64{2} * pollMs, qPrintable(QString::number(longestGap)));
 
         // The edits reached the report; closing deletes the designer.
         hand.setEnabled(false);

@@ -123,9 +123,11 @@ private slots:
         const QString nextJob = writeJob(next.path(), QStringLiteral("ORD9"), {1500, 1600});
         rig.layPiece();
         QVERIFY(rig.stopDown());
-        rig.jobDialog = [&rig, nextJob] {
+        rig.jobDialog = [&rig, &nextJob] {
             rig.cut();
             rig.run(1500);
+            // A copy: the file stays the test's.
+            // NOLINTNEXTLINE(performance-no-automatic-move)
             return nextJob;
         };
         runGuarded(rig.messages, [&rig] { rig.workflow->jobs.chooseJobFolder(); });
