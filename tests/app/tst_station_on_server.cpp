@@ -25,10 +25,13 @@ class TestStationOnServer : public QObject
     struct ServerStation
     {
         QTemporaryDir folder;
+        // Saw out as long as on the machine: the cut comes while the stop's
+        // sends still hold the poll, and a shorter pulse can end before the
+        // next status report.
         SimulatorProcess simulator{{QStringLiteral("--auto"), QStringLiteral("--motion-scale"), QStringLiteral("50"),
                                     QStringLiteral("--material-delay"), QStringLiteral("50"),
                                     QStringLiteral("--cut-delay"), QStringLiteral("50"), QStringLiteral("--saw-out"),
-                                    QStringLiteral("300")}};
+                                    QStringLiteral("800")}};
         RecordingMessages messages;
         EventLog events;
         std::unique_ptr<Station> station;
@@ -54,6 +57,25 @@ class TestStationOnServer : public QObject
 
         void start() { station = startWithSampleJob(folder.path(), messages, events); }
         const QListWidget &list(const char *name) const { return mainControl<QListWidget>(*station, name); }
+
+        // Two stations in one test process share one event loop: the command
+        // pauses of one run the other's ticks inside them, and the outer one
+        // holds its poll until the inner ones end. Its machine stopped by the
+        // emergency stop brings no new piece, so once the piece in hand is
+        // done the station only polls and the other one cuts undisturbed.
+        bool standStill()
+        {
+            simulator.input("estop 1");
+            const Station &line = *station;
+            return QTest::qWaitFor(
+                [&line] {
+                    const MachineStatus &status = line.reports.status();
+                    return !status.emergencyStopClear() && !status.material() && !status.sawOut() &&
+                           !line.workflow.session.piece() && !line.channel.sequenceRunning() &&
+                           !line.workflow.sequencer.positionRunning();
+                },
+                10000);
+        }
     };
 
     static QString scalar(const FirebirdServer &server, const QString &database, const QString &sql)
@@ -82,13 +104,14 @@ private slots:
             mainControl<QToolButton>(*line.station, "jobButton").click();
             QCOMPARE(line.messages.errors, QStringList());
             QCOMPARE(line.list("orderList").count(), 4);
-        }
-        // The simulated machines cut by themselves; each station advances on
-        // its own saw-out.
-        for (ServerStation &line : lines)
+            // The simulated machine cuts by itself; the station advances on
+            // its saw-out.
             QTRY_VERIFY_WITH_TIMEOUT(line.list("positionList").currentRow() >= 2, 60000);
+            if (i == 0)
+                QVERIFY(line.standStill());
+        }
 
-        // Read back through the server while the stations still run.
+        // Read back through the server while both stations still run.
         for (const ServerStation &line : lines) {
             QCOMPARE(scalar(server, line.database, QStringLiteral("select count(*) from grorders;")),
                      QStringLiteral("4"));
