@@ -26,44 +26,50 @@ class LineOwnerTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void nextWithThePieceInPlace_data() { cutTimings(); }
-    void nextWithThePieceInPlace()
+    // The operator moves on (Next, or a touch on another position) while a
+    // piece lies against the lowered stop; then the saw cuts it.
+    void operatorMovesOnWithThePieceInPlace_data()
     {
-        QFETCH(int, cutAfterMs);
-        LineRig rig;
-        QTemporaryDir jobs;
-        QVERIFY(loadFourPositions(rig, jobs));
-        rig.layPiece();
-        QVERIFY(rig.stopDown());
-        rig.at(cutAfterMs, [&rig] { rig.cut(); });
-        runGuarded(rig.messages, [&rig] { rig.workflow->nextPressed(); });
-        rig.run(5000);
-
-        QCOMPARE(rig.record(), QStringList{QStringLiteral("ORD1 #1 cut /4")});
-        QCOMPARE(rig.workflow->session.currentIndex(), 1);
-        QCOMPARE(timesSentTo(rig, 800), 0); // no second advance
-        QVERIFY(rig.workflow->session.positions().at(0).cut);
-        QVERIFY(!rig.workflow->session.positions().at(1).cut);
-        QCOMPARE(rig.messages.total(), 0);
+        QTest::addColumn<int>("chosen"); // the position touched; -1 for Next
+        QTest::addColumn<int>("cutAfterMs");
+        QTest::addColumn<int>("stayAt");
+        QTest::addColumn<double>("neverSentMm"); // where a second advance would go
+        const QList<std::pair<const char *, int>> timings{{"cut at once", 0},
+                                                          {"cut during the first target send", 100},
+                                                          {"cut between the targets", 320},
+                                                          {"cut during the stop-up sends", 700},
+                                                          {"cut after the run", 2500}};
+        for (const auto &[timing, ms] : timings) {
+            QTest::addRow("Next, %s", timing) << -1 << ms << 1 << 800.0;
+            QTest::addRow("another position, %s", timing) << 2 << ms << 2 << 2000.0;
+        }
     }
-
-    void otherPositionChosenWithTheStopDown_data() { cutTimings(); }
-    void otherPositionChosenWithTheStopDown()
+    void operatorMovesOnWithThePieceInPlace()
     {
+        QFETCH(int, chosen);
         QFETCH(int, cutAfterMs);
+        QFETCH(int, stayAt);
+        QFETCH(double, neverSentMm);
         LineRig rig;
         QTemporaryDir jobs;
         QVERIFY(loadFourPositions(rig, jobs));
         rig.layPiece();
         QVERIFY(rig.stopDown());
         rig.at(cutAfterMs, [&rig] { rig.cut(); });
-        runGuarded(rig.messages, [&rig] { rig.workflow->sequencer.goToPosition(2); });
+        runGuarded(rig.messages, [&rig, chosen] {
+            if (chosen < 0)
+                rig.workflow->nextPressed();
+            else
+                rig.workflow->sequencer.goToPosition(chosen);
+        });
         rig.run(5000);
 
         QCOMPARE(rig.record(), QStringList{QStringLiteral("ORD1 #1 cut /4")});
-        QCOMPARE(rig.workflow->session.currentIndex(), 2); // the operator's choice
-        QVERIFY(!rig.workflow->session.positions().at(2).cut);
-        QCOMPARE(timesSentTo(rig, 2000), 0);
+        QCOMPARE(rig.workflow->session.currentIndex(), stayAt); // the operator's choice stands
+        QCOMPARE(timesSentTo(rig, neverSentMm), 0);             // no second advance
+        QVERIFY(rig.workflow->session.positions().at(0).cut);
+        QVERIFY(!rig.workflow->session.positions().at(stayAt).cut);
+        QCOMPARE(rig.messages.total(), 0);
     }
 
     // Material on, then off with no saw: the piece was taken away. The
