@@ -1,4 +1,7 @@
 #include "app/init_command.h"
+#include "labels/sticker_template_file.h"
+
+#include "core/ini_file.h"
 
 #include "core/station_error.h"
 #include "database/schema.h"
@@ -55,6 +58,12 @@ int runInitCommand(const InitOptions &options, QTextStream &out, QTextStream &er
         const DatabaseLocation location = databaseLocationOf(options.startDir, options.database);
         if (!location.onServer && QFile::exists(location.connectionName))
             throw StationError(QStringLiteral("Database already exists, not overwritten: ") + location.connectionName);
+        // An installer's INI file (its server, password and printer) and
+        // template are never replaced by the demo ones.
+        for (const QString &kept : {stationIniPath(options.startDir), stickerTemplatePath(options.startDir)}) {
+            if (QFile::exists(kept))
+                throw StationError(QStringLiteral("File already exists, not overwritten: ") + kept);
+        }
 
         // A server refuses to create over an existing database by itself.
         StationDatabase::create(location, options.password);

@@ -1,5 +1,6 @@
 #include "core/database_location.h"
 
+#include "core/file_lookup.h"
 #include "core/ini_file.h"
 #include "core/station_error.h"
 
@@ -8,8 +9,10 @@
 
 DatabaseLocation databaseLocationOf(const QString &startDir, const QString &setting)
 {
+    // A database copied from a Windows station may be named kv.gdb: found
+    // whatever the case of its name, like the INI file and the template.
     if (setting.isEmpty())
-        return {QDir(startDir).absoluteFilePath(QStringLiteral("KV.GDB")), false};
+        return {QDir(startDir).absoluteFilePath(findIgnoringCase(startDir, QStringLiteral("KV.GDB"))), false};
     // A host name or address, an optional port after "/", then the path on
     // that server after the first ":".
     static const QRegularExpression serverForm(QStringLiteral("^[A-Za-z0-9._-]+(/[0-9]{1,5})?:\\S.*$"));

@@ -1,6 +1,9 @@
 #include "core/ini_file.h"
 #include "tests/support/temp_station.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -104,6 +107,40 @@ private slots:
         }
         QCOMPARE(readOptionalIniValue(startDir, u"printer"_qs, u"<none>"_qs),
                  printer.isEmpty() ? u"<none>"_qs : printer);
+    }
+
+    // A start folder that already holds an installation (an INI file with
+    // its server and printer, a template, a database copied from Windows
+    // under another letter case) is refused whole: nothing is replaced.
+    void initCommandKeepsAnInstallation_data()
+    {
+        QTest::addColumn<QString>("existing");
+        QTest::newRow("INI file of a station on a server") << u"Korvel.INI"_qs;
+        QTest::newRow("INI file in lower case") << u"korvel.ini"_qs;
+        QTest::newRow("installer's template") << u"Reports/sticker.fr3"_qs;
+        QTest::newRow("database copied from Windows") << u"kv.gdb"_qs;
+    }
+    void initCommandKeepsAnInstallation()
+    {
+        QFETCH(QString, existing);
+        QTemporaryDir startDir;
+        const QString path = startDir.filePath(existing);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("installer's own\r\n");
+        file.close();
+
+        QProcess init;
+        init.start(varmet(), QStringList{u"--init-db"_qs, startDir.path()});
+        QVERIFY(init.waitForFinished(60000));
+        QCOMPARE(init.exitCode(), 1);
+        const QString refusal = QString::fromLocal8Bit(init.readAllStandardError());
+        QVERIFY2(refusal.contains(u"not overwritten"_qs) && refusal.contains(existing), qPrintable(refusal));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("installer's own\r\n"));
+        const QStringList made = QDir(startDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QCOMPARE(made.size(), 1);
     }
 
     // Qt's own options are Qt's; an unknown argument is named in one warning

@@ -1,0 +1,36 @@
+#!/bin/sh
+# varmet-station makes a start folder only where there is none: a folder with
+# a Korvel.INI (a station whose database is on a server has no KV.GDB) or
+# with a database in any letter case is started as it is, never made anew.
+script=$1
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/bin"
+# Stands in for the station: notes how it was called.
+cat >"$work/bin/Varmet" <<'FAKE'
+#!/bin/sh
+echo "$*" >>"$VARMET_CALLS"
+FAKE
+chmod +x "$work/bin/Varmet"
+
+# $1: the file the start folder holds ("" for none); $2: whether the
+# script must make the folder with --init-db.
+check() {
+  start=$work/start-$3
+  mkdir -p "$start"
+  [ -n "$1" ] && echo "installer's own" >"$start/$1"
+  calls=$work/calls-$3
+  HOME=$work VARMET_START_DIR=$start VARMET_CALLS=$calls PATH=$work/bin:/usr/bin:/bin /bin/sh "$script" || {
+    echo "$3: the script failed"; exit 1; }
+  if grep -q -- "--init-db" "$calls"; then made=yes; else made=no; fi
+  [ "$made" = "$2" ] || { echo "$3: --init-db run: $made, wanted $2"; exit 1; }
+  if [ -n "$1" ] && [ "$(cat "$start/$1")" != "installer's own" ]; then
+    echo "$3: $1 was replaced"; exit 1
+  fi
+}
+check "" yes empty
+check Korvel.INI no ini
+check korvel.ini no ini-lower-case
+check kv.gdb no database-lower-case
+check KV.GDB no database
+echo "varmet-station keeps every installation"
