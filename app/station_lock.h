@@ -17,6 +17,9 @@ public:
     // Takes the lock; returns empty text then, else the reason the station
     // does not start, for the operator.
     QString take();
+    // After a take() that failed: whether a running station holds the lock
+    // (rather than the folder refusing the lock file).
+    bool heldByAStation() const { return m_file.error() == QLockFile::LockFailedError; }
 
 private:
     QString m_startDir;

@@ -2,6 +2,7 @@
 
 #include "app/init_command.h"
 #include "app/report_command.h"
+#include "app/station_lock.h"
 #include "core/station_error.h"
 #include "database/station_backup.h"
 #include "jobs/headless_import.h"
@@ -39,6 +40,16 @@ int import(const QStringList &arguments, QTextStream &out, QTextStream &err)
     if (jobFolder.isEmpty()) {
         err << "usage: Varmet --import JOBFOLDER [--dir STARTDIR]" << Qt::endl;
         return 2;
+    }
+    // The station imports into the database it works from: a second writer
+    // would replace the job under it while it cuts.
+    StationLock lock(startDir);
+    if (!lock.take().isEmpty() && lock.heldByAStation()) {
+        err << QStringLiteral("В папке \"%1\" работает станция: задание не загружено. Загрузите задание на "
+                              "станции кнопкой выбора задания.")
+                   .arg(QDir::toNativeSeparators(startDir))
+            << Qt::endl;
+        return HeadlessImportStationRunning;
     }
     return runHeadlessImport(jobFolder, startDir, out, err);
 }

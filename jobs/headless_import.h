@@ -7,6 +7,8 @@ class QTextStream;
 // The exit code of an import that stored the job without the labels the
 // database refused: a check of a job must not pass with stickers missing.
 constexpr int HeadlessImportLostLabels = 3;
+// A station runs in the start folder: nothing was imported.
+constexpr int HeadlessImportStationRunning = 4;
 
 // Imports a job folder into the station database of startDir without a
 // window: the same folder import as the job button. jobFolder may also name

@@ -184,6 +184,15 @@ private slots:
                                  30000);
         QVERIFY2(refusal.contains(QStringLiteral("(процесс %1)").arg(first.processId())), qPrintable(refusal));
         QCOMPARE(endStation(second), 1);
+        // Nor does a headless import write the job under the running station.
+        QProcess import;
+        import.start(varmet(),
+                     {u"--import"_qs, QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(u"sample-job"_qs),
+                      u"--dir"_qs, folder.dir()});
+        QVERIFY(import.waitForFinished(60000));
+        QCOMPARE(import.exitCode(), 4);
+        const QString importRefusal = QString::fromUtf8(import.readAllStandardError());
+        QVERIFY2(importRefusal.contains(u"работает станция"_qs), qPrintable(importRefusal));
         QCOMPARE(first.state(), QProcess::Running);
         QCOMPARE(lockOwner(folder), first.processId());
 
