@@ -9,8 +9,8 @@
 #include "core/trace_log.h"
 
 CommandChannel::CommandChannel(AxisLink &link, const StationSettings &settings, StationTimer &pollTimer,
-                               TraceLog &trace, OperatorMessages &messages, QObject *parent)
-    : QObject(parent), m_link(link), m_settings(settings), m_pollTimer(pollTimer), m_trace(trace), m_messages(messages)
+                               TraceLog &trace, OperatorMessages &messages)
+    : m_link(link), m_settings(settings), m_pollTimer(pollTimer), m_trace(trace), m_messages(messages)
 {}
 
 CommandChannel::Sequence::Sequence(CommandChannel &channel) : m_channel(channel)
@@ -20,26 +20,7 @@ CommandChannel::Sequence::Sequence(CommandChannel &channel) : m_channel(channel)
 
 CommandChannel::Sequence::~Sequence()
 {
-    if (--m_channel.m_sequencesRunning == 0)
-        m_channel.announceLineFree();
-}
-
-// Posted, not emitted here: the last sequence may end while an error unwinds
-// its caller, and a listener that starts the next sequence must not run
-// inside that. When the post is delivered, another sequence may have begun.
-void CommandChannel::announceLineFree()
-{
-    if (m_lineFreePosted)
-        return;
-    m_lineFreePosted = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_lineFreePosted = false;
-            if (!sequenceRunning())
-                emit lineFree();
-        },
-        Qt::QueuedConnection);
+    --m_channel.m_sequencesRunning;
 }
 
 // Only the outermost hold switches the poll: a group that runs nested in the

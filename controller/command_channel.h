@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -25,12 +24,11 @@ struct StationSettings;
 // a paced group of its own (a download, a homing, the double write of a
 // guarded command) and runs again when the group ends, also when it ends in
 // an error.
-class CommandChannel : public QObject
+class CommandChannel
 {
-    Q_OBJECT
 public:
     CommandChannel(AxisLink &link, const StationSettings &settings, StationTimer &pollTimer, TraceLog &trace,
-                   OperatorMessages &messages, QObject *parent = nullptr);
+                   OperatorMessages &messages);
 
     // The typed axis commands, each through the guarded send: the working
     // download when due, then the command twice 150 ms apart. False when it
@@ -80,7 +78,7 @@ public:
     // manual command) for its lifetime, also when it ends in an error. Its
     // pauses run timer ticks and packets; a reconnect waits until no
     // sequence runs, so that its download never lands between the commands
-    // of another. When the last one ends, lineFree() follows.
+    // of another, and the cycle monitor lowers no stop among its commands.
     class Sequence
     {
     public:
@@ -97,11 +95,6 @@ public:
     // The homing flag of the trace lines: 1 once a homing or the working
     // download has gone out.
     int homedFlag() const { return m_homedFlag; }
-    AxisLink &link() { return m_link; }
-
-signals:
-    // No sequence runs any more: a request that waited for the line may go.
-    void lineFree();
 
 private:
     enum class SpeedSet
@@ -136,7 +129,6 @@ private:
     void finishHoming();
     void sendWorkingDownload();
     bool lengthInRange(long double mm) const;
-    void announceLineFree();
 
     AxisLink &m_link;
     const StationSettings &m_settings;
@@ -147,7 +139,6 @@ private:
     bool m_operatorTarget = false;
     int m_homedFlag = 0;
     int m_sequencesRunning = 0;
-    bool m_lineFreePosted = false;
     int m_pollHolds = 0;
     // Whether the outermost hold, or one that ended inside it, asks for the
     // poll to run once the outermost one ends.

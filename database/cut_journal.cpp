@@ -2,12 +2,12 @@
 
 #include "core/number_format.h"
 #include "core/station_error.h"
+#include "core/whole_file.h"
 #include "database/file_flush.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -93,21 +93,6 @@ bool readLine(const QString &line, CutEntry &entry)
     return true;
 }
 
-// For a file opened unbuffered: a buffered save file flushes only while
-// committing, where a failure goes unseen and a cut-short file is renamed
-// into place. A write that stops short without an error as the disk fills up
-// is continued, and that fails with the system's reason.
-bool writeAll(QFileDevice &file, const QByteArray &bytes)
-{
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
 } // namespace
 
 CutJournal::CutJournal(const QString &path) : m_path(path) {}
@@ -166,9 +151,11 @@ bool CutJournal::rewrite(const QList<CutEntry> &entries)
     for (const CutEntry &entry : entries)
         lines += journalLine(entry);
     // The save file flushes to disk before it takes the old file's place.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll(file, lines) || !file.commit())
-        return fail(file.errorString());
+    try {
+        writeWholeFile(m_path, lines, QString());
+    } catch (const StationError &error) {
+        return fail(error.message());
+    }
     return true;
 }
 

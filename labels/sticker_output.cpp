@@ -1,9 +1,9 @@
 #include "labels/sticker_output.h"
 
 #include "core/station_error.h"
+#include "core/whole_file.h"
 #include "labels/sticker_queue.h"
 #include "labels/sticker_renderer.h"
-#include "labels/whole_file.h"
 
 #include <QBuffer>
 #include <QDateTime>

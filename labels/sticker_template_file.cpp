@@ -2,7 +2,7 @@
 
 #include "core/file_lookup.h"
 #include "core/station_error.h"
-#include "labels/whole_file.h"
+#include "core/whole_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -132,6 +132,7 @@ void OrderSequencer::runPosition(int index, PositionForm form)
     emit pictureChanged(readPositionPicture(picturePath(m_session.jobFile(), m_session.orderTag(), position.num)));
     emit sheetChanged(
         sheetText(m_session.order().comment, form == PositionForm::First ? QStringLiteral("  ") : QStringLiteral(" ")));
+    // Emptied first: a lookup that fails leaves the position without a sticker.
     m_currentSticker.clear();
     m_currentSticker = lookUpSticker(m_session.order().id, position.num);
 }

@@ -53,18 +53,22 @@ int OrderSession::cutCount() const
                              [](const OrderPosition &position) { return position.cut; }));
 }
 
+std::optional<OrderedPosition> OrderSession::currentOrderedPosition() const
+{
+    const std::optional<OrderPosition> position = currentPosition();
+    if (!position)
+        return std::nullopt;
+    return OrderedPosition{currentRef(),
+                           m_order.name,
+                           m_order.fingerprint,
+                           position->num,
+                           position->targetMm.value_or(0),
+                           int(m_order.positions.size())};
+}
+
 void OrderSession::pieceLoweredAtCurrent()
 {
-    PieceUnderStop piece;
-    if (const std::optional<OrderPosition> position = currentPosition()) {
-        piece.position = currentRef();
-        piece.orderName = m_order.name;
-        piece.orderFingerprint = m_order.fingerprint;
-        piece.num = position->num;
-        piece.targetMm = position->targetMm.value_or(0);
-        piece.orderPositions = int(m_order.positions.size());
-    }
-    m_piece = piece;
+    m_piece = currentOrderedPosition().value_or(PieceUnderStop{});
 }
 
 std::optional<PieceUnderStop> OrderSession::takePiece()

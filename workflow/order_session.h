@@ -28,18 +28,22 @@ struct PositionRef
     friend bool operator==(const PositionRef &, const PositionRef &) = default;
 };
 
-// The piece the stop was lowered for, until it is cut or taken away. It
-// keeps what the cut record needs of its position, because the operator may
-// have moved to another position or order by the time the saw cuts it.
-struct PieceUnderStop
+// A position with what the cut record keeps of it and of its order: a cut
+// or a skip may be booked after the operator has moved to another position
+// or order.
+struct OrderedPosition
 {
-    PositionRef position; // invalid when the stop went down with no position current
+    PositionRef position; // invalid when no position was current
     QString orderName;
     QString orderFingerprint;
     int num = 0;
     long double targetMm = 0;
     int orderPositions = 0;
 };
+
+// The piece the stop was lowered for, until it is cut or taken away: the
+// position current then.
+using PieceUnderStop = OrderedPosition;
 
 // Where the line is: the stored orders, the chosen order with its positions,
 // the current position and the piece under the stop. The lists on the screen
@@ -81,7 +85,8 @@ public:
     int currentIndex() const { return m_current; }
     std::optional<OrderPosition> currentPosition() const;
     PositionRef currentRef() const { return {m_load, m_current}; }
-    PositionRef refOf(int index) const { return {m_load, index}; }
+    // The current position as the record books it; empty when none is current.
+    std::optional<OrderedPosition> currentOrderedPosition() const;
     bool isCurrentLoad(const PositionRef &ref) const { return ref.load == m_load; }
 
     void setCurrent(int index);

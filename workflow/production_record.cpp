@@ -78,15 +78,12 @@ int ProductionRecord::markEarlierCuts()
 void ProductionRecord::positionCurrent()
 {
     const PositionRef ref = m_session.currentRef();
-    if (m_visit && m_visit->position == ref)
+    if (m_visit && m_visit->where.position == ref)
         return;
     leaveVisit();
-    const OrderSession::Order &order = m_session.order();
-    const OrderPosition &position = order.positions.at(ref.index);
-    m_visit = Visit{
-        ref,  order.name, order.fingerprint, position.num, position.targetMm.value_or(0), int(order.positions.size()),
-        false};
-    m_events.write(QStringLiteral("Позиция отправлена: ") + positionWords(order.name, position.num, m_visit->targetMm));
+    m_visit = Visit{m_session.currentOrderedPosition().value(), false};
+    m_events.write(QStringLiteral("Позиция отправлена: ") +
+                   positionWords(m_visit->where.orderName, m_visit->where.num, m_visit->where.targetMm));
 }
 
 void ProductionRecord::pieceCut(const PieceUnderStop &piece, int axisTenths)
@@ -94,10 +91,8 @@ void ProductionRecord::pieceCut(const PieceUnderStop &piece, int axisTenths)
     // The stop went down with no position current: nothing to book.
     if (!piece.position.isValid())
         return;
-    const Visit cut{
-        piece.position, piece.orderName, piece.orderFingerprint, piece.num, piece.targetMm, piece.orderPositions, true};
-    book(cut, PositionOutcome::Cut, axisTenths);
-    if (m_visit && m_visit->position == piece.position)
+    book(piece, PositionOutcome::Cut, axisTenths);
+    if (m_visit && m_visit->where.position == piece.position)
         m_visit->cut = true;
     if (m_session.isCurrentLoad(piece.position)) {
         m_session.markCut(piece.position.index);
@@ -108,12 +103,9 @@ void ProductionRecord::pieceCut(const PieceUnderStop &piece, int axisTenths)
 void ProductionRecord::pieceWithdrawn(const PieceUnderStop &piece)
 {
     // Its position is still current: the operator may lay the piece again.
-    if (!piece.position.isValid() || (m_visit && m_visit->position == piece.position))
+    if (!piece.position.isValid() || (m_visit && m_visit->where.position == piece.position))
         return;
-    const Visit left{piece.position, piece.orderName, piece.orderFingerprint,
-                     piece.num,      piece.targetMm,  piece.orderPositions,
-                     false};
-    book(left, PositionOutcome::Skipped, m_reports.status().positionTenths);
+    book(piece, PositionOutcome::Skipped, m_reports.status().positionTenths);
 }
 
 QString ProductionRecord::storedJobFile()
@@ -138,18 +130,18 @@ void ProductionRecord::leaveVisit()
     if (!visit || visit->cut)
         return;
     const std::optional<PieceUnderStop> &piece = m_session.piece();
-    if (piece && piece->position == visit->position)
+    if (piece && piece->position == visit->where.position)
         return;
-    book(*visit, PositionOutcome::Skipped, m_reports.status().positionTenths);
+    book(visit->where, PositionOutcome::Skipped, m_reports.status().positionTenths);
 }
 
-void ProductionRecord::book(const Visit &visit, PositionOutcome outcome, int axisTenths)
+void ProductionRecord::book(const OrderedPosition &position, PositionOutcome outcome, int axisTenths)
 {
-    const CutEntry entry{now(),     stationName(),          visit.orderName,
-                         visit.num, double(visit.targetMm), axisTenths,
-                         outcome,   visit.orderPositions,   visit.orderFingerprint};
+    const CutEntry entry{
+        now(),   stationName(),           position.orderName,       position.num, double(position.targetMm), axisTenths,
+        outcome, position.orderPositions, position.orderFingerprint};
     m_events.write((outcome == PositionOutcome::Cut ? QStringLiteral("Порезано: ") : QStringLiteral("Пропущено: ")) +
-                   positionWords(visit.orderName, visit.num, visit.targetMm) + QStringLiteral(", ось ") +
+                   positionWords(position.orderName, position.num, position.targetMm) + QStringLiteral(", ось ") +
                    QString::number(axisTenths));
     m_writer.book(entry);
 }

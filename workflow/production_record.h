@@ -75,17 +75,12 @@ signals:
 private:
     struct Visit
     {
-        PositionRef position;
-        QString orderName;
-        QString orderFingerprint;
-        int num = 0;
-        long double targetMm = 0;
-        int orderPositions = 0;
+        OrderedPosition where;
         bool cut = false;
     };
 
     void leaveVisit();
-    void book(const Visit &visit, PositionOutcome outcome, int axisTenths);
+    void book(const OrderedPosition &position, PositionOutcome outcome, int axisTenths);
     bool tryStore(const std::function<void()> &work);
     void reportFailure(const QString &reason);
     void showProgress(bool justCut);

@@ -299,7 +299,6 @@ private slots:
         s.link.setOpen(portOpen);
         s.settings.minLengthMm = minSize;
         s.settings.maxLengthMm = maxLength;
-        QSignalSpy lineFree(&s.channel, &CommandChannel::lineFree);
         runGuarded(s.messages, [&] { command(s.channel); });
         QCOMPARE(s.messages.errors, QStringList{error});
         QCOMPARE(s.messages.total(), 1);
@@ -309,8 +308,6 @@ private slots:
         QCOMPARE(s.channel.holdsWorkingSpeeds(), workingBefore || !sent.isEmpty());
         QVERIFY(!s.channel.holdsOperatorTarget());
         QVERIFY(!s.channel.sequenceRunning());
-        pauseMs(0);
-        QCOMPARE(lineFree.size(), 1);
     }
 
     void homingOnAClosedPortStopsAtTheFirstWrite()
@@ -415,33 +412,18 @@ private slots:
         QVERIFY(!s.channel.holdsOperatorTarget());
     }
 
-    // A request that waits for the line hears when the last sequence ends,
-    // later, from the event loop: never inside the sequence's own ending.
-    void lineFreeFollowsTheLastSequence()
+    // Sequences nest: the line is taken until the outermost one ends.
+    void sequencesNest()
     {
         Station s;
-        QSignalSpy lineFree(&s.channel, &CommandChannel::lineFree);
         {
             const CommandChannel::Sequence outer(s.channel);
             {
                 const CommandChannel::Sequence inner(s.channel);
             }
             QVERIFY(s.channel.sequenceRunning());
-            pauseMs(0);
-            QCOMPARE(lineFree.size(), 0);
         }
         QVERIFY(!s.channel.sequenceRunning());
-        QCOMPARE(lineFree.size(), 0);
-        pauseMs(0);
-        QCOMPARE(lineFree.size(), 1);
-
-        // Ended, but another began before the news was delivered: nothing yet.
-        {
-            const CommandChannel::Sequence first(s.channel);
-        }
-        const CommandChannel::Sequence second(s.channel);
-        pauseMs(0);
-        QCOMPARE(lineFree.size(), 1);
     }
 
     void statusRequestOnlyWhileOpen()

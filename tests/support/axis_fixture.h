@@ -1,10 +1,13 @@
 #pragma once
 
+#include "controller/axis_units.h"
 #include "core/station_settings.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <cmath>
 
 // The rack and pinion of the worked example: 4000 pulses per turn of a
 // 20-tooth pinion of module 2, about 31.83 pulses per millimetre.
@@ -86,4 +89,21 @@ inline PacedSequence workingDownloadThen(const QString &command)
 inline PacedSequence commandTwice(const QString &command)
 {
     return {{command, 150}, {command, 0}};
+}
+
+// A status report of the controller: its input byte, the axis at
+// positionTenths and its output byte. The pulse count is one the station
+// reads back as exactly those tenths: it truncates the length in tenths,
+// which the pulses' rounding can leave just below.
+inline QString statusReportAt(const StationSettings &axis, int inputs, int positionTenths, int outputs = 0)
+{
+    const int direct = mmToPulses(axis, static_cast<long double>(positionTenths) / 10).toInt();
+    int pulses = direct;
+    for (int candidate = direct - 4; candidate <= direct + 4; ++candidate) {
+        if (std::trunc(pulsesToMm(axis, candidate) * 10) == positionTenths) {
+            pulses = candidate;
+            break;
+        }
+    }
+    return QStringLiteral("GET_ALL;getIn %1;Pos %2;setOut %3").arg(inputs).arg(pulses).arg(outputs);
 }

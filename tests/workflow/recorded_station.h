@@ -1,12 +1,10 @@
 #pragma once
 
-#include "controller/axis_units.h"
+#include "tests/support/axis_fixture.h"
 #include "tests/support/recording_link.h"
 #include "wired_workflow.h"
 
 #include <QCoreApplication>
-
-#include <cmath>
 
 // The machine's input byte: a piece against the stop, the saw out.
 constexpr int Material = 128;
@@ -26,10 +24,7 @@ struct RecordedStation : WorkflowOnLink<RecordingLink>
     }
 
     // The controller reports its inputs and the axis at positionTenths.
-    void report(int inputs, int positionTenths)
-    {
-        link.injectPacket(QStringLiteral("GET_ALL;getIn %1;Pos %2;setOut 0").arg(inputs).arg(pulsesAt(positionTenths)));
-    }
+    void report(int inputs, int positionTenths) { link.injectPacket(statusReportAt(settings, inputs, positionTenths)); }
 
     // One poll tick on a report the controller has just sent.
     void tick(int inputs, int positionTenths = 0)
@@ -45,18 +40,5 @@ struct RecordedStation : WorkflowOnLink<RecordingLink>
     {
         tick(Material, positionTenths);
         tick(SawOut, positionTenths);
-    }
-
-private:
-    // A pulse count the reports read as positionTenths: they truncate the
-    // length in tenths, which the pulses' rounding can leave just below.
-    int pulsesAt(int positionTenths) const
-    {
-        const int direct = mmToPulses(settings, static_cast<long double>(positionTenths) / 10).toInt();
-        for (int pulses = direct - 3; pulses <= direct + 3; ++pulses) {
-            if (std::trunc(pulsesToMm(settings, pulses) * 10) == positionTenths)
-                return pulses;
-        }
-        qFatal("no pulse count shows %d tenths", positionTenths);
     }
 };

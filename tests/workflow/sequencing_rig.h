@@ -1,11 +1,10 @@
 #pragma once
 
-#include "controller/axis_units.h"
 #include "core/handler_guard.h"
 #include "line_rig.h"
+#include "tests/support/axis_fixture.h"
 #include "tests/support/recording_link.h"
 
-#include <cmath>
 #include <optional>
 
 // The cutting workflow on a real station database with the controller line
@@ -51,20 +50,7 @@ struct SequencingRig
     // positionTenths and the output byte.
     void report(int inputs, int positionTenths = 0, int outputs = 0)
     {
-        link.injectPacket(
-            QStringLiteral("GET_ALL;getIn %1;Pos %2;setOut %3").arg(inputs).arg(pulsesAt(positionTenths)).arg(outputs));
-    }
-
-    // The pulse count the controller reports with the axis at tenths of a
-    // millimetre, as the station reads it back.
-    int pulsesAt(int tenths) const
-    {
-        const int near = mmToPulses(settings, static_cast<long double>(tenths) / 10).toInt();
-        for (int pulses = near - 4; pulses <= near + 4; ++pulses) {
-            if (std::trunc(pulsesToMm(settings, pulses) * 10) == tenths)
-                return pulses;
-        }
-        return near;
+        link.injectPacket(statusReportAt(settings, inputs, positionTenths, outputs));
     }
 
     const StartFolder startFolder;
