@@ -1,5 +1,7 @@
 #include "app/shift_report.h"
 
+#include "core/csv_table.h"
+
 #include <QMap>
 #include <QSet>
 
@@ -35,14 +37,6 @@ void widen(QDateTime &first, QDateTime &last, const QDateTime &time)
 QString timeText(const QDateTime &time)
 {
     return time.isValid() ? time.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : QString();
-}
-
-QString csvCell(QString cell)
-{
-    if (!cell.contains(u';') && !cell.contains(u'"') && !cell.contains(u'\n'))
-        return cell;
-    cell.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + cell + u'"';
 }
 
 QList<QStringList> reportLines(const ShiftReport &report)
@@ -126,14 +120,7 @@ QStringList reportCells(const OrderSummary &summary)
 
 QByteArray reportCsv(const ShiftReport &report)
 {
-    QString text;
-    for (const QStringList &line : reportLines(report)) {
-        QStringList cells;
-        for (const QString &cell : line)
-            cells << csvCell(cell);
-        text += cells.join(u';') + QStringLiteral("\r\n");
-    }
-    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+    return csvTable(reportLines(report));
 }
 
 QString reportText(const ShiftReport &report)

@@ -51,8 +51,7 @@ ReportSpan reportSpan(const std::optional<QDate> &from, const std::optional<QDat
 QStringList reportCaptions();
 QStringList reportCells(const OrderSummary &summary);
 
-// The CSV file: UTF-8 with a byte-order mark, ";" between the cells, lines
-// ended with CR LF, so that a spreadsheet set up for Russian opens it as it is.
+// The report as a CSV file (core/csv_table.h).
 QByteArray reportCsv(const ShiftReport &report);
 
 // The report as aligned text lines for a terminal.
