@@ -1,5 +1,7 @@
 #include "app/link_indicator.h"
 
+#include "database/database_supervisor.h"
+
 #include <QLabel>
 
 namespace {
@@ -46,9 +48,19 @@ LinkIndicator::LinkIndicator(const LinkSupervisor &supervisor, QLabel *indicator
     show();
 }
 
-QString LinkIndicator::text(LinkSupervisor::LinkState state, const std::optional<QTime> &lastReport)
+void LinkIndicator::watchDatabase(const DatabaseSupervisor &database)
+{
+    m_database = &database;
+    connect(&database, &DatabaseSupervisor::changed, this, &LinkIndicator::show);
+    show();
+}
+
+QString LinkIndicator::text(LinkSupervisor::LinkState state, const std::optional<QTime> &lastReport, bool databaseLost)
 {
     QString words = stateWords(state);
+    // Two lines fit the indicator: the database's loss matters more than the time.
+    if (databaseLost)
+        return words + QStringLiteral("\nНет связи с базой данных");
     if (!lastReport)
         return words;
     return words + QStringLiteral("\nпоследний ответ ") + lastReport->toString(QStringLiteral("HH:mm:ss"));
@@ -57,8 +69,10 @@ QString LinkIndicator::text(LinkSupervisor::LinkState state, const std::optional
 void LinkIndicator::show()
 {
     const LinkSupervisor::LinkState state = m_supervisor.state();
-    m_indicator->setText(text(state, m_supervisor.lastReportTime()));
-    m_indicator->setStyleSheet(QStringLiteral("color: %1;").arg(stateColour(state)));
+    const bool databaseLost = m_database && m_database->lost();
+    m_indicator->setText(text(state, m_supervisor.lastReportTime(), databaseLost));
+    const QString colour = databaseLost ? QStringLiteral("red") : stateColour(state);
+    m_indicator->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
     const QString look = m_supervisor.reportsCurrent() ? QString() : staleLook;
     for (QLabel *figure : std::as_const(m_figures))
         figure->setStyleSheet(look);

@@ -2,6 +2,7 @@
 
 #include "app/job_file_dialog.h"
 #include "app/kill_process.h"
+#include "app/link_indicator.h"
 #include "app/shift_report_window.h"
 #include "app/whole_window_placement.h"
 #include "core/event_log.h"
@@ -34,6 +35,7 @@ Station::Station(const QString &startDir, OperatorMessages &messages, EventLog &
     mainWindow.setSideWindows(&keypad, &machineSettings);
     QObject::connect(&mainWindow, &MainWindow::closeRequested, &mainWindow, [this] { shutDown(); });
     logLinkEvents();
+    waitForDatabaseServer();
     reportRepeatedFailures();
     startUp();
     resumeProductionRecord();
@@ -97,6 +99,34 @@ void Station::logLinkEvents()
             *lost = false;
             events.write(QStringLiteral("Связь с контроллером восстановлена"));
         }
+    });
+}
+
+// A database server that goes away: one notice, which the event log gets once,
+// and one line when it answers again. Meanwhile the stop moves on (the chosen
+// order is in memory), the cut record and the stickers wait, and the link
+// indicator says the database is not there.
+void Station::waitForDatabaseServer()
+{
+    const QString lostKind = QStringLiteral("Нет связи с сервером базы данных");
+    cutWriter.holdWhileLost(databaseSupervisor);
+    stickerReport.holdWhileLost(databaseSupervisor);
+    if (auto *indicator = mainWindow.findChild<LinkIndicator *>())
+        indicator->watchDatabase(databaseSupervisor);
+    QObject::connect(&databaseSupervisor, &DatabaseSupervisor::connectionLost, &failureNotice,
+                     [this, lostKind](const QString &reason) {
+                         failureNotice.report(lostKind,
+                                              reason + QStringLiteral(" Станция работает дальше и подключится снова "
+                                                                      "сама, как только сервер ответит; резы и "
+                                                                      "этикетки ждут его и уйдут тогда."));
+                     });
+    QObject::connect(&databaseSupervisor, &DatabaseSupervisor::back, &failureNotice, [this, lostKind] {
+        // The notice's own line says it is over, unless the operator has
+        // taken the notice away already.
+        if (failureNotice.text().contains(lostKind))
+            failureNotice.cleared(lostKind);
+        else
+            events.write(QStringLiteral("Связь с сервером базы данных восстановлена"));
     });
 }
 

@@ -11,6 +11,7 @@
 #include "core/station_timer.h"
 #include "core/trace_log.h"
 #include "database/cut_record_writer.h"
+#include "database/database_supervisor.h"
 #include "database/station_database.h"
 #include "dialogs/keypad_window.h"
 #include "dialogs/machine_settings_window.h"
@@ -20,7 +21,8 @@
 class EventLog;
 class OperatorMessages;
 
-// The whole station, built and wired once: the database, the line to the
+// The whole station, built and wired once: the database and its
+// supervisor, the line to the
 // controller with its command channel, status reports and supervisor, the
 // poll timer, the sticker report, the cut record, the cutting workflow and
 // the three windows. Its start-up runs in the constructor, as the station
@@ -51,6 +53,9 @@ public:
     // Failures that would repeat at every position: one notice that counts.
     FailureNotice failureNotice{messages, events};
     StationDatabase database;
+    // A database server that goes away is connected again by itself; the
+    // cut record and the sticker prints wait for it meanwhile.
+    DatabaseSupervisor databaseSupervisor{database};
     SerialPortLink link;
     StatusReports reports{settings, trace};
     // Ticks at 100 ms until the start-up gives it the INTERVAL setting; the
@@ -71,5 +76,6 @@ private:
     void startUp();
     void resumeProductionRecord();
     void logLinkEvents();
+    void waitForDatabaseServer();
     void reportRepeatedFailures();
 };

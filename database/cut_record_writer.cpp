@@ -1,6 +1,7 @@
 #include "database/cut_record_writer.h"
 
 #include "core/station_error.h"
+#include "database/database_supervisor.h"
 #include "database/station_database.h"
 
 #include <utility>
@@ -23,6 +24,12 @@ CutRecordWriter::~CutRecordWriter()
     blockSignals(true);
     if (!m_waiting.isEmpty() || !m_journalExact)
         writeWaiting();
+}
+
+void CutRecordWriter::holdWhileLost(const DatabaseSupervisor &supervisor)
+{
+    m_supervisor = &supervisor;
+    connect(&supervisor, &DatabaseSupervisor::back, this, &CutRecordWriter::writeWaiting);
 }
 
 void CutRecordWriter::book(const CutEntry &entry)
@@ -61,12 +68,13 @@ void CutRecordWriter::scheduleWrite()
 }
 
 // In the order booked: a failed entry and everything after it wait for the
-// retry timer. Each entry is committed on its own, so the journal never
+// retry timer, or for the server to come back. Each entry is committed on its own, so the journal never
 // promises a row the database lost.
 void CutRecordWriter::writeWaiting()
 {
     QStringList failures;
     bool committed = false;
+    bool heldForServer = false;
     while (!m_waiting.isEmpty()) {
         Waiting &next = m_waiting.first();
         try {
@@ -82,6 +90,10 @@ void CutRecordWriter::writeWaiting()
         } catch (const StationError &error) {
             // The commit itself may have failed after the row was written.
             next.mayBeRecorded = true;
+            if (m_supervisor && m_supervisor->lost()) {
+                heldForServer = true;
+                break;
+            }
             failures << error.message();
             m_failing = true;
             break;
@@ -93,7 +105,7 @@ void CutRecordWriter::writeWaiting()
         failures << m_journal.problem();
         m_failing = true;
     }
-    m_retryTimer.setEnabled(!m_waiting.isEmpty());
+    m_retryTimer.setEnabled(!m_waiting.isEmpty() && !heldForServer);
     const bool recovered = m_waiting.isEmpty() && m_failing;
     if (recovered)
         m_failing = false;

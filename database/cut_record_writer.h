@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+class DatabaseSupervisor;
 class StationDatabase;
 
 // Books the cut record's entries so that none is lost: each goes to a journal
@@ -42,6 +43,11 @@ public:
     // record already (same time to the millisecond, station, order name,
     // position number and outcome) is not written again.
     void replayJournal();
+
+    // While the supervisor has the database server lost, waiting entries
+    // stay quiet (the supervisor told the operator once) and are written
+    // when it is back, instead of failing at every retry.
+    void holdWhileLost(const DatabaseSupervisor &supervisor);
 
     // Entries booked but not yet in the database.
     int waitingCount() const { return int(m_waiting.size()); }
@@ -79,4 +85,5 @@ private:
     bool m_journalExact = true;
     bool m_writeScheduled = false;
     bool m_failing = false;
+    const DatabaseSupervisor *m_supervisor = nullptr;
 };

@@ -4,11 +4,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
 #include <ibase.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -33,22 +37,27 @@ bool refusedForValues(const QSqlError &error)
     return valueCodes.contains(error.nativeErrorCode());
 }
 
-[[noreturn]] void failStatement(const QSqlError &error)
+// The status codes of an attachment whose server is gone: the network
+// failed (the server process ended, the cable was pulled) or the server
+// shut the attachment or the database down.
+bool saysConnectionLost(const ISC_STATUS *status)
 {
-    if (refusedForValues(error))
-        throw StationDatabase::ValuesRefused(errorText(error));
-    throw StationError(errorText(error));
+    static const ISC_STATUS lostCodes[] = {isc_network_error,      isc_net_read_err, isc_net_write_err, isc_conn_lost,
+                                           isc_lost_db_connection, isc_att_shutdown, isc_shutdown};
+    // The vector is a list of (kind, value) pairs; a counted string takes two values.
+    for (const ISC_STATUS *item = status; *item != isc_arg_end; item += 2) {
+        if (*item == isc_arg_gds &&
+            std::find(std::begin(lostCodes), std::end(lostCodes), item[1]) != std::end(lostCodes))
+            return true;
+        if (*item == isc_arg_cstring)
+            ++item;
+    }
+    return false;
 }
 
-QSqlQuery prepared(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+QString lostText(const QString &engineText)
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw StationError(errorText(query.lastError()));
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query.bindValue(int(i), values.at(i));
-    return query;
+    return QStringLiteral("Нет связи с сервером базы данных: ") + engineText;
 }
 
 } // namespace
@@ -121,12 +130,20 @@ void StationDatabase::connect(const DatabaseLocation &location, const QString &p
     db.setUserName(QStringLiteral("SYSDBA"));
     db.setPassword(password);
     m_filePath = location.connectionName;
+    m_location = location;
+    m_password = password;
     if (!location.onServer && !QFileInfo::exists(location.connectionName))
         throw StationError(QStringLiteral("Database file not found: ") +
                            QDir::toNativeSeparators(location.connectionName));
     if (!db.open())
         throw StationError(QStringLiteral("Cannot open database ") + location.connectionName + QStringLiteral(": ") +
                            errorText(db.lastError()));
+    m_lost = false;
+}
+
+void StationDatabase::reconnect()
+{
+    connect(m_location, m_password);
 }
 
 void StationDatabase::disconnect()
@@ -152,13 +169,66 @@ QSqlDatabase StationDatabase::handle() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-void StationDatabase::beginTransaction()
+// A statement on a lost connection fails with SQLCODE -902, the code of
+// every failure of the database itself (a full disk, a damaged page), and
+// the driver keeps no more of the engine's status than that code and the
+// text. So the connection itself is asked: fb_ping answers through the
+// server, or fails with the network or shutdown codes above.
+bool StationDatabase::connectionGone(const QSqlError &error) const
 {
+    if (!m_location.onServer || refusedForValues(error) || !isConnected())
+        return false;
+    const QVariant driverHandle = handle().driver()->handle();
+    if (driverHandle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
+        return false;
+    isc_db_handle attachment = *static_cast<const isc_db_handle *>(driverHandle.constData());
+    ISC_STATUS_ARRAY status{};
+    return fb_ping(status, &attachment) != 0 && saysConnectionLost(status);
+}
+
+void StationDatabase::fail(const QSqlError &error)
+{
+    if (connectionGone(error)) {
+        // Closed now: later statements fail at once instead of each waiting
+        // on a dead socket, and the listener hears of the loss only once.
+        m_lost = true;
+        m_lostReason = lostText(errorText(error));
+        disconnect();
+        if (m_lossListener)
+            m_lossListener(m_lostReason);
+    }
+    if (m_lost)
+        throw ConnectionLost(m_lostReason);
+    if (refusedForValues(error))
+        throw ValuesRefused(errorText(error));
+    throw StationError(errorText(error));
+}
+
+void StationDatabase::requireConnection() const
+{
+    if (m_lost)
+        throw ConnectionLost(m_lostReason);
     if (!isConnected())
         throw StationError(QStringLiteral("Database not connected"));
+}
+
+QSqlQuery StationDatabase::prepared(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(handle());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        fail(query.lastError());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values.at(i));
+    return query;
+}
+
+void StationDatabase::beginTransaction()
+{
+    requireConnection();
     QSqlDatabase db = handle();
     if (!db.transaction())
-        throw StationError(errorText(db.lastError()));
+        fail(db.lastError());
     m_inTransaction = true;
 }
 
@@ -167,16 +237,17 @@ void StationDatabase::commitTransaction()
     QSqlDatabase db = handle();
     m_inTransaction = false;
     if (!db.commit()) {
-        const QString text = errorText(db.lastError());
+        const QSqlError error = db.lastError();
         db.rollback();
-        throw StationError(text);
+        fail(error);
     }
 }
 
 void StationDatabase::rollbackTransaction()
 {
     m_inTransaction = false;
-    handle().rollback();
+    if (isConnected())
+        handle().rollback();
 }
 
 void StationDatabase::runStatement(const QString &sql, const QVariantList &values)
@@ -184,13 +255,15 @@ void StationDatabase::runStatement(const QString &sql, const QVariantList &value
     const bool ownTransaction = !m_inTransaction;
     if (ownTransaction)
         beginTransaction();
+    else
+        requireConnection();
     // Prepared after the transaction began, so it runs inside it.
-    QSqlQuery query = prepared(handle(), sql, values);
+    QSqlQuery query = prepared(sql, values);
     if (!query.exec()) {
         const QSqlError error = query.lastError();
         if (ownTransaction)
             rollbackTransaction();
-        failStatement(error);
+        fail(error);
     }
     if (ownTransaction)
         commitTransaction();
@@ -198,16 +271,15 @@ void StationDatabase::runStatement(const QString &sql, const QVariantList &value
 
 QList<QSqlRecord> StationDatabase::openQuery(const QString &sql, const QVariantList &values)
 {
-    if (!isConnected())
-        throw StationError(QStringLiteral("Database not connected"));
-    QSqlQuery query = prepared(handle(), sql, values);
+    requireConnection();
+    QSqlQuery query = prepared(sql, values);
     if (!query.exec())
-        throw StationError(errorText(query.lastError()));
+        fail(query.lastError());
     QList<QSqlRecord> rows;
     while (query.next())
         rows.append(query.record());
     if (query.lastError().isValid())
-        throw StationError(errorText(query.lastError()));
+        fail(query.lastError());
     return rows;
 }
 
@@ -229,16 +301,18 @@ void StationDatabase::Transaction::commit()
 }
 
 StationDatabase::PreparedStatement::PreparedStatement(StationDatabase &database, const QString &sql)
+    : m_database(database)
 {
     if (!database.m_inTransaction)
         throw StationError(QStringLiteral("A prepared statement needs an open transaction"));
-    m_query = prepared(database.handle(), sql, {});
+    m_query = database.prepared(sql, {});
 }
 
 void StationDatabase::PreparedStatement::run(const QVariantList &values)
 {
+    m_database.requireConnection();
     for (qsizetype i = 0; i < values.size(); ++i)
         m_query.bindValue(int(i), values.at(i));
     if (!m_query.exec())
-        failStatement(m_query.lastError());
+        m_database.fail(m_query.lastError());
 }

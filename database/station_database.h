@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 // The station's one connection to its Firebird database, embedded or on a
 // server (database_location.h). All SQL of
 // the station runs through runStatement and openQuery; values always travel
@@ -30,6 +32,22 @@ public:
     void connect(const QString &filePath, const QString &password);
     void disconnect();
     bool isConnected() const;
+
+    // The connection to a server went away (the server stopped, the network
+    // dropped): what failed and every later statement throw this until
+    // reconnect() succeeds. A connection once lost never answers again, so
+    // it is closed at once instead of being tried statement by statement.
+    class ConnectionLost : public StationError
+    {
+    public:
+        using StationError::StationError;
+    };
+    bool isLost() const { return m_lost; }
+    // Opens the database again with the place and password of the last
+    // connect(). Throws StationError while it still cannot be reached.
+    void reconnect();
+    // Hears of each loss, once, with the engine's reason.
+    void setLossListener(std::function<void(const QString &reason)> listener) { m_lossListener = std::move(listener); }
 
     // The database refused a statement for the values it carries: a text too
     // long for its column or outside the code page, a number out of range, a
@@ -79,6 +97,7 @@ public:
         void run(const QVariantList &values);
 
     private:
+        StationDatabase &m_database;
         QSqlQuery m_query;
     };
 
@@ -100,8 +119,19 @@ private:
     void beginTransaction();
     void commitTransaction();
     void rollbackTransaction();
+    void requireConnection() const;
+    QSqlQuery prepared(const QString &sql, const QVariantList &values);
+    // Throws for a failed statement: ConnectionLost when the engine says the
+    // connection is gone, ValuesRefused or a plain StationError otherwise.
+    [[noreturn]] void fail(const QSqlError &error);
+    bool connectionGone(const QSqlError &error) const;
 
     QString m_connectionName;
     QString m_filePath;
+    DatabaseLocation m_location;
+    QString m_password;
     bool m_inTransaction = false;
+    bool m_lost = false;
+    QString m_lostReason;
+    std::function<void(const QString &)> m_lossListener;
 };

@@ -4,6 +4,7 @@
 
 #include "core/operator_messages.h"
 #include "core/station_error.h"
+#include "database/database_supervisor.h"
 #include "database/station_database.h"
 #include "labels/default_template.h"
 #include "labels/sticker_output.h"
@@ -74,6 +75,29 @@ QList<StickerRow> StickerReport::labelRows(const QString &coordinatesId, const S
 
 void StickerReport::printSticker(const QString &coordinatesId)
 {
+    // Behind the prints that still wait, so that stickers come out in order.
+    const bool held = m_supervisor && (m_supervisor->lost() || !m_waitingPrints.isEmpty());
+    if (held || !printNow(coordinatesId))
+        m_waitingPrints.append(coordinatesId);
+}
+
+void StickerReport::holdWhileLost(const DatabaseSupervisor &supervisor)
+{
+    m_supervisor = &supervisor;
+    connect(&supervisor, &DatabaseSupervisor::back, this, &StickerReport::printWaiting);
+}
+
+void StickerReport::printWaiting()
+{
+    while (!m_waitingPrints.isEmpty()) {
+        if (!printNow(m_waitingPrints.first()))
+            return; // gone again: the rest waits for the next return
+        m_waitingPrints.removeFirst();
+    }
+}
+
+bool StickerReport::printNow(const QString &coordinatesId)
+{
     try {
         if (!m_template)
             throw StationError(QStringLiteral("шаблон этикетки не загружен (") +
@@ -84,10 +108,14 @@ void StickerReport::printSticker(const QString &coordinatesId)
         const QString setting = StartFolder(m_startDir).printer();
         StickerPrintTarget::fromSetting(m_startDir, setting).print(*m_template, rows);
     } catch (const StationError &error) {
+        // The station's own server gone (not a template's other database).
+        if (m_supervisor && m_supervisor->lost())
+            return false;
         emit printFailed(QStringLiteral("Этикетка не напечатана: ") + error.message());
-        return;
+        return true;
     }
     emit printed();
+    return true;
 }
 
 void StickerReport::setStickerTemplate(const StickerTemplate &stickerTemplate)

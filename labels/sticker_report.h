@@ -5,10 +5,12 @@
 #include "labels/sticker_template.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <optional>
 
+class DatabaseSupervisor;
 class OperatorMessages;
 class StationDatabase;
 
@@ -39,7 +41,15 @@ public:
     // without a dialog. Then printed(), or printFailed() with the reason when
     // anything failed (no template, database, printer): nothing is printed
     // then, no box is shown and the station goes on.
+    // While the supervisor has the database server lost, a print waits
+    // instead (nor printed() nor printFailed() then), and so does every later
+    // one; when the server is back they go out in the order asked, each once.
     void printSticker(const QString &coordinatesId) override;
+
+    // Makes prints wait for the database server as printSticker says.
+    void holdWhileLost(const DatabaseSupervisor &supervisor);
+    // Prints asked for while the database server was away, not yet printed.
+    int waitingCount() const { return int(m_waitingPrints.size()); }
 
     const std::optional<StickerTemplate> &stickerTemplate() const { return m_template; }
     // The designer's edits: they apply to every later print of this run,
@@ -67,6 +77,11 @@ signals:
     void printFailed(const QString &reason);
 
 private:
+    // False when the database server went away before the rows were read:
+    // the print has to wait.
+    bool printNow(const QString &coordinatesId);
+    void printWaiting();
+
     QString m_startDir;
     StationDatabase &m_database;
     QString m_databasePassword;
@@ -75,4 +90,6 @@ private:
     QString m_templatePath;
     // One thread: saves land on the disk in the order they were made.
     QThreadPool m_templateWriter;
+    const DatabaseSupervisor *m_supervisor = nullptr;
+    QStringList m_waitingPrints;
 };

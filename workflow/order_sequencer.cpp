@@ -22,8 +22,8 @@ const char16_t positionsSql[] =
     u"select COORDINATESID,AXIS,K0,K1,K2,K3,K4,K5,NUM, g.RCOMMENT from coordinates c, grorders g "
     u"where c.grordersid = ? and c.grordersid = g.grordersid order by 9";
 
-const char16_t stickerSql[] = u"select c.coordinatesid from coordinates c, stickers s "
-                              u"where c.grordersid = ? and c.num = ? and s.coordinatesid = c.coordinatesid";
+const char16_t stickersSql[] = u"select c.num, c.coordinatesid from coordinates c, stickers s "
+                               u"where c.grordersid = ? and s.coordinatesid = c.coordinatesid";
 
 // A position's target; a position the job file gave no length fails as the
 // empty length text always failed, before anything is sent.
@@ -62,7 +62,9 @@ void OrderSequencer::loadOrder(int listIndex)
             {row.value(8).toInt(), k1.isNull() ? std::nullopt : std::optional<long double>(k1.toDouble()), false});
     }
     order.fingerprint = orderFingerprint(stored.name, order.comment, rows);
+    QHash<int, QString> stickers = readStickers(stored.id);
     m_record.orderLeaving();
+    m_stickers = std::move(stickers);
     m_session.loadOrder(order);
     const int start = m_record.markEarlierCuts();
     if (!m_session.positions().isEmpty())
@@ -134,7 +136,7 @@ void OrderSequencer::runPosition(int index, PositionForm form)
         sheetText(m_session.order().comment, form == PositionForm::First ? QStringLiteral("  ") : QStringLiteral(" ")));
     // Emptied first: a lookup that fails leaves the position without a sticker.
     m_currentSticker.clear();
-    m_currentSticker = lookUpSticker(m_session.order().id, position.num);
+    m_currentSticker = m_stickers.value(position.num);
 }
 
 // Each command goes through the guarded send twice, 150 ms apart.
@@ -164,12 +166,15 @@ void OrderSequencer::dropWithdrawnPiece()
         m_record.pieceWithdrawn(*piece);
 }
 
-// The label row of the position; with several rows the last one returned decides.
-QString OrderSequencer::lookUpSticker(int orderId, int num)
+// The label rows of the order's positions, read with the order: a position
+// made current needs no database, so the stop moves on while a database
+// server is away. With several rows for one position the last one returned
+// decides.
+QHash<int, QString> OrderSequencer::readStickers(int orderId)
 {
-    QString sticker;
-    const QList<QSqlRecord> rows = m_database.openQuery(QString::fromUtf16(stickerSql), {orderId, num});
+    QHash<int, QString> stickers;
+    const QList<QSqlRecord> rows = m_database.openQuery(QString::fromUtf16(stickersSql), {orderId});
     for (const QSqlRecord &row : rows)
-        sticker = row.value(0).toString();
-    return sticker;
+        stickers.insert(row.value(0).toInt(), row.value(1).toString());
+    return stickers;
 }

@@ -2,6 +2,7 @@
 
 #include "workflow/position_gate.h"
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -76,7 +77,7 @@ private:
     void moveTwice(long double targetMm);
     void raiseStopTwice();
     void dropWithdrawnPiece();
-    QString lookUpSticker(int orderId, int num);
+    QHash<int, QString> readStickers(int orderId);
 
     OrderSession &m_session;
     const StationSettings &m_settings;
@@ -86,5 +87,7 @@ private:
     StickerPrinter &m_printer;
     ProductionRecord &m_record;
     PositionGate m_gate;
+    // COORDINATESID of each position's label row, by position number.
+    QHash<int, QString> m_stickers;
     QString m_currentSticker;
 };

@@ -100,29 +100,41 @@ FirebirdServer::FirebirdServer()
         m_error = QStringLiteral("security database not set up: ") + set;
         return;
     }
-    m_server.setProcessEnvironment(environment);
+    m_environment = environment;
+    start();
+}
+
+bool FirebirdServer::start()
+{
+    m_server.setProcessEnvironment(m_environment);
     m_server.setProcessChannelMode(QProcess::MergedChannels);
     m_server.start(ServerBinary, {});
     if (!m_server.waitForStarted()) {
         m_error = QStringLiteral("server not started: ") + m_server.errorString();
-        return;
+        return false;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (listening(m_port))
-            return;
+            return true;
         QThread::msleep(100);
     }
     m_error = QStringLiteral("server not listening on port %1: ").arg(m_port) + QString::fromUtf8(m_server.readAll());
+    return false;
 }
 
-FirebirdServer::~FirebirdServer()
+void FirebirdServer::stop()
 {
-    // The server ignores SIGTERM while it has attachments; nothing of it is
-    // kept after the test.
+    // The server ignores SIGTERM while it has attachments.
     if (m_server.state() != QProcess::NotRunning) {
         m_server.kill();
         m_server.waitForFinished(10000);
     }
+}
+
+FirebirdServer::~FirebirdServer()
+{
+    // Nothing of it is kept after the test.
+    stop();
 }
 
 QString FirebirdServer::address(const QString &fileName) const

@@ -25,8 +25,16 @@ public:
     // office would; returns what isql printed.
     QString isql(const QString &address, const QString &script) const;
 
+    // The server process killed, as a power cut or an administrator would
+    // end it: every attachment breaks at once. The data stays.
+    void stop();
+    // The server started again on the same port with the same data; false
+    // (and error() says why) when it does not listen again.
+    bool start();
+
 private:
     QTemporaryDir m_dir;
+    QProcessEnvironment m_environment;
     QProcess m_server;
     int m_port = 0;
     QString m_error;
