@@ -1,5 +1,6 @@
 #include "core/event_log.h"
 #include "sample_job_window.h"
+#include "tests/labels/sticker_checks.h"
 #include "tests/support/firebird_server.h"
 #include "tests/support/recording_messages.h"
 #include "tests/support/simulator_process.h"
@@ -147,6 +148,16 @@ private slots:
         // One sticker per position made current, in the order they came.
         const QStringList stickers = stickerFiles();
         QCOMPARE(stickers.size(), positions.currentRow() + 1);
+        if (!hasTool(QStringLiteral("pdftotext")))
+            QSKIP("pdftotext is needed to read the stickers: install poppler-utils (scripts/install-deps.sh)");
+        const QList<OrderPosition> &order = station->workflow.session.positions();
+        for (int i = 0; i < stickers.size(); ++i) {
+            // The sticker shows the piece's size, length first.
+            const QString size = QString::number(double(*order.at(i).targetMm)) + u'x';
+            const QString text =
+                pdfPageText(QDir(m_folder.path()).filePath(QStringLiteral("stickers/") + stickers.at(i)), 1);
+            QVERIFY2(text.contains(size), qPrintable(QString::number(i) + u' ' + size + u' ' + text));
+        }
     }
 };
 
