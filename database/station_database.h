@@ -39,7 +39,13 @@ public:
     class ValuesRefused : public StationError
     {
     public:
-        using StationError::StationError;
+        explicit ValuesRefused(const QString &engineText);
+        // The engine's own reason, for messages that say themselves what the
+        // refused values were.
+        QString engineText() const { return m_engineText; }
+
+    private:
+        QString m_engineText;
     };
 
     // Runs a statement that changes data. Outside a Transaction it runs in a
@@ -105,3 +111,6 @@ private:
     QString m_filePath;
     bool m_inTransaction = false;
 };
+
+// The error anything that needs the database raises while it is not open.
+QString databaseNotConnectedText();
