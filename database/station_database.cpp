@@ -195,9 +195,10 @@ void StationDatabase::connect(const DatabaseLocation &location, const QString &p
     db.setPassword(password);
     m_filePath = location.connectionName;
     if (!location.onServer && !QFileInfo::exists(location.connectionName))
-        throw StationError(QStringLiteral("Файл базы данных %1 не найден. Положите базу станции в папку запуска или "
-                                          "укажите её сервер в строке database= файла Korvel.INI.")
-                               .arg(QDir::toNativeSeparators(location.connectionName)));
+        throw StationError(
+            QStringLiteral("Файл базы данных %1 не найден. Запустите станцию из её папки запуска "
+                           "(varmet-station) или укажите сервер базы в строке database= файла Korvel.INI.")
+                .arg(QDir::toNativeSeparators(location.connectionName)));
     if (!db.open()) {
         const QString engineText = errorText(db.lastError());
         throw StationError(withEngineText(QStringLiteral("Не удалось открыть базу данных %1: ")
