@@ -59,6 +59,10 @@ private slots:
         QTest::newRow("database garbage")
             << QStringLiteral("corrupt KV.GDB") << QStringLiteral("Не удалось открыть базу данных ")
             << QStringLiteral("повреждён");
+        QTest::newRow("database line garbled")
+            << QStringLiteral("write database=office srv:/kv.fdb")
+            << QStringLiteral("Строка database=office srv:/kv.fdb в Korvel.INI не понята")
+            << QStringLiteral("сервер:путь");
         QTest::newRow("setting does not convert")
             << QStringLiteral("update variables set var_str = '' where kods = 'WCUT';")
             << QStringLiteral("Настройка станка WCUT ") << QStringLiteral("Значение \"\" не");
@@ -79,6 +83,9 @@ private slots:
             QFile file(folder.databasePath());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(QByteArray(16384, 'x'));
+        } else if (breakage.startsWith(QStringLiteral("write "))) {
+            folder.writeIni(QStringLiteral("[MAIN]\r\narm=Станок 1\r\nsmeschenie=0\r\n") + breakage.mid(6) +
+                            QStringLiteral("\r\n"));
         } else {
             folder.isql(breakage + QStringLiteral("\ncommit;"));
         }
