@@ -201,10 +201,10 @@ void StationDatabase::connect(const DatabaseLocation &location, const QString &p
                 .arg(QDir::toNativeSeparators(location.connectionName)));
     if (!db.open()) {
         const QString engineText = errorText(db.lastError());
-        throw StationError(withEngineText(QStringLiteral("Не удалось открыть базу данных %1: ")
-                                                  .arg(QDir::toNativeSeparators(location.connectionName)) +
-                                              openRefusalAdvice(engineText),
-                                          engineText));
+        throw StationError(
+            withEngineText(QStringLiteral("Не удалось открыть базу данных %1: ").arg(location.connectionName) +
+                               openRefusalAdvice(engineText),
+                           engineText));
     }
 }
 
