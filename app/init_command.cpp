@@ -31,8 +31,9 @@ QByteArray iniFileBytes(const InitOptions &options)
     QByteArray bytes = cp1251.encode(text);
     // A character CP1251 lacks would be written as "?": a wrong folder or queue.
     if (cp1251.hasError())
-        throw StationError(QStringLiteral("Korvel.INI is written in Windows-1251, which cannot hold a character of: ") +
-                           jobFolder + u' ' + options.printer);
+        throw StationError(QStringLiteral("Korvel.INI не создан: кодировка Windows-1251 не передаёт знаки в \"%1\". "
+                                          "Назовите папку и принтер латиницей или кириллицей.")
+                               .arg(jobFolder + u' ' + options.printer));
     return bytes;
 }
 
@@ -42,7 +43,17 @@ void writeIni(const QString &startDir, const QByteArray &bytes)
     // It may hold the server's password: for the operator's account only.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size())
-        throw StationError(file.fileName() + QStringLiteral(": ") + file.errorString());
+        throw StationError(QStringLiteral("Не удалось записать %1. Проверьте права на папку запуска.\n%2")
+                               .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+}
+
+// A start folder that holds an installation is refused whole: the station is
+// started in it as it is, or a new one is made elsewhere.
+QString alreadyThereText(const QString &what, const QString &path)
+{
+    return QStringLiteral("Папка уже настроена, ничего не перезаписано: уже есть %1 %2. Запустите станцию в этой "
+                          "папке или укажите для --init-db новую папку.")
+        .arg(what, QDir::toNativeSeparators(path));
 }
 
 } // namespace
@@ -54,15 +65,16 @@ int runInitCommand(const InitOptions &options, QTextStream &out, QTextStream &er
         // start folder behind.
         const QByteArray ini = iniFileBytes(options);
         if (!QDir().mkpath(options.startDir))
-            throw StationError(QStringLiteral("Cannot create folder ") + options.startDir);
+            throw StationError(QStringLiteral("Не удалось создать папку %1. Проверьте путь и права на запись.")
+                                   .arg(QDir::toNativeSeparators(options.startDir)));
         const DatabaseLocation location = databaseLocationOf(options.startDir, options.database);
         if (!location.onServer && QFile::exists(location.connectionName))
-            throw StationError(QStringLiteral("Database already exists, not overwritten: ") + location.connectionName);
+            throw StationError(alreadyThereText(QStringLiteral("база данных"), location.connectionName));
         // An installer's INI file (its server, password and printer) and
         // template are never replaced by the demo ones.
         for (const QString &kept : {stationIniPath(options.startDir), stickerTemplatePath(options.startDir)}) {
             if (QFile::exists(kept))
-                throw StationError(QStringLiteral("File already exists, not overwritten: ") + kept);
+                throw StationError(alreadyThereText(QStringLiteral("файл"), kept));
         }
 
         // A server refuses to create over an existing database by itself.
@@ -74,7 +86,7 @@ int runInitCommand(const InitOptions &options, QTextStream &out, QTextStream &er
         database.disconnect();
         writeIni(options.startDir, ini);
         writeDefaultStickerTemplate(options.startDir);
-        out << "Created " << location.connectionName << Qt::endl;
+        out << QStringLiteral("Папка запуска станции создана, база данных: ") << location.connectionName << Qt::endl;
         return 0;
     } catch (const StationError &error) {
         err << error.message() << Qt::endl;

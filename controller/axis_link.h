@@ -35,5 +35,6 @@ signals:
 // The error a write on a closed port raises.
 inline QString portNotOpenText()
 {
-    return QStringLiteral("Port not open");
+    return QStringLiteral("Порт контроллера оси не открыт, команда не отправлена. Дождитесь \"Связь есть\" и "
+                          "повторите действие.");
 }

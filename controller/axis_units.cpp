@@ -17,17 +17,26 @@ namespace {
 // Pi rounded to the 64-bit significand, as the x87 FLDPI instruction loads it.
 constexpr long double Pi = 3.14159265358979323846264338327950288L;
 
+// The run-time's division error, with the settings that cause it.
+StationError zeroAxisSetting(const QString &operation)
+{
+    return StationError(
+        QStringLiteral("Миллиметры и импульсы оси не пересчитываются (%1): настройка QTY_TEETH, MODUL или "
+                       "QTY_IMPULS равна 0 или не задана. Исправьте её и перезапустите станцию.")
+            .arg(operation));
+}
+
 // Pulses per millimetre: QTY_IMPULS / (QTY_TEETH * (MODUL * pi)), in that order.
 long double pulseRatio(const StationSettings &settings)
 {
     const long double circumference = static_cast<long double>(settings.pinionTeeth) * (settings.pinionModule * Pi);
     if (circumference == 0) {
-        throw StationError(settings.pulsesPerRevolution == 0 ? QStringLiteral("Invalid floating point operation")
-                                                             : QStringLiteral("Floating point division by zero"));
+        throw zeroAxisSetting(settings.pulsesPerRevolution == 0 ? QStringLiteral("ноль делится на ноль")
+                                                                : QStringLiteral("деление на ноль"));
     }
     const long double ratio = static_cast<long double>(settings.pulsesPerRevolution) / circumference;
     if (ratio == 0)
-        throw StationError(QStringLiteral("Floating point division by zero"));
+        throw zeroAxisSetting(QStringLiteral("деление на ноль"));
     return ratio;
 }
 
@@ -38,7 +47,8 @@ QString mmToPulses(const StationSettings &settings, long double mm)
     const long double pulses = std::trunc(mm * pulseRatio(settings));
     // The text must be an exact 64-bit count; anything beyond is no length.
     if (!std::isfinite(pulses) || std::fabs(pulses) >= 9.2233720368547758e18L)
-        throw StationError(QStringLiteral("Invalid floating point operation"));
+        throw StationError(QStringLiteral("Длина не пересчитана в импульсы: их число вне счётчика оси. Проверьте длину "
+                                          "и настройки QTY_IMPULS, MODUL и QTY_TEETH."));
     return QString::number(static_cast<qint64>(pulses));
 }
 

@@ -17,8 +17,9 @@ DatabaseLocation databaseLocationOf(const QString &startDir, const QString &sett
     // that server after the first ":".
     static const QRegularExpression serverForm(QStringLiteral("^[A-Za-z0-9._-]+(/[0-9]{1,5})?:\\S.*$"));
     if (!serverForm.match(setting).hasMatch())
-        throw StationError(QStringLiteral("Korvel.INI, [MAIN] database=") + setting +
-                           QStringLiteral(": expected host:path or host/port:path, or nothing for KV.GDB"));
+        throw StationError(QStringLiteral("Строка database=%1 в Korvel.INI не понята, база данных не открыта. Впишите "
+                                          "сервер:путь или сервер/порт:путь, либо ничего для KV.GDB в папке запуска.")
+                               .arg(setting));
     return {setting, true};
 }
 

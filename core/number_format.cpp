@@ -37,6 +37,11 @@ QString tidyExponent(const QString &text)
     return mantissa + u'E' + sign + exponent;
 }
 
+QString notARealText(const QString &text)
+{
+    return QStringLiteral("Значение \"%1\" не число. Введите число цифрами, без букв и лишних знаков.").arg(text);
+}
+
 } // namespace
 
 QString general(long double value)
@@ -61,14 +66,14 @@ long double parseReal(const QString &text)
         QStringLiteral("^ *([+-]?(?:[0-9]+,?[0-9]*|,[0-9]+)(?:[eE][+-]?[0-9]+)?) *$"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
-        throw StationError(u'\'' + text + QStringLiteral("' is not a valid floating point value"));
+        throw StationError(notARealText(text));
     QString c = match.captured(1);
     c.replace(u',', u'.');
     const QByteArray bytes = c.toLatin1();
     char *end = nullptr;
     const long double value = std::strtold(bytes.constData(), &end);
     if (end != bytes.constData() + bytes.size() || !std::isfinite(value))
-        throw StationError(u'\'' + text + QStringLiteral("' is not a valid floating point value"));
+        throw StationError(notARealText(text));
     return value;
 }
 
@@ -79,7 +84,8 @@ int parseInt(const QString &text)
     bool ok = false;
     const qlonglong value = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
     if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        throw StationError(u'\'' + text + QStringLiteral("' is not a valid integer value"));
+        throw StationError(
+            QStringLiteral("Значение \"%1\" не целое число. Введите целое число, без дробной части.").arg(text));
     return int(value);
 }
 

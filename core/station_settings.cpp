@@ -2,6 +2,7 @@
 
 #include "core/blank_trim.h"
 #include "core/number_format.h"
+#include "core/station_error.h"
 
 #include <variant>
 
@@ -97,8 +98,17 @@ void applySettingRow(StationSettings &settings, const QString &kods, const QVari
     const QString key = normalisedSettingKey(kods);
     const QString text = varStr.isNull() ? QString() : varStr.toString();
     for (const KeyField &entry : keyTable) {
-        if (key == QString::fromUtf16(entry.key))
+        if (key != QString::fromUtf16(entry.key))
+            continue;
+        try {
             std::visit(FieldWriter{settings, text}, entry.field);
+        } catch (const StationError &error) {
+            // The installer has to know which of the forty rows to mend.
+            throw StationError(QStringLiteral("Настройка станка %1 в базе данных (таблица VARIABLES) не прочитана. "
+                                              "Исправьте её значение и перезапустите станцию.\n")
+                                   .arg(key) +
+                               error.message());
+        }
     }
 }
 

@@ -18,7 +18,10 @@ const QString DayFormat = QStringLiteral("yyyy-MM-dd");
 void makeFolder(const QString &path)
 {
     if (!QDir().mkpath(path))
-        throw StationError(QStringLiteral("Backup folder cannot be created: ") + path);
+        throw StationError(
+            QStringLiteral(
+                "Папка резервной копии %1 не создаётся: проверьте, что носитель подключён и доступен для записи.")
+                .arg(path));
 }
 
 void copyFile(const QString &from, const QString &to)
@@ -26,8 +29,9 @@ void copyFile(const QString &from, const QString &to)
     QFile::remove(to);
     QFile source(from);
     if (!source.copy(to))
-        throw StationError(QStringLiteral("Cannot copy ") + from + QStringLiteral(" to ") + to + QStringLiteral(": ") +
-                           source.errorString());
+        throw StationError(QStringLiteral("Файл %1 не скопирован в %2: проверьте место и права в папке резервной "
+                                          "копии. %3")
+                               .arg(from, to, source.errorString()));
 }
 
 void copyFolder(const QString &from, const QString &to)
@@ -57,17 +61,21 @@ void backUpDatabase(const QString &startDir, const QString &target)
     gbak.setProcessChannelMode(QProcess::MergedChannels);
     gbak.start(QStringLiteral("gbak"), {QStringLiteral("-b"), location.connectionName, partial});
     if (!gbak.waitForStarted())
-        throw StationError(QStringLiteral("gbak cannot be started (package firebird3.0-utils): ") + gbak.errorString());
+        throw StationError(QStringLiteral("gbak не запускается, база данных не сохранена: установите пакет "
+                                          "firebird3.0-utils. %1")
+                               .arg(gbak.errorString()));
     gbak.waitForFinished(-1);
     if (gbak.exitStatus() != QProcess::NormalExit || gbak.exitCode() != 0) {
         QFile::remove(partial);
         const QString reason = QString::fromLocal8Bit(gbak.readAll()).simplified();
-        throw StationError(QStringLiteral("gbak could not back up ") + location.connectionName + QStringLiteral(": ") +
-                           reason);
+        throw StationError(QStringLiteral("gbak не сохранил базу данных %1: проверьте место в папке резервной копии и "
+                                          "связь с базой. %2")
+                               .arg(location.connectionName, reason));
     }
     QFile::remove(target);
     if (!QFile::rename(partial, target))
-        throw StationError(QStringLiteral("Cannot rename ") + partial + QStringLiteral(" to ") + target);
+        throw StationError(QStringLiteral("Файл %1 не переименован в %2: проверьте права в папке резервной копии.")
+                               .arg(partial, target));
 }
 
 void removeOldDays(const StationBackup &backup)
@@ -77,8 +85,8 @@ void removeOldDays(const StationBackup &backup)
     for (const QString &day : days) {
         const QDate date = QDate::fromString(day, DayFormat);
         if (date.isValid() && date < oldestKept && !QDir(QDir(backup.backupFolder).filePath(day)).removeRecursively())
-            throw StationError(QStringLiteral("Old backup cannot be removed: ") +
-                               QDir(backup.backupFolder).filePath(day));
+            throw StationError(QStringLiteral("Старая резервная копия %1 не удаляется: проверьте права на неё.")
+                                   .arg(QDir(backup.backupFolder).filePath(day)));
     }
 }
 

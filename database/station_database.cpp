@@ -24,6 +24,62 @@ QString errorText(const QSqlError &error)
     return text;
 }
 
+// The operator reads the Russian sentence; the engine's own text follows on
+// its own line for the installer and the maker's support.
+QString withEngineText(const QString &sentence, const QString &engineText)
+{
+    return engineText.isEmpty() ? sentence : sentence + u'\n' + engineText;
+}
+
+// SQLCODE -204 and -206: a table or column the station needs is missing, a
+// database made for something else or by an older station.
+QString statementFailure(const QSqlError &error)
+{
+    static const QStringList schemaCodes = {QStringLiteral("-204"), QStringLiteral("-206")};
+    const QString sentence =
+        schemaCodes.contains(error.nativeErrorCode())
+            ? QStringLiteral("В базе данных нет таблицы или столбца, нужных станции: база не от этой версии станции. "
+                             "Проверьте, какую базу указывает Korvel.INI (database=), и перезапустите станцию.")
+            : QStringLiteral("База данных не выполнила запрос, действие не завершено. Проверьте связь с сервером "
+                             "базы данных или место на диске и повторите действие.");
+    return withEngineText(sentence, errorText(error));
+}
+
+// Why the engine would not open the database, and what the installer does
+// about it. The driver hands on only the SQLCODE, -902 for all of these, so
+// they are told apart by the engine's own fixed texts.
+QString openRefusalAdvice(const QString &engineText)
+{
+    struct Advice
+    {
+        const char16_t *engineWords;
+        const char16_t *advice;
+    };
+    static const Advice advices[] = {
+        {u"user name and password",
+         u"сервер отклонил пароль. Впишите пароль SYSDBA этого сервера в строку password= файла Korvel.INI и "
+         u"перезапустите станцию."},
+        {u"network request",
+         u"сервер базы данных не отвечает. Проверьте, что сервер включён и доступен по сети и что строка database= "
+         u"в Korvel.INI верна, затем перезапустите станцию."},
+        {u"No such file or directory",
+         u"на сервере нет файла по этому пути. Исправьте путь в строке database= файла Korvel.INI и перезапустите "
+         u"станцию."},
+        {u"not a valid database",
+         u"файл повреждён или это не база данных. Восстановите базу из резервной копии и перезапустите станцию."},
+        {u"on-disk structure",
+         u"файл от другой версии Firebird. Перенесите его через gbak (руководство установщика) и перезапустите "
+         u"станцию."},
+        {u"I/O error", u"файл не читается. Проверьте права на файл и на его папку и перезапустите станцию."},
+    };
+    for (const Advice &entry : advices) {
+        if (engineText.contains(QString::fromUtf16(entry.engineWords), Qt::CaseInsensitive))
+            return QString::fromUtf16(entry.advice);
+    }
+    return QStringLiteral("проверьте строки database= и password= в Korvel.INI и файл базы данных, затем "
+                          "перезапустите станцию.");
+}
+
 // The engine's SQLCODE (what the driver gives as the native error code) of a
 // statement refused for its values: -802 arithmetic, string truncation or
 // transliteration, -413 conversion, -803 unique key, -530 foreign key, -297
@@ -61,6 +117,20 @@ QString lostText(const QString &engineText)
 }
 
 } // namespace
+
+QString databaseNotConnectedText()
+{
+    return QStringLiteral("Нет связи с базой данных, действие не выполнено. Повторите его, когда связь будет "
+                          "восстановлена; причину станция уже показала.");
+}
+
+StationDatabase::ValuesRefused::ValuesRefused(const QString &engineText)
+    : StationError(withEngineText(QStringLiteral("База данных не приняла значения: текст слишком длинный или с "
+                                                 "недопустимыми знаками, число вне диапазона. Исправьте их и "
+                                                 "повторите."),
+                                  engineText)),
+      m_engineText(engineText)
+{}
 
 StationDatabase::StationDatabase()
     : m_connectionName(QStringLiteral("station-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
@@ -104,8 +174,10 @@ void StationDatabase::create(const DatabaseLocation &location, const QString &pa
                 message += u' ';
             message += QString::fromLocal8Bit(buffer);
         }
-        throw StationError(QStringLiteral("Cannot create database ") + location.connectionName + QStringLiteral(": ") +
-                           message);
+        throw StationError(withEngineText(QStringLiteral("Не удалось создать базу данных %1. Проверьте путь и права на "
+                                                         "папку, для сервера также его пароль SYSDBA.")
+                                              .arg(location.connectionName),
+                                          message));
     }
     isc_detach_database(status, &db);
 }
@@ -123,7 +195,8 @@ void StationDatabase::connect(const DatabaseLocation &location, const QString &p
                           ? QSqlDatabase::database(m_connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
     if (!db.isValid())
-        throw StationError(QStringLiteral("The Firebird driver QIBASE is not installed (package libqt6sql6-ibase)."));
+        throw StationError(QStringLiteral("Драйвер Firebird (QIBASE) не установлен, база данных не открыта. Установите "
+                                          "пакет libqt6sql6-ibase."));
     // A file path opens in-process and the engine ignores the password; a
     // host:path name goes to that server, which checks it.
     db.setDatabaseName(location.connectionName);
@@ -133,11 +206,17 @@ void StationDatabase::connect(const DatabaseLocation &location, const QString &p
     m_location = location;
     m_password = password;
     if (!location.onServer && !QFileInfo::exists(location.connectionName))
-        throw StationError(QStringLiteral("Database file not found: ") +
-                           QDir::toNativeSeparators(location.connectionName));
-    if (!db.open())
-        throw StationError(QStringLiteral("Cannot open database ") + location.connectionName + QStringLiteral(": ") +
-                           errorText(db.lastError()));
+        throw StationError(
+            QStringLiteral("Файл базы данных %1 не найден. Запустите станцию из её папки запуска "
+                           "(varmet-station) или укажите сервер базы в строке database= файла Korvel.INI.")
+                .arg(QDir::toNativeSeparators(location.connectionName)));
+    if (!db.open()) {
+        const QString engineText = errorText(db.lastError());
+        throw StationError(
+            withEngineText(QStringLiteral("Не удалось открыть базу данных %1: ").arg(location.connectionName) +
+                               openRefusalAdvice(engineText),
+                           engineText));
+    }
     m_lost = false;
 }
 
@@ -201,7 +280,7 @@ void StationDatabase::fail(const QSqlError &error)
         throw ConnectionLost(m_lostReason);
     if (refusedForValues(error))
         throw ValuesRefused(errorText(error));
-    throw StationError(errorText(error));
+    throw StationError(statementFailure(error));
 }
 
 void StationDatabase::requireConnection() const
@@ -209,7 +288,7 @@ void StationDatabase::requireConnection() const
     if (m_lost)
         throw ConnectionLost(m_lostReason);
     if (!isConnected())
-        throw StationError(QStringLiteral("Database not connected"));
+        throw StationError(databaseNotConnectedText());
 }
 
 QSqlQuery StationDatabase::prepared(const QString &sql, const QVariantList &values)
@@ -304,7 +383,8 @@ StationDatabase::PreparedStatement::PreparedStatement(StationDatabase &database,
     : m_database(database)
 {
     if (!database.m_inTransaction)
-        throw StationError(QStringLiteral("A prepared statement needs an open transaction"));
+        throw StationError(QStringLiteral("Ошибка программы: подготовленный запрос без открытой транзакции. Сообщите "
+                                          "производителю станции."));
     m_query = database.prepared(sql, {});
 }
 

@@ -57,7 +57,13 @@ public:
     class ValuesRefused : public StationError
     {
     public:
-        using StationError::StationError;
+        explicit ValuesRefused(const QString &engineText);
+        // The engine's own reason, for messages that say themselves what the
+        // refused values were.
+        QString engineText() const { return m_engineText; }
+
+    private:
+        QString m_engineText;
     };
 
     // Runs a statement that changes data. Outside a Transaction it runs in a
@@ -135,3 +141,6 @@ private:
     QString m_lostReason;
     std::function<void(const QString &)> m_lossListener;
 };
+
+// The error anything that needs the database raises while it is not open.
+QString databaseNotConnectedText();

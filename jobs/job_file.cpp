@@ -39,16 +39,15 @@ public:
 private:
     [[noreturn]] void fail(const QString &what) const
     {
-        throw StationError(
-            QStringLiteral("Job file %1, line %2: %3").arg(m_fileName, QString::number(m_lineNumber), what));
+        throw StationError(jobLineError(m_fileName, m_lineNumber, what));
     }
 
     QStringList fields(const QString &part, int needed, const QString &kind) const
     {
         QStringList list = part.split(u';');
         if (list.size() < needed)
-            fail(QStringLiteral("%1 needs %2 fields separated by \";\", found %3")
-                     .arg(kind, QString::number(needed), QString::number(list.size())));
+            fail(QStringLiteral("%1 полей через \";\": %2, нужно %3")
+                     .arg(kind, QString::number(list.size()), QString::number(needed)));
         return list;
     }
 
@@ -105,17 +104,17 @@ double LineParser::number(const QString &text, int column) const
         QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
     const QString name = u'K' + QString::number(column);
     if (text.isEmpty())
-        fail(name + QStringLiteral(" is empty"));
+        fail(QStringLiteral("поле %1 пустое").arg(name));
     bool ok = false;
     const double value = pattern.match(text).hasMatch() ? text.toDouble(&ok) : 0;
     if (!ok || !qIsFinite(value))
-        fail(QStringLiteral("%1 \"%2\" is not a number (decimals need \".\")").arg(name, text));
+        fail(QStringLiteral("%1 \"%2\" не число (дробную часть отделяйте точкой \".\")").arg(name, text));
     return value;
 }
 
 void LineParser::addPosition(const QString &part)
 {
-    const QStringList list = fields(part, positionFieldCount, QStringLiteral("A position"));
+    const QStringList list = fields(part, positionFieldCount, QStringLiteral("в позиции"));
     JobPosition position;
     position.lineNumber = m_lineNumber;
     position.kText[0] = trimBlanksAndControls(list.at(0).left(numberWidth));
@@ -142,7 +141,7 @@ void LineParser::addPosition(const QString &part)
 
 void LineParser::addLabel(const QString &part)
 {
-    const QStringList list = fields(part, JobLabel::fieldCount, QStringLiteral("A label"));
+    const QStringList list = fields(part, JobLabel::fieldCount, QStringLiteral("в этикетке"));
     JobLabel label;
     for (int i = 0; i < JobLabel::fieldCount; ++i)
         label.fields[i] = labelValue(list.at(i));
@@ -151,7 +150,7 @@ void LineParser::addLabel(const QString &part)
 
 void LineParser::addRemainderLabel(const QString &line)
 {
-    const QStringList list = fields(line, remainderFieldCount, QStringLiteral("A remainder line"));
+    const QStringList list = fields(line, remainderFieldCount, QStringLiteral("в строке остатка"));
     // The line names only sizes, cell and marker; the fields between come
     // from the label written before it in this file, so the sticker still
     // shows that label's order data.
@@ -181,6 +180,12 @@ QString orderNameFromFileName(const QString &fileName)
     if (dot >= 0)
         name.remove(dot, 4);
     return name;
+}
+
+QString jobLineError(const QString &fileName, int lineNumber, const QString &what)
+{
+    return QStringLiteral("Файл задания %1, строка %2: %3. Исправьте файл и загрузите задание снова.")
+        .arg(fileName, QString::number(lineNumber), what);
 }
 
 JobFile parseJobFile(const QString &fileName, const QByteArray &bytes)

@@ -55,3 +55,7 @@ QString orderNameFromFileName(const QString &fileName);
 // (too few fields, a number that is not a number) throws StationError naming
 // the file, the line and what is wrong.
 JobFile parseJobFile(const QString &fileName, const QByteArray &bytes);
+
+// The message of a line that cannot be stored: the file, the line, what is
+// wrong with it and what the operator does about it.
+QString jobLineError(const QString &fileName, int lineNumber, const QString &what);

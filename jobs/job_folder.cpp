@@ -58,7 +58,9 @@ QByteArray readJobFileBytes(const JobFileEntry &entry)
     try {
         return readRegularFile(entry.path);
     } catch (const StationError &error) {
-        throw StationError(QStringLiteral("Job file %1 cannot be read: %2").arg(entry.name, error.message()));
+        throw StationError(QStringLiteral("Файл задания %1 не читается: %2. Проверьте файл и права на него и загрузите "
+                                          "задание снова.")
+                               .arg(entry.name, error.message()));
     }
 }
 

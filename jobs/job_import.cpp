@@ -64,12 +64,13 @@ QVariant storedText(const QString &text)
 // on would store a job with rows silently missing.
 [[noreturn]] void failRow(const JobFile &job, int lineNumber, const StationError &error)
 {
-    const QString line = QString::number(lineNumber);
-    if (dynamic_cast<const StationDatabase::ValuesRefused *>(&error))
-        throw StationError(QStringLiteral("Job file %1, line %2: %3").arg(job.fileName, line, error.message()));
-    throw StationError(QStringLiteral("Задание не загружено: база данных не смогла записать строку %1 файла %2: %3. "
-                                      "Сохранённое задание не изменено.")
-                           .arg(line, job.fileName, error.message()));
+    if (const auto *refused = dynamic_cast<const StationDatabase::ValuesRefused *>(&error))
+        throw StationError(
+            jobLineError(job.fileName, lineNumber, QStringLiteral("база данных не приняла её значения")) + u'\n' +
+            refused->engineText());
+    throw StationError(QStringLiteral("Задание не загружено: база данных не смогла записать строку %1 файла %2. "
+                                      "Сохранённое задание не изменено.\n%3")
+                           .arg(QString::number(lineNumber), job.fileName, error.message()));
 }
 
 } // namespace
@@ -171,7 +172,9 @@ ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QS
                             const ImportProgressCallback &progress)
 {
     if (!QFileInfo(folder).isDir())
-        throw StationError(QStringLiteral("Job folder not found: ") + QDir::toNativeSeparators(folder));
+        throw StationError(QStringLiteral("Папка заданий %1 не найдена, задание не загружено. Выберите существующую "
+                                          "папку заданий.")
+                               .arg(QDir::toNativeSeparators(folder)));
     ProgressPacer pacer(progress);
     using Stage = ImportProgress::Stage;
     // Every file is read and checked before the stored job is touched.
@@ -205,7 +208,7 @@ ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QS
         } catch (const StationError &error) {
             throw StationError(
                 QStringLiteral(
-                    "Задание не загружено: база данных не сохранила его: %1. Сохранённое задание не изменено.")
+                    "Задание не загружено: база данных не сохранила его. Сохранённое задание не изменено.\n%1")
                     .arg(error.message()));
         }
     }

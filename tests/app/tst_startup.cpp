@@ -47,22 +47,34 @@ class TestStartup : public QObject
     }
 
 private slots:
+    // The message opens with what failed and what to do, in Russian; the
+    // engine's own text may follow.
     void brokenInstallationsStopTheStartUp_data()
     {
         QTest::addColumn<QString>("breakage");
-        QTest::addColumn<QString>("expectedError");
-        QTest::newRow("database missing") << QStringLiteral("remove KV.GDB") << QStringLiteral("KV.GDB");
-        QTest::newRow("database corrupt") << QStringLiteral("corrupt KV.GDB") << QString();
+        QTest::addColumn<QString>("messageStart");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("database missing")
+            << QStringLiteral("remove KV.GDB") << QStringLiteral("Файл базы данных ") << QStringLiteral("KV.GDB");
+        QTest::newRow("database garbage")
+            << QStringLiteral("corrupt KV.GDB") << QStringLiteral("Не удалось открыть базу данных ")
+            << QStringLiteral("повреждён");
+        QTest::newRow("database line garbled")
+            << QStringLiteral("write database=office srv:/kv.fdb")
+            << QStringLiteral("Строка database=office srv:/kv.fdb в Korvel.INI не понята")
+            << QStringLiteral("сервер:путь");
         QTest::newRow("setting does not convert")
             << QStringLiteral("update variables set var_str = '' where kods = 'WCUT';")
-            << QStringLiteral("'' is not a valid integer value");
+            << QStringLiteral("Настройка станка WCUT ") << QStringLiteral("Значение \"\" не");
         QTest::newRow("displacement missing")
-            << QStringLiteral("drop table displacement;") << QStringLiteral("DISPLACEMENT");
+            << QStringLiteral("drop table displacement;") << QStringLiteral("В базе данных нет таблицы")
+            << QStringLiteral("DISPLACEMENT");
     }
     void brokenInstallationsStopTheStartUp()
     {
         QFETCH(QString, breakage);
-        QFETCH(QString, expectedError);
+        QFETCH(QString, messageStart);
+        QFETCH(QString, detail);
         TempStation folder;
         QVERIFY2(folder.isValid(), qPrintable(folder.error()));
         if (breakage == QStringLiteral("remove KV.GDB")) {
@@ -71,17 +83,23 @@ private slots:
             QFile file(folder.databasePath());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(QByteArray(16384, 'x'));
+        } else if (breakage.startsWith(QStringLiteral("write "))) {
+            folder.writeIni(QStringLiteral("[MAIN]\r\narm=Станок 1\r\nsmeschenie=0\r\n") + breakage.mid(6) +
+                            QStringLiteral("\r\n"));
         } else {
             folder.isql(breakage + QStringLiteral("\ncommit;"));
         }
         const bool databaseUsable = QFile::exists(folder.databasePath()) && !breakage.startsWith(u'c');
         const QString before = databaseUsable ? variablesDump(folder) : QString();
 
+        QMap<QString, QByteArray> filesBefore = folderContents(folder.dir());
+
         auto started = start(folder.dir());
         Station &station = *started->station;
         QCOMPARE(started->messages.errors.size(), 1);
-        QVERIFY2(started->messages.errors.first().contains(expectedError, Qt::CaseInsensitive),
-                 qPrintable(started->messages.errors.first()));
+        const QString &message = started->messages.errors.first();
+        QVERIFY2(message.startsWith(messageStart) && message.contains(detail, Qt::CaseInsensitive),
+                 qPrintable(message));
         QCOMPARE(started->messages.total(), 1);
         // The window opens without the caption prefix, with empty lists.
         QCOMPARE(station.mainWindow.windowTitle(), QStringLiteral("Varmet"));
@@ -94,8 +112,15 @@ private slots:
         QVERIFY(station.pollTimer.isEnabled());
         QCOMPARE(station.pollTimer.interval(), 100);
         station.database.disconnect();
-        if (databaseUsable)
+        // Nothing is made or mended in the installer's folder. A database the
+        // engine could open has had its header touched by the attachment.
+        QMap<QString, QByteArray> filesAfter = folderContents(folder.dir());
+        if (databaseUsable) {
+            QVERIFY(filesAfter.remove(QStringLiteral("KV.GDB")) == 1 &&
+                    filesBefore.remove(QStringLiteral("KV.GDB")) == 1);
             QCOMPARE(variablesDump(folder), before);
+        }
+        QCOMPARE(filesAfter, filesBefore);
     }
 
     // Every placed control carries the words of its role, so that a screen

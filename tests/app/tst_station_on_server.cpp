@@ -83,6 +83,21 @@ class TestStationOnServer : public QObject
         return server.isql(database, QStringLiteral("set heading off;\n") + sql).trimmed();
     }
 
+    // Korvel.INI as an installer mistypes it: one key's value replaced.
+    static bool setIniValue(const QString &startDir, const QByteArray &key, const QString &value)
+    {
+        QFile ini(QDir(startDir).filePath(QStringLiteral("Korvel.INI")));
+        if (!ini.open(QIODevice::ReadOnly))
+            return false;
+        QList<QByteArray> lines = ini.readAll().split('\n');
+        ini.close();
+        for (QByteArray &line : lines) {
+            if (line.startsWith(QByteArray(key + '=')))
+                line = QByteArray(key + '=' + value.toLatin1() + '\r');
+        }
+        return ini.open(QIODevice::WriteOnly | QIODevice::Truncate) && ini.write(lines.join('\n')) > 0;
+    }
+
 private slots:
     void twoStationsCutOnOneServer()
     {
@@ -132,43 +147,61 @@ private slots:
         }
     }
 
-    // A server that is down, a refused password, a path the server does not
-    // have: one message naming the database and the cause, never the password.
+    // A server that is down (a closed port: refused at once), a refused
+    // password, a path the server does not have: the station opens its window
+    // with one message that says in Russian what failed and what to do, names
+    // the database and never the password, and the installer's folder stays
+    // as it was.
     void badServerSettingsFailWithOneClearMessage_data()
     {
         QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("advice");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("server down") << QStringLiteral("down") << QStringLiteral("Unable to complete network request");
-        QTest::newRow("password refused") << QStringLiteral("password") << QStringLiteral("password");
-        QTest::newRow("no such database") << QStringLiteral("path") << QStringLiteral("No such file or directory");
+        QTest::newRow("server down") << QStringLiteral("down") << QStringLiteral("сервер базы данных не отвечает")
+                                     << QStringLiteral("Unable to complete network request");
+        QTest::newRow("password refused") << QStringLiteral("password") << QStringLiteral("сервер отклонил пароль")
+                                          << QStringLiteral("Your user name and password");
+        QTest::newRow("no such database")
+            << QStringLiteral("path") << QStringLiteral("на сервере нет файла по этому пути")
+            << QStringLiteral("No such file or directory");
     }
     void badServerSettingsFailWithOneClearMessage()
     {
         QFETCH(QString, fault);
+        QFETCH(QString, advice);
         QFETCH(QString, cause);
         FirebirdServer server;
         if (!server.error().isEmpty())
             QSKIP(qPrintable(server.error()));
         ServerStation line;
         QVERIFY2(line.initOn(server, QStringLiteral("line.fdb")).isEmpty(), "init on the server failed");
-        DatabaseLocation location{line.database, true};
+        QString database = line.database;
         QString password = server.password();
         if (fault == QStringLiteral("down"))
-            location.connectionName = QStringLiteral("127.0.0.1/%1:/srv/KV.GDB").arg(server.port() == 1 ? 2 : 1);
+            database = QStringLiteral("127.0.0.1/%1:/srv/KV.GDB").arg(server.port() == 1 ? 2 : 1);
         else if (fault == QStringLiteral("password"))
             password = QStringLiteral("wrong-secret");
         else
-            location.connectionName = server.address(QStringLiteral("missing.fdb"));
-        StationDatabase database;
-        try {
-            database.connect(location, password);
-            QFAIL("connected");
-        } catch (const StationError &error) {
-            QVERIFY2(error.message().startsWith(QStringLiteral("Cannot open database ") + location.connectionName),
-                     qPrintable(error.message()));
-            QVERIFY2(error.message().contains(cause, Qt::CaseInsensitive), qPrintable(error.message()));
-            QVERIFY(!error.message().contains(password));
-        }
+            database = server.address(QStringLiteral("missing.fdb"));
+        const QString startDir = line.folder.path();
+        QVERIFY(setIniValue(startDir, "database", database));
+        QVERIFY(setIniValue(startDir, "password", password));
+        const QMap<QString, QByteArray> filesBefore = folderContents(startDir);
+
+        line.start();
+        QCOMPARE(line.messages.errors.size(), 1);
+        QCOMPARE(line.messages.total(), 1);
+        const QString &message = line.messages.errors.first();
+        QVERIFY2(message.startsWith(QStringLiteral("Не удалось открыть базу данных %1: %2").arg(database, advice)),
+                 qPrintable(message));
+        QVERIFY2(message.contains(cause), qPrintable(message));
+        QVERIFY(!message.contains(password));
+        QVERIFY(!line.station->database.isConnected());
+        QCOMPARE(line.station->mainWindow.windowTitle(), QStringLiteral("Varmet"));
+        line.station->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&line.station->mainWindow));
+        line.station.reset();
+        QCOMPARE(folderContents(startDir), filesBefore);
     }
 };
 

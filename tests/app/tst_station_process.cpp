@@ -136,7 +136,8 @@ private slots:
         QVERIFY(init.waitForFinished(60000));
         QCOMPARE(init.exitCode(), 1);
         const QString refusal = QString::fromLocal8Bit(init.readAllStandardError());
-        QVERIFY2(refusal.contains(u"not overwritten"_qs) && refusal.contains(existing), qPrintable(refusal));
+        QVERIFY2(refusal.startsWith(u"Папка уже настроена, ничего не перезаписано"_qs) && refusal.contains(existing),
+                 qPrintable(refusal));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("installer's own\r\n"));
         const QStringList made = QDir(startDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);

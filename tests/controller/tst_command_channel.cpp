@@ -270,19 +270,20 @@ private slots:
         QTest::addColumn<Command>("command");
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QString>("error");
-        const QString notInteger = QStringLiteral("' is not a valid integer value");
+        const QString notInteger = QStringLiteral("\" не целое число. Введите целое число, без дробной части.");
         const Command moveTo1000 = [](CommandChannel &c) { return c.moveTo(1000); };
         QTest::newRow("closed port in the working download")
             << false << false << QStringLiteral("150") << QStringLiteral("6000") << Command(&CommandChannel::raiseStop)
             << QStringList() << portNotOpenText();
         QTest::newRow("MIN_SIZE with a decimal point")
             << true << true << QStringLiteral("150.5") << QStringLiteral("6000") << moveTo1000 << QStringList()
-            << QStringLiteral("'150.5") + notInteger;
+            << QStringLiteral("Значение \"150.5") + notInteger;
         QTest::newRow("empty MAX_L") << true << true << QStringLiteral("150") << QString() << moveTo1000
-                                     << QStringList() << QStringLiteral("'") + notInteger;
+                                     << QStringList() << QStringLiteral("Значение \"") + notInteger;
         QTest::newRow("MIN_SIZE read after the working download")
             << true << false << QStringLiteral("150.5") << QStringLiteral("6000") << moveTo1000
-            << commandTexts(workingDownloadThen(QString())).mid(0, 4) << QStringLiteral("'150.5") + notInteger;
+            << commandTexts(workingDownloadThen(QString())).mid(0, 4)
+            << QStringLiteral("Значение \"150.5") + notInteger;
     }
     void failuresEndTheOperation()
     {

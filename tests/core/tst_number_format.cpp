@@ -103,7 +103,8 @@ private slots:
             NumberFormat::parseInt(QStringLiteral("abc"));
             QFAIL("no error");
         } catch (const StationError &error) {
-            QCOMPARE(error.message(), QStringLiteral("'abc' is not a valid integer value"));
+            QCOMPARE(error.message(),
+                     QStringLiteral("Значение \"abc\" не целое число. Введите целое число, без дробной части."));
         }
     }
 

@@ -52,7 +52,15 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, stored);
         StationSettings settings;
-        QVERIFY_THROWS_EXCEPTION(StationError, applySettingRow(settings, key, stored));
+        try {
+            applySettingRow(settings, key, stored);
+            QFAIL("no error");
+        } catch (const StationError &error) {
+            // The installer is told which row to mend.
+            QVERIFY2(error.message().startsWith(QStringLiteral("Настройка станка %1 ").arg(key)),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("\"%1\"").arg(stored)), qPrintable(error.message()));
+        }
     }
 
     void nullTextIsEmptyAndUnknownKeysAreIgnored()
@@ -105,9 +113,11 @@ private slots:
             QTest::addRow("%s whole", qPrintable(key)) << key << QStringLiteral("6000") << 6000 << QString();
             QTest::addRow("%s leading blank", qPrintable(key)) << key << QStringLiteral(" -15") << -15 << QString();
             QTest::addRow("%s decimal", qPrintable(key))
-                << key << QStringLiteral("6000.5") << 0 << QStringLiteral("'6000.5' is not a valid integer value");
+                << key << QStringLiteral("6000.5") << 0
+                << QStringLiteral("Значение \"6000.5\" не целое число. Введите целое число, без дробной части.");
             QTest::addRow("%s empty", qPrintable(key))
-                << key << QString() << 0 << QStringLiteral("'' is not a valid integer value");
+                << key << QString() << 0
+                << QStringLiteral("Значение \"\" не целое число. Введите целое число, без дробной части.");
         }
     }
     void integerTextsFailAtUse()

@@ -169,7 +169,7 @@ private slots:
         QTest::addColumn<DatabaseFault>("fault");
         QTest::addColumn<QString>("reason");
 
-        QTest::newRow("database disconnected") << DatabaseFault::Disconnected << u"Database not connected"_qs;
+        QTest::newRow("database disconnected") << DatabaseFault::Disconnected << databaseNotConnectedText();
         QTest::newRow("inserts refused") << DatabaseFault::InsertsRefused << u"CUTS_CLOSED"_qs;
     }
 

@@ -287,7 +287,8 @@ void TestKeypadWindow::failedSend_data()
             << QStringList{portNotOpenText()};
         QTest::addRow("minimum not a whole number, %s", how)
             << QStringLiteral("1000") << enterKey << QStringLiteral("150.5") << true << false << none << none
-            << QStringList{QStringLiteral("'150.5' is not a valid integer value")};
+            << QStringList{
+                   QStringLiteral("Значение \"150.5\" не целое число. Введите целое число, без дробной части.")};
     }
 }
 

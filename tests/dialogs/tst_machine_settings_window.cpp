@@ -230,13 +230,14 @@ void TestMachineSettingsWindow::zeroRefused_data()
     QTest::addColumn<bool>("portOpen");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("empty") << QString() << true << QStringLiteral("'' is not a valid floating point value");
-    QTest::newRow("letters") << QStringLiteral("abc") << true
-                             << QStringLiteral("'abc' is not a valid floating point value");
-    QTest::newRow("two points") << QStringLiteral("1.2.3") << true
-                                << QStringLiteral("'1,2,3' is not a valid floating point value");
-    QTest::newRow("comma and point") << QStringLiteral("1,2.3") << true
-                                     << QStringLiteral("'1,2,3' is not a valid floating point value");
+    // The value as the conversion saw it, with "." turned into ",".
+    const auto notANumber = [](const QString &seen) {
+        return QStringLiteral("Значение \"%1\" не число. Введите число цифрами, без букв и лишних знаков.").arg(seen);
+    };
+    QTest::newRow("empty") << QString() << true << notANumber(QString());
+    QTest::newRow("letters") << QStringLiteral("abc") << true << notANumber(QStringLiteral("abc"));
+    QTest::newRow("two points") << QStringLiteral("1.2.3") << true << notANumber(QStringLiteral("1,2,3"));
+    QTest::newRow("comma and point") << QStringLiteral("1,2.3") << true << notANumber(QStringLiteral("1,2,3"));
     QTest::newRow("beyond the axis counter")
         << QStringLiteral("99999999") << true << QStringLiteral("Значение 99999999 мм вне рабочего диапазона оси");
     QTest::newRow("port closed") << QStringLiteral("1000") << false << portNotOpenText();
@@ -401,7 +402,8 @@ void TestMachineSettingsWindow::speedNotAnIntegerStopsTheShow()
     s.settings.maxLengthMm = QStringLiteral("4000");
     s.window.show();
 
-    QCOMPARE(s.messages.errors, QStringList{QStringLiteral("'' is not a valid integer value")});
+    QCOMPARE(s.messages.errors,
+             QStringList{QStringLiteral("Значение \"\" не целое число. Введите целое число, без дробной части.")});
     QCOMPARE(s.window.maxLengthEntry->text(), QStringLiteral("4000"));
     QCOMPARE(s.window.speedPercent->text(), QStringLiteral("100 %"));
     QCOMPARE(s.window.speedValue->text(), QStringLiteral("Label16"));

@@ -160,14 +160,17 @@ void TestJobFile::malformedLines_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("five position fields") << QStringLiteral("1;A1200;3;4;5555") << QStringLiteral("6 fields");
+    QTest::newRow("five position fields")
+        << QStringLiteral("1;A1200;3;4;5555") << QStringLiteral("в позиции полей через \";\": 5, нужно 6");
     QTest::newRow("comma decimals") << QStringLiteral("1;A1200,5;3;4;5;6") << QStringLiteral("K1 \"1200,5\"");
-    QTest::newRow("empty number field") << QStringLiteral("1;A1200;;4;5;6") << QStringLiteral("K2 is empty");
-    QTest::newRow("mark leaves K5 empty") << QStringLiteral("1;A1200;3;4;5;*A1") << QStringLiteral("K5 is empty");
+    QTest::newRow("empty number field") << QStringLiteral("1;A1200;;4;5;6") << QStringLiteral("поле K2 пустое");
+    QTest::newRow("mark leaves K5 empty") << QStringLiteral("1;A1200;3;4;5;*A1") << QStringLiteral("поле K5 пустое");
     QTest::newRow("text for a number") << QStringLiteral("1;Aabc;3;4;5;6") << QStringLiteral("K1 \"abc\"");
     QTest::newRow("infinite number") << QStringLiteral("1e999;A1;3;4;5;6") << QStringLiteral("K0 \"1e999\"");
-    QTest::newRow("eleven label fields") << QStringLiteral("#a;b;c;d;e;f;g;h;i;j;k") << QStringLiteral("12 fields");
-    QTest::newRow("three remainder fields") << QStringLiteral("$marker;1;2") << QStringLiteral("4 fields");
+    QTest::newRow("eleven label fields") << QStringLiteral("#a;b;c;d;e;f;g;h;i;j;k")
+                                         << QStringLiteral("в этикетке полей через \";\": 11, нужно 12");
+    QTest::newRow("three remainder fields")
+        << QStringLiteral("$marker;1;2") << QStringLiteral("в строке остатка полей через \";\": 3, нужно 4");
 }
 
 void TestJobFile::malformedLines()
@@ -179,7 +182,9 @@ void TestJobFile::malformedLines()
         parseJobFile(QStringLiteral("240117.txt"), bytes);
         QFAIL("no error");
     } catch (const StationError &error) {
-        QVERIFY2(error.message().startsWith(QStringLiteral("Job file 240117.txt, line 3: ")),
+        QVERIFY2(error.message().startsWith(QStringLiteral("Файл задания 240117.txt, строка 3: ")),
+                 qPrintable(error.message()));
+        QVERIFY2(error.message().endsWith(QStringLiteral(". Исправьте файл и загрузите задание снова.")),
                  qPrintable(error.message()));
         QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
     }

@@ -273,18 +273,23 @@ void TestJobImport::failedImportKeepsPreviousJob_data()
     QTest::addColumn<QByteArray>("badFile");
     QTest::addColumn<QString>("expectedError");
     QTest::newRow("comma decimals") << QByteArray("6000;3210\n1;A800;0;0;0;1\n2;A1200,5;0;0;0;1\n")
-                                    << QStringLiteral("Job file 2.txt, line 3: K1 \"1200,5\"");
+                                    << QStringLiteral("Файл задания 2.txt, строка 3: K1 \"1200,5\" не число");
     QTest::newRow("empty number") << QByteArray("6000;3210\n1;A800;;0;0;1\n")
-                                  << QStringLiteral("Job file 2.txt, line 2: K2 is empty");
-    QTest::newRow("missing label fields") << QByteArray("6000;3210\n1;A800;0;0;0;1#a;b;c\n")
-                                          << QStringLiteral("Job file 2.txt, line 2: A label needs 12 fields");
+                                  << QStringLiteral("Файл задания 2.txt, строка 2: поле K2 пустое");
+    QTest::newRow("missing label fields")
+        << QByteArray("6000;3210\n1;A800;0;0;0;1#a;b;c\n")
+        << QStringLiteral("Файл задания 2.txt, строка 2: в этикетке полей через \";\": 3, нужно 12");
     // 0x98 is no character of the code page: the database cannot store it.
-    QTest::newRow("position the database refuses") << QByteArray("6000;3210\n1;A800;0;0;0;1\n2;\x98"
-                                                                 "900;0;0;0;1\n")
-                                                   << QStringLiteral("Job file 2.txt, line 3: arithmetic exception");
+    QTest::newRow("position the database refuses")
+        << QByteArray("6000;3210\n1;A800;0;0;0;1\n2;\x98"
+                      "900;0;0;0;1\n")
+        << QStringLiteral("Файл задания 2.txt, строка 3: база данных не приняла её значения. Исправьте "
+                          "файл и загрузите задание снова.\narithmetic exception");
     QTest::newRow("comment the database refuses")
-        << QByteArray("sheet \x98\n1;A800;0;0;0;1\n") << QStringLiteral("Job file 2.txt, line 1: arithmetic exception");
-    QTest::newRow("unreadable file") << QByteArray() << QStringLiteral("Job file 2.txt cannot be read");
+        << QByteArray("sheet \x98\n1;A800;0;0;0;1\n")
+        << QStringLiteral("Файл задания 2.txt, строка 1: база данных не приняла её значения. Исправьте файл и "
+                          "загрузите задание снова.\narithmetic exception");
+    QTest::newRow("unreadable file") << QByteArray() << QStringLiteral("Файл задания 2.txt не читается");
 }
 
 void TestJobImport::failedImportKeepsPreviousJob()
@@ -350,8 +355,9 @@ void TestJobImport::headlessImport()
     output.clear();
     QCOMPARE(runHeadlessImport(folder, m_station->dir(), out, err), 1);
     QCOMPARE(output, QString());
-    QVERIFY2(errors.startsWith(QStringLiteral("Job file 240119.txt, line 2: A position needs 6 fields")),
-             qPrintable(errors));
+    QVERIFY2(
+        errors.startsWith(QStringLiteral("Файл задания 240119.txt, строка 2: в позиции полей через \";\": 5, нужно 6")),
+        qPrintable(errors));
 
     connectDatabase();
     QCOMPARE(readOrderList(*m_database).size(), 2);
@@ -477,8 +483,8 @@ const QString errors = QString::fromUtf8(import.readAllStandardError());
 QCOMPARE(import.readAllStandardOutput(), QByteArray());
 QVERIFY2(errors.startsWith(QStringLiteral("Задание не загружено: база данных не смогла записать строку ")),
          qPrintable(errors));
-QVERIFY2(errors.contains(QStringLiteral(" файла 200001.txt: I/O error")), qPrintable(errors));
-QVERIFY2(errors.endsWith(QStringLiteral("Сохранённое задание не изменено.\n")), qPrintable(errors));
+QVERIFY2(errors.contains(QStringLiteral(" файла 200001.txt. Сохранённое задание не изменено.\n")), qPrintable(errors));
+QVERIFY2(errors.contains(QStringLiteral("\nI/O error")), qPrintable(errors));
 QCOMPARE(import.exitCode(), 1);
 
 connectDatabase();

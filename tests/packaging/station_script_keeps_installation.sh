@@ -33,4 +33,33 @@ check Korvel.INI no ini
 check korvel.ini no ini-lower-case
 check kv.gdb no database-lower-case
 check KV.GDB no database
+
+# Two starts at once on one fresh folder (a double click): the folder is made
+# once, and the second start goes on to the station instead of failing.
+# This init takes its time, as the real one does.
+cat >"$work/bin/Varmet" <<'FAKE'
+#!/bin/sh
+echo "$*" >>"$VARMET_CALLS"
+if [ "$1" = --init-db ]; then
+  mkdir -p "$2"
+  sleep 1
+  echo "made by $$" >"$2/Korvel.INI"
+  echo "made by $$" >"$2/KV.GDB"
+fi
+FAKE
+start=$work/start-twice
+calls=$work/calls-twice
+for run in 1 2; do
+  HOME=$work VARMET_START_DIR=$start VARMET_CALLS=$calls PATH=$work/bin:/usr/bin:/bin /bin/sh "$script" \
+    >"$work/out-$run" 2>&1 &
+  eval "pid$run=\$!"
+done
+wait "$pid1" || { echo "twice: the first start failed: $(cat "$work/out-1")"; exit 1; }
+wait "$pid2" || { echo "twice: the second start failed: $(cat "$work/out-2")"; exit 1; }
+inits=$(grep -c -- "--init-db" "$calls")
+[ "$inits" = 1 ] || { echo "twice: --init-db ran $inits times"; exit 1; }
+starts=$(grep -vc -- "--init-db" "$calls")
+[ "$starts" = 2 ] || { echo "twice: the station started $starts times, wanted 2"; exit 1; }
+made=$(ls -A "$start" | sort | tr '\n' ' ')
+[ "$made" = "KV.GDB Korvel.INI jobs " ] || { echo "twice: the folder holds: $made"; exit 1; }
 echo "varmet-station keeps every installation"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -30,6 +32,10 @@ private:
     bool m_valid = false;
     QString m_error;
 };
+
+// Every file under dir (relative path) with its bytes: compared before and
+// after, it shows that nothing in a folder was made, changed or removed.
+QMap<QString, QByteArray> folderContents(const QString &dir);
 
 // The build tree's executable of the given target (Varmet, the simulator).
 QString builtExecutable(const QString &name);

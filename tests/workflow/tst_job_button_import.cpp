@@ -204,10 +204,10 @@ private slots:
         const QList<QSqlRecord> stored = database.openQuery(QStringLiteral("select count(*) from coordinates"));
         if (refused) {
             QCOMPARE(messages.errors.size(), 1);
-            QVERIFY2(
-                messages.errors.first().startsWith(
-                    QStringLiteral("Job file %1.txt, line %2").arg(orderName(Files - 1)).arg(PositionsPerFile + 1)),
-                qPrintable(messages.errors.first()));
+            QVERIFY2(messages.errors.first().startsWith(QStringLiteral("Файл задания %1.txt, строка %2")
+                                                            .arg(orderName(Files - 1))
+                                                            .arg(PositionsPerFile + 1)),
+                     qPrintable(messages.errors.first()));
             QCOMPARE(orderList.count(), 1);
             QCOMPARE(stored.first().value(0).toInt(), PositionsPerFile);
             return;

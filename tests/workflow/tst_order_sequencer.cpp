@@ -478,8 +478,8 @@ private slots:
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("error");
         QTest::newRow("cancel") << QString() << QString();
-        QTest::newRow("a file that does not parse")
-            << QDir(m_badJob.path()).filePath(QStringLiteral("BAD.txt")) << QStringLiteral("Job file BAD.txt, line 2");
+        QTest::newRow("a file that does not parse") << QDir(m_badJob.path()).filePath(QStringLiteral("BAD.txt"))
+                                                    << QStringLiteral("Файл задания BAD.txt, строка 2");
         QTest::newRow("a folder without job files")
             << QDir(m_noJobs.path()).filePath(QStringLiteral("123456_01.png")) << QStringLiteral("нет файлов заданий");
     }

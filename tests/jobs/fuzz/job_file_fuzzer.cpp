@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     try {
         checkInvariants(parseJobFile(QStringLiteral("240117.txt"), bytes));
     } catch (const StationError &error) {
-        require(error.message().startsWith(QStringLiteral("Job file 240117.txt, line ")));
+        require(error.message().startsWith(QStringLiteral("Файл задания 240117.txt, строка ")));
     }
     return 0;
 }
