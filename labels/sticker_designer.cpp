@@ -98,7 +98,8 @@ QWidget *StickerDesigner::buildObjectColumn()
     m_data = touchComboBox(QStringLiteral("previewData"));
 
     auto *column = new QWidget;
-    column->setFixedWidth(250);
+    // Wide enough for "Текущая позиция, этикетка 1" in the closed chooser.
+    column->setFixedWidth(290);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *objectsCaption = new QLabel(QStringLiteral("Объекты этикетки"));
@@ -180,25 +181,30 @@ void StickerDesigner::loadPreviewData(const QString &coordinatesId)
 }
 
 // Each object by what it shows, with its name and text under it; objects
-// with a warning are marked.
+// with a warning are marked. The entries are rewritten in place, so the list
+// keeps its scroll position while an object is typed in or dragged.
 void StickerDesigner::fillObjectList()
 {
-    const QString selected = selectedName();
-    const QSignalBlocker blocker(m_objects);
-    m_objects->clear();
+    QList<const StickerObject *> objects;
     for (const StickerBand &band : m_draft.current().bands) {
-        for (const StickerObject &item : band.objects) {
-            const bool flagged = std::any_of(m_warnings.cbegin(), m_warnings.cend(),
-                                             [&item](const PlacementWarning &w) { return w.object == item.name; });
-            auto *entry = new QListWidgetItem((flagged ? QStringLiteral("⚠ ") : QString()) + objectCaption(item) +
-                                              u'\n' + item.name + QStringLiteral(": ") + item.text.simplified());
-            entry->setData(Qt::UserRole, item.name);
-            if (flagged)
-                entry->setForeground(QColor(0xb0, 0, 0));
-            m_objects->addItem(entry);
-            if (item.name == selected)
-                m_objects->setCurrentItem(entry);
-        }
+        for (const StickerObject &item : band.objects)
+            objects << &item;
+    }
+    const QSignalBlocker blocker(m_objects);
+    if (m_objects->count() != objects.size()) {
+        m_objects->clear();
+        for (qsizetype i = 0; i < objects.size(); ++i)
+            m_objects->addItem(QString());
+    }
+    for (int row = 0; row < m_objects->count(); ++row) {
+        const StickerObject &item = *objects.at(row);
+        const bool flagged = std::any_of(m_warnings.cbegin(), m_warnings.cend(),
+                                         [&item](const PlacementWarning &w) { return w.object == item.name; });
+        QListWidgetItem *entry = m_objects->item(row);
+        entry->setText((flagged ? QStringLiteral("⚠ ") : QString()) + objectCaption(item) + u'\n' + item.name +
+                       QStringLiteral(": ") + item.text.simplified());
+        entry->setData(Qt::UserRole, item.name);
+        entry->setForeground(flagged ? QColor(0xb0, 0, 0) : palette().color(QPalette::Text));
     }
 }
 
@@ -354,7 +360,7 @@ void StickerDesigner::askBeforeClosing()
     m_question->setEscapeButton(cancelButton);
     for (QPushButton *button : {saveButton, discardButton, cancelButton})
         button->setMinimumSize(150, touchSizePx);
-    connectGuarded(m_question, &QMessageBox::buttonClicked, this, m_report.messages(),
+    connectGuarded(m_question.data(), &QMessageBox::buttonClicked, this, m_report.messages(),
                    [this, saveButton, discardButton](QAbstractButton *clicked) {
                        m_question = nullptr;
                        if (clicked == saveButton && !save())

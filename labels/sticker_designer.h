@@ -5,6 +5,7 @@
 #include "labels/sticker_row.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QComboBox;
 class QLabel;
@@ -80,7 +81,7 @@ private:
     QPushButton *m_moveOnto = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_close = nullptr;
-    QMessageBox *m_question = nullptr;
+    QPointer<QMessageBox> m_question;
 };
 
 // Shows the designer on the station's report over parent and returns at once:
