@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScroller>
 #include <QVBoxLayout>
 
@@ -72,11 +73,22 @@ StickerDesigner::StickerDesigner(StickerReport &report, const QString &coordinat
     auto *top = new QHBoxLayout;
     top->addWidget(buildObjectColumn());
     top->addWidget(m_canvas, 1);
-    auto *layout = new QVBoxLayout(this);
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
     layout->addLayout(top, 1);
     layout->addWidget(m_editor);
     layout->addWidget(m_warningText);
     layout->addLayout(buildButtonRow());
+    // Below 1024 x 768 the designer does not fit: it scrolls rather than
+    // squeeze or cut its controls.
+    auto *scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("designerScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(content);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroller);
 
     loadPreviewData(coordinatesId);
     connectControls();
@@ -177,6 +189,7 @@ void StickerDesigner::loadPreviewData(const QString &coordinatesId)
                   << PreviewData{QStringLiteral("Образец остатка"), sampleRow(QStringLiteral("$"))};
     for (const PreviewData &data : m_previewData)
         m_data->addItem(data.caption);
+    m_notice = notice;
     showStatus(notice, false);
 }
 
@@ -270,7 +283,7 @@ void StickerDesigner::refresh()
     try {
         validateStickerTemplate(current);
         if (m_status->property("problem").toBool())
-            showStatus(QString(), false);
+            showStatus(m_notice, false);
     } catch (const StationError &error) {
         // Shown beside the editors while the installer types; printing keeps
         // the report's template, and Save refuses this one.

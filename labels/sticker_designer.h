@@ -69,6 +69,8 @@ private:
     StickerDraft m_draft;
     QList<PreviewData> m_previewData;
     QList<PlacementWarning> m_warnings;
+    // Where the preview data came from, shown while nothing is wrong.
+    QString m_notice;
     bool m_closeDecided = false;
 
     QListWidget *m_objects = nullptr;

@@ -163,8 +163,11 @@ void StickerObjectEditor::connectEditors()
                                                             {m_top, QStringLiteral("top")},
                                                             {m_width, QStringLiteral("width")},
                                                             {m_height, QStringLiteral("height")}};
-    for (const auto &[box, key] : boxes)
+    for (const auto &[box, editor] : boxes) {
+        // A copy: clang 14 cannot capture a structured binding.
+        const QString key = editor;
         connectGuarded(box, &QDoubleSpinBox::valueChanged, this, m_messages, [this, key](double) { emitEdit(key); });
+    }
     connectGuarded(m_fontSize, &QSpinBox::valueChanged, this, m_messages,
                    [this](int) { emitEdit(QStringLiteral("fontSize")); });
     connectGuarded(m_bold, &QPushButton::toggled, this, m_messages, [this](bool) { emitEdit(QString()); });

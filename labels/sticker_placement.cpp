@@ -28,7 +28,7 @@ double bandTopMm(const StickerTemplate &stickerTemplate, const StickerBand &band
 
 QString warningText(const StickerObject &item, PlacementWarning::Kind kind)
 {
-    const QString who = u'«' + objectCaption(item) + QStringLiteral("» (") + item.name + QStringLiteral("): ");
+    QString who = u'«' + objectCaption(item) + QStringLiteral("» (") + item.name + QStringLiteral("): ");
     switch (kind) {
     case PlacementWarning::Kind::ContentCut:
         return who + (item.kind == StickerObject::Kind::QrCode

@@ -24,6 +24,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -177,7 +179,7 @@ private slots:
         // The keystrokes of one text are one step back.
         button(&designer, u"undoButton"_qs)->click();
         QCOMPARE(designer.draft().object(u"Memo7"_qs)->text, u"No [POLE04]"_qs);
-        QVERIFY(status->text().isEmpty());
+        QCOMPARE(status->text(), u"Нет текущей позиции: показан образец."_qs);
     }
 
     void objectsAreListedByWhatTheyShow_data()
@@ -461,6 +463,12 @@ private slots:
             QVERIFY2(box->view()->sizeHintForRow(0) >= 48, qPrintable(box->objectName()));
         QVERIFY2(designer.findChild<StickerDesignCanvas *>(u"stickerCanvas"_qs)->pixelsPerMm() >= 5,
                  qPrintable(QString::number(designer.findChild<StickerDesignCanvas *>()->pixelsPerMm())));
+        const auto *scroller = designer.findChild<QScrollArea *>(u"designerScroller"_qs);
+        QVERIFY(!scroller->verticalScrollBar()->isVisible() && !scroller->horizontalScrollBar()->isVisible());
+
+        // A smaller screen than the station needs: the designer scrolls.
+        designer.resize(800, 600);
+        QTRY_VERIFY(scroller->verticalScrollBar()->isVisible() && scroller->horizontalScrollBar()->isVisible());
     }
 
     void withoutTemplateStartsFromTheShippedLayout()
