@@ -51,6 +51,16 @@ constexpr int shownWarnings = 3;
 
 const QString designerTitle = QStringLiteral("Редактор этикетки");
 
+// Through the palette, not a style sheet: a style sheet drops the designer's
+// larger font from the label.
+void showInRed(QLabel *label, bool red)
+{
+    QPalette palette = label->parentWidget() ? label->parentWidget()->palette() : label->palette();
+    if (red)
+        palette.setColor(QPalette::WindowText, QColor(0xb0, 0, 0));
+    label->setPalette(palette);
+}
+
 } // namespace
 
 StickerDesigner::StickerDesigner(StickerReport &report, const QString &coordinatesId, QWidget *parent)
@@ -272,7 +282,7 @@ void StickerDesigner::refresh()
     if (m_warnings.size() > shownWarnings)
         lines << QStringLiteral("… и ещё %1 (отмечены в списке объектов)").arg(m_warnings.size() - shownWarnings);
     m_warningText->setText(lines.isEmpty() ? QStringLiteral("Всё помещается на этикетку.") : lines.join(u'\n'));
-    m_warningText->setStyleSheet(lines.isEmpty() ? QString() : QStringLiteral("color: #b00000"));
+    showInRed(m_warningText, !lines.isEmpty());
 
     m_canvas->showSticker(current, previewRow(), selected, flagged);
     if (const StickerObject *item = current.object(selected))
@@ -331,7 +341,7 @@ bool StickerDesigner::save()
 void StickerDesigner::showStatus(const QString &text, bool problem)
 {
     m_status->setProperty("problem", problem);
-    m_status->setStyleSheet(problem ? QStringLiteral("color: #b00000; font-weight: bold") : QString());
+    showInRed(m_status, problem);
     m_status->setText(text);
 }
 

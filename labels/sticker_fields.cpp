@@ -28,7 +28,10 @@ const QHash<QString, FieldText> &fieldTexts()
                                         {12, QStringLiteral("метка остатка «$»")}};
         for (int number = 1; number <= 12; ++number) {
             const QString name = QStringLiteral("POLE%1").arg(number, 2, 10, QLatin1Char('0'));
-            const QString source = QStringLiteral("поле %1 строки этикетки в файле задания").arg(number);
+            QString source = QStringLiteral("поле %1 строки этикетки в файле задания").arg(number);
+            // A remnant line puts the rack cell where the order number goes.
+            if (number == 3)
+                source += QStringLiteral("; на этикетке остатка: ячейка");
             result.insert(name, {known.value(number, QStringLiteral("поле %1 этикетки").arg(number)), source});
         }
         return result;

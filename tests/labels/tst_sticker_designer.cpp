@@ -463,7 +463,15 @@ private slots:
             QVERIFY2(box->view()->sizeHintForRow(0) >= 48, qPrintable(box->objectName()));
         QVERIFY2(designer.findChild<StickerDesignCanvas *>(u"stickerCanvas"_qs)->pixelsPerMm() >= 5,
                  qPrintable(QString::number(designer.findChild<StickerDesignCanvas *>()->pixelsPerMm())));
+        // Whichever object is chosen, its explanations included.
         const auto *scroller = designer.findChild<QScrollArea *>(u"designerScroller"_qs);
+        for (const QString &name : designer.draft().objectNames()) {
+            designer.selectObject(name);
+            QVERIFY2(scroller->widget()->minimumSizeHint().width() <= scroller->viewport()->width() &&
+                         scroller->widget()->minimumSizeHint().height() <= scroller->viewport()->height(),
+                     qPrintable(name + u' ' + QString::number(scroller->widget()->minimumSizeHint().width()) + u'x' +
+                                QString::number(scroller->widget()->minimumSizeHint().height())));
+        }
         QVERIFY(!scroller->verticalScrollBar()->isVisible() && !scroller->horizontalScrollBar()->isVisible());
 
         // A smaller screen than the station needs: the designer scrolls.
@@ -640,7 +648,7 @@ private:
     {
         const QDir folder(m_station->path(u"printed"_qs));
         const qsizetype before = folder.entryList({u"*.pdf"_qs}, QDir::Files).size();
-        const QString failure = printOutcome(report, u"5"_qs);
+        QString failure = printOutcome(report, u"5"_qs);
         if (!failure.isEmpty())
             return failure;
         const QStringList after = folder.entryList({u"*.pdf"_qs}, QDir::Files, QDir::Name);

@@ -3,6 +3,8 @@
 #include "labels/sticker_designer.h"
 #include "shots.h"
 
+#include <QScrollArea>
+
 void takeStickerDesignerShot(StickerReport &report, const QString &coordinatesId, const QString &imagePath)
 {
     StickerDesigner designer(report, coordinatesId);
@@ -10,6 +12,9 @@ void takeStickerDesignerShot(StickerReport &report, const QString &coordinatesId
     designer.resize(1024, 738);
     designer.selectObject(QStringLiteral("Memo7"));
     designer.show();
-    waitUntil([&designer] { return designer.isVisible(); }, QStringLiteral("the sticker designer"));
+    // Laid out once its content fills the window without scrolling.
+    const auto *scroller = designer.findChild<QScrollArea *>();
+    waitUntil([scroller] { return scroller->widget()->size() == scroller->viewport()->size(); },
+              QStringLiteral("the sticker designer laid out at 1024 x 738"));
     saveShot(designer.grab().toImage(), imagePath);
 }
