@@ -82,40 +82,79 @@ qrcodegen::QrCode encodeQr(const PlacedObject &placed)
     }
 }
 
+// Where a QR code's parts fall, in device units of the given scale.
+struct QrLayout
+{
+    qrcodegen::QrCode code;
+    double module;
+    QRectF codeRect;
+    // Under the code, one module below it; empty without the text.
+    QRectF textRect;
+};
+
+QrLayout qrLayout(const PlacedObject &placed, double scale, const QFont &font, QPaintDevice *device)
+{
+    const StickerObject &item = *placed.object;
+    qrcodegen::QrCode code = encodeQr(placed);
+    const double module = item.qr.moduleSizePx / designDpi * mmPerInch * item.qr.zoom * scale;
+    const double side = (code.getSize() + 2 * item.qr.quietZoneModules) * module;
+    const QRectF codeRect(item.leftMm * scale, item.topMm * scale, side, side);
+    QRectF textRect;
+    if (item.qr.showText)
+        textRect = QRectF(codeRect.left(), codeRect.bottom() + module, side, QFontMetricsF(font, device).height());
+    return {std::move(code), module, codeRect, textRect};
+}
+
 void paintQr(QPainter &painter, const PlacedObject &placed, double scale)
 {
     const StickerObject &item = *placed.object;
-    const qrcodegen::QrCode code = encodeQr(placed);
-    const double module = item.qr.moduleSizePx / designDpi * mmPerInch * item.qr.zoom * scale;
+    const QFont font = deviceFont(placed.font);
+    const QrLayout layout = qrLayout(placed, scale, font, painter.device());
     const int quiet = item.qr.quietZoneModules;
-    const QPointF origin(item.leftMm * scale, item.topMm * scale);
-    const double side = (code.getSize() + 2 * quiet) * module;
+    const double module = layout.module;
+    const QPointF origin = layout.codeRect.topLeft();
 
     painter.save();
     if (!item.qr.autoHeight)
         painter.setClipRect(deviceRect(item, scale), Qt::IntersectClip);
-    painter.fillRect(QRectF(origin, QSizeF(side, side)), Qt::white);
+    painter.fillRect(layout.codeRect, Qt::white);
     QPainterPath dark;
     dark.setFillRule(Qt::WindingFill);
-    for (int y = 0; y < code.getSize(); ++y) {
-        for (int x = 0; x < code.getSize(); ++x) {
-            if (code.getModule(x, y))
+    for (int y = 0; y < layout.code.getSize(); ++y) {
+        for (int x = 0; x < layout.code.getSize(); ++x) {
+            if (layout.code.getModule(x, y))
                 dark.addRect(
                     QRectF(origin.x() + (x + quiet) * module, origin.y() + (y + quiet) * module, module, module));
         }
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillPath(dark, placed.font.color);
-    if (item.qr.showText) {
-        // The text sits under the code, centred on it, one module below.
-        const QFont font = deviceFont(placed.font);
+    if (!layout.textRect.isEmpty()) {
         painter.setFont(font);
         painter.setPen(placed.font.color);
-        const QRectF textRect(origin.x(), origin.y() + side + module, side,
-                              QFontMetricsF(font, painter.device()).height());
-        painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, placed.text);
+        painter.drawText(layout.textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, placed.text);
     }
     painter.restore();
+}
+
+// Fit is measured on a 300 dpi page, the resolution of the usual label
+// printer; the font keeps its physical size on every device.
+constexpr double measuringDpi = 300;
+
+QImage &measuringPage()
+{
+    static QImage page = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(measuringDpi / 0.0254));
+        image.setDotsPerMeterY(qRound(measuringDpi / 0.0254));
+        return image;
+    }();
+    return page;
+}
+
+QRectF inMm(const QRectF &deviceRect, double scale)
+{
+    return QRectF(deviceRect.topLeft() / scale, deviceRect.size() / scale);
 }
 
 } // namespace
@@ -173,4 +212,36 @@ QImage renderBandImage(const StickerTemplate &stickerTemplate, const StickerRow 
     painter.setRenderHint(QPainter::TextAntialiasing);
     paintBand(painter, stickerTemplate, band, row);
     return image;
+}
+
+QRectF inkedAreaMm(const PlacedObject &placed)
+{
+    const StickerObject &item = *placed.object;
+    const QRectF box(item.leftMm, item.topMm, item.widthMm, item.heightMm);
+    if (item.kind != StickerObject::Kind::QrCode || !item.qr.autoHeight)
+        return box;
+    const double scale = measuringDpi / mmPerInch;
+    const QrLayout layout = qrLayout(placed, scale, deviceFont(placed.font), &measuringPage());
+    return inMm(layout.codeRect.united(layout.textRect), scale);
+}
+
+bool contentFitsBox(const PlacedObject &placed)
+{
+    const StickerObject &item = *placed.object;
+    const double scale = measuringDpi / mmPerInch;
+    const QRectF box = deviceRect(item, scale);
+    // Half a printer dot of slack: rounding, not a cut.
+    const auto within = [&box](const QRectF &needed) {
+        return needed.width() <= box.width() + 0.5 && needed.height() <= box.height() + 0.5;
+    };
+    if (item.kind == StickerObject::Kind::QrCode) {
+        if (item.qr.autoHeight)
+            return true;
+        const QrLayout layout = qrLayout(placed, scale, deviceFont(placed.font), &measuringPage());
+        return within(layout.codeRect.united(layout.textRect));
+    }
+    if (placed.text.isEmpty())
+        return true;
+    const QFontMetricsF metrics(deviceFont(placed.font), &measuringPage());
+    return within(metrics.boundingRect(box, textFlags(item), placed.text));
 }

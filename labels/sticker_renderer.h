@@ -1,5 +1,6 @@
 #pragma once
 
+#include "labels/sticker_layout.h"
 #include "labels/sticker_row.h"
 #include "labels/sticker_template.h"
 
@@ -28,3 +29,12 @@ void paintStickerPage(QPainter &painter, const StickerTemplate &stickerTemplate,
 // The whole data band of one row on white, at the given resolution: the
 // designer's preview, and what the checks decode the QR code from.
 QImage renderBandImage(const StickerTemplate &stickerTemplate, const StickerRow &row, int dotsPerInch);
+
+// Where an object leaves ink, in band millimetres: its box, or for a QR code
+// whose height follows the code, the code and its text wherever they reach.
+QRectF inkedAreaMm(const PlacedObject &placed);
+
+// Whether the object prints whole inside its box: a text wrapped at the box's
+// width within its height (what does not fit is cut at the box's edge), a QR
+// code cut at its box when its height does not follow the code.
+bool contentFitsBox(const PlacedObject &placed);

@@ -10,6 +10,7 @@
 #include "demo_start_folder.h"
 #include "shots.h"
 #include "simulator_child.h"
+#include "sticker_designer_shot.h"
 #include "workflow/cycle_monitor.h"
 
 #include <QDir>
@@ -253,4 +254,7 @@ void takeStationScreenshots(const ScenarioPaths &paths)
     takeSettingsShot(station, messages, images);
     takeShiftReportShot(station, messages, images);
     takeStickerShot(station, messages, images);
+    takeStickerDesignerShot(station.stickerReport, station.workflow.sequencer.currentSticker(),
+                            images.filePath(QStringLiteral("sticker-designer.png")));
+    requireQuiet(messages, QStringLiteral("sticker designer"));
 }
