@@ -2,6 +2,8 @@
 
 #include "app/click_filter.h"
 #include "app/link_indicator.h"
+#include "app/main_window_buttons.h"
+#include "app/main_window_figures.h"
 #include "app/maker_links.h"
 #include "app/picture_box.h"
 #include "app/session_lists.h"
@@ -14,18 +16,29 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QToolButton>
 
 namespace {
 
-// The project title reads this for the whole run.
+// The project title while no job is loaded.
 QString noProjectTitle()
 {
     return QStringLiteral("Проект не выбран!!!");
+}
+
+// Sets a text only when it changes: each change repaints the label and is
+// an event for assistive tools.
+void showText(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
 }
 
 } // namespace
@@ -56,6 +69,7 @@ void MainWindow::connectWorkflow()
     new SessionLists(m_workflow.session, m_workflow.sequencer, m_orderList, m_positionList, m_messages, this);
     connect(&m_workflow.session, &OrderSession::shownTargetChanged, this,
             [this](long double mm) { m_targetLength->setText(NumberFormat::general(mm)); });
+    connect(&m_workflow.session, &OrderSession::ordersChanged, this, &MainWindow::showProjectTitle);
     connect(&m_workflow.sequencer, &OrderSequencer::sheetChanged, m_sheetLabel, &QLabel::setText);
     connect(&m_workflow.sequencer, &OrderSequencer::pictureChanged, m_positionPicture, &PictureBox::setPicture);
     connect(&m_workflow.monitor, &CycleMonitor::displayChanged, this, &MainWindow::showCycle);
@@ -105,9 +119,10 @@ void MainWindow::connectButtons()
 
 void MainWindow::showCycle(const CycleDisplay &display)
 {
-    m_controllerTraceLine->setText(display.controllerLine);
-    m_actualPosition->setText(display.actualPosition);
-    m_cycleFlagsLine->setText(display.flagsLine);
+    showText(m_controllerTraceLine, display.controllerLine);
+    // The station's one number format on screen: "," as in the target.
+    showText(m_actualPosition, NumberFormat::fixed(m_reports.status().positionTenths / 10.0L, 1));
+    showText(m_cycleFlagsLine, display.flagsLine);
     QPalette palette = m_actualPosition->palette();
     palette.setColor(QPalette::WindowText, display.awayFromTarget
                                                ? QColor(Qt::red)
@@ -130,5 +145,48 @@ void MainWindow::showImport(bool running)
 void MainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_projectTitle->setText(noProjectTitle());
+    showProjectTitle();
+}
+
+// The loaded job's name: the folder of the job file, as the optimiser named
+// the job; the warning only while no job is loaded.
+void MainWindow::showProjectTitle()
+{
+    const QString jobFile = m_workflow.session.jobFile();
+    const bool loaded = !m_workflow.session.orders().isEmpty() && !jobFile.isEmpty();
+    showText(m_projectTitle, loaded ? QFileInfo(jobFile).absoluteDir().dirName() : noProjectTitle());
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitToWindow();
+}
+
+// Controls and figures grow with the window; a window smaller than the
+// controls need scrolls, and the notice over it says what the station needs.
+void MainWindow::fitToWindow()
+{
+    m_look.apply(size());
+    // Rows and a scroll bar a gloved finger can pick; a long entry grows
+    // over more lines.
+    const QString rows = QStringLiteral("QListWidget::item { min-height: %1px; } QScrollBar:vertical { width: %1px; }")
+                             .arg(std::lround(MainWindowLook::TouchSize * m_look.scale()));
+    for (QListWidget *list : {m_orderList, m_positionList}) {
+        if (list->styleSheet() != rows)
+            list->setStyleSheet(rows);
+    }
+    const QString scrollBars =
+        QStringLiteral("QScrollBar:vertical { width: %1px; } QScrollBar:horizontal { height: %1px; }")
+            .arg(std::lround(MainWindowLook::TouchSize * m_look.scale()));
+    if (m_scrollArea->styleSheet() != scrollBars)
+        m_scrollArea->setStyleSheet(scrollBars);
+    const int digits = MainWindowLook::figureDigitHeight(size());
+    m_targetLength->setDigitHeight(digits);
+    m_actualPosition->setDigitHeight(digits);
+    const QSize needed = m_scrollArea->widget()->minimumSizeHint();
+    const bool tooSmall = width() < needed.width() || height() < needed.height();
+    m_screenTooSmallNotice->setText(
+        QStringLiteral("Экран меньше, чем нужно станции (не меньше 1024 × 768): часть окна видна только с прокруткой"));
+    m_screenTooSmallNotice->setVisible(tooSmall);
 }

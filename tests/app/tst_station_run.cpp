@@ -1,3 +1,4 @@
+#include "app/session_lists.h"
 #include "core/event_log.h"
 #include "labels/default_template.h"
 #include "labels/sticker_template_file.h"
@@ -67,7 +68,7 @@ private slots:
         // Nothing polls until an action starts the timer.
         QTest::qWait(400);
         QCOMPARE(rig.label("controllerTraceLine").text(), QStringLiteral("Label_Info"));
-        QCOMPARE(rig.label("actualPosition").text(), QStringLiteral("0000.0"));
+        QCOMPARE(rig.label("actualPosition").text(), QStringLiteral("0000,0"));
     }
 
     // The start-up stops at smeschenie and never reaches the template file;
@@ -113,14 +114,18 @@ private slots:
         const QListWidget &orders = rig.list("orderList");
         const QListWidget &positions = rig.list("positionList");
         QCOMPARE(orders.count(), 4);
-        QVERIFY(orders.item(0)->text().startsWith(QStringLiteral("240117                         ")));
+        // The name alone shows; the id goes along as the entry's data.
+        QCOMPARE(orders.item(0)->text(), QStringLiteral("240117"));
+        QCOMPARE(orders.item(0)->data(SessionLists::OrderIdRole),
+                 QVariant(rig.station->workflow.session.orders().first().id));
         QVERIFY(positions.count() >= 20);
         QCOMPARE(positions.currentRow(), 0);
         QVERIFY(rig.label("sheetLabel").text().startsWith(QStringLiteral("Лист: ")));
         QVERIFY(rig.simulator.loggedTexts().contains(QStringLiteral("UPOR1")));
         QTRY_VERIFY_WITH_TIMEOUT(rig.label("controllerTraceLine").text().startsWith(QStringLiteral("DIN = ")), 5000);
         const QLabel &target = rig.label("targetLength");
-        QTRY_COMPARE_WITH_TIMEOUT(rig.label("actualPosition").text().replace(u'.', u','),
+        // One number format on screen: target and actual both with ",".
+        QTRY_COMPARE_WITH_TIMEOUT(rig.label("actualPosition").text(),
                                   target.text().contains(u',') ? target.text() : target.text() + QStringLiteral(",0"),
                                   20000);
     }
