@@ -8,6 +8,7 @@
 #include "app/picture_box.h"
 #include "app/session_lists.h"
 #include "app/trace_view_feed.h"
+#include "controller/command_channel.h"
 #include "controller/link_supervisor.h"
 #include "controller/status_reports.h"
 #include "core/handler_guard.h"
@@ -61,6 +62,36 @@ void MainWindow::setSideWindows(QWidget *keypad, QWidget *machineSettings)
 {
     m_keypad = keypad;
     m_machineSettings = machineSettings;
+}
+
+void MainWindow::showCommanded(CommandChannel &channel)
+{
+    m_channel = &channel;
+    channel.onCommandedChange([this] { showMachineState(); });
+    connect(&m_workflow.session, &OrderSession::shownTargetChanged, this, &MainWindow::showMachineState);
+    showMachineState();
+}
+
+// The state the operator set by hand holds until something else is sent, so
+// it stays on screen until then: the stop and the saw as last switched, a
+// length typed on the keypad (the actual position then stands away from the
+// target shown, in red), and the homing after "0".
+void MainWindow::showMachineState()
+{
+    const CommandChannel::Commanded &axis = m_channel->commanded();
+    QStringList lines;
+    if (axis.homing)
+        lines << QStringLiteral("Выход в ноль");
+    if (axis.targetMm && *axis.targetMm != m_workflow.session.shownTarget())
+        lines << QStringLiteral("Вручную: ") + NumberFormat::general(*axis.targetMm) + QStringLiteral(" мм");
+    QStringList switched;
+    if (axis.stopUp)
+        switched << (*axis.stopUp ? QStringLiteral("Упор поднят") : QStringLiteral("Упор опущен"));
+    if (axis.sawOn)
+        switched << (*axis.sawOn ? QStringLiteral("Пила включена") : QStringLiteral("Пила выключена"));
+    if (!switched.isEmpty())
+        lines << switched.join(QStringLiteral(", "));
+    showText(m_machineStateLine, lines.join(u'\n'));
 }
 
 void MainWindow::connectWorkflow()

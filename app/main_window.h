@@ -6,6 +6,7 @@
 
 class AlignedFigure;
 class CommandButton;
+class CommandChannel;
 class FailureNotice;
 class LinkSupervisor;
 class OperatorMessages;
@@ -35,6 +36,8 @@ public:
 
     // Windows shown by the bottom buttons.
     void setSideWindows(QWidget *keypad, QWidget *machineSettings);
+    // Shows what the axis was last told (stop, saw, a length by hand, homing).
+    void showCommanded(CommandChannel &channel);
 
 signals:
     // The Close button.
@@ -59,6 +62,7 @@ private:
     void connectRecord();
     void showCycle(const CycleDisplay &display);
     void showImport(bool running);
+    void showMachineState();
 
     Workflow &m_workflow;
     const StatusReports &m_reports;
@@ -68,6 +72,7 @@ private:
     OperatorMessages &m_messages;
     QWidget *m_keypad = nullptr;
     QWidget *m_machineSettings = nullptr;
+    const CommandChannel *m_channel = nullptr;
     MainWindowLook m_look;
     // Scrolls the controls on a screen smaller than the station needs, the
     // notice above it saying so.
@@ -108,6 +113,7 @@ private:
     CommandButton *m_stopDownButton = nullptr;
     CommandButton *m_sawOffButton = nullptr;
     CommandButton *m_sawOnButton = nullptr;
+    QLabel *m_machineStateLine = nullptr; // what the stop, the saw and the axis were told last
     QLabel *m_emergencyStopLabel = nullptr;
     QLabel *m_linkIndicator = nullptr;   // the line to the controller
     QLabel *m_orderProgress = nullptr;   // how much of the chosen order is cut

@@ -316,6 +316,10 @@ QWidget *MainWindow::buildRightColumn()
         m_look.icon(button, 30);
     }
     layout->addLayout(machine);
+    m_machineStateLine = wrappingLabel(QStringLiteral("machineStateLine"));
+    m_machineStateLine->setFont(fontOf(QStringLiteral("Arial"), true));
+    m_look.font(m_machineStateLine, 16);
+    layout->addWidget(m_machineStateLine);
     layout->addWidget(buildRecordLines());
 
     m_emergencyStopLabel = wrappingLabel(QStringLiteral("emergencyStopLabel"));

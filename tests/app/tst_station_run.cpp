@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
@@ -128,6 +129,36 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.label("actualPosition").text(),
                                   target.text().contains(u',') ? target.text() : target.text() + QStringLiteral(",0"),
                                   20000);
+    }
+
+    // What the operator set by hand stays on screen while it holds: the stop
+    // and the saw as last switched, a length from the keypad beside the
+    // order's target, the homing after "0".
+    void handSetStateShowsWhileItHolds()
+    {
+        Rig rig(QStringLiteral("update variables set var_str = '0' where kods = 'PRNE';"));
+        QVERIFY2(rig.problem().isEmpty(), qPrintable(rig.problem()));
+        rig.start();
+        const QLabel &state = rig.label("machineStateLine");
+        QCOMPARE(state.text(), QStringLiteral("Упор опущен")); // the start-up download lowers it
+        rig.button("jobButton").click();
+        QCOMPARE(state.text(), QStringLiteral("Упор поднят"));
+        rig.button("sawOnButton").click();
+        rig.button("stopDownButton").click();
+        QCOMPARE(state.text(), QStringLiteral("Упор опущен, Пила включена"));
+
+        KeypadWindow &keypad = rig.station->keypad;
+        keypad.lengthEntry->setText(QStringLiteral("1500,5"));
+        keypad.sendButton->click();
+        QCOMPARE(rig.messages.total(), 0);
+        QCOMPARE(state.text(), QStringLiteral("Вручную: 1500,5 мм\nУпор опущен, Пила включена"));
+        // The next position's own target ends the length by hand.
+        rig.button("nextButton").click();
+        QCOMPARE(state.text(), QStringLiteral("Упор поднят, Пила включена"));
+        rig.button("zeroButton").click();
+        QCOMPARE(state.text(), QStringLiteral("Выход в ноль\nУпор опущен, Пила включена"));
+        rig.button("sawOffButton").click();
+        QCOMPARE(state.text(), QStringLiteral("Упор опущен, Пила выключена"));
     }
 };
 
