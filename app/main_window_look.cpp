@@ -83,7 +83,7 @@ void MainWindowLook::applyTo(const Sized &sized) const
     const QSize size(scaled(sized.minimum.width()), scaled(sized.minimum.height()));
     if (sized.fixed)
         sized.control->setFixedSize(size);
-    else if (!sized.minimum.isNull())
+    else if (sized.minimum.isValid())
         sized.control->setMinimumSize(size);
     if (sized.iconSide > 0)
         static_cast<QAbstractButton *>(sized.control)
