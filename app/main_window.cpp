@@ -217,7 +217,5 @@ void MainWindow::fitToWindow()
     m_actualPosition->setDigitHeight(digits);
     const QSize needed = m_scrollArea->widget()->minimumSizeHint();
     const bool tooSmall = width() < needed.width() || height() < needed.height();
-    m_screenTooSmallNotice->setText(
-        QStringLiteral("Экран меньше, чем нужно станции (не меньше 1024 × 768): часть окна видна только с прокруткой"));
     m_screenTooSmallNotice->setVisible(tooSmall);
 }

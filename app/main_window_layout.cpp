@@ -130,7 +130,9 @@ void MainWindow::buildLayout()
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setWidget(content);
-    m_screenTooSmallNotice = wrappingLabel(QStringLiteral("screenTooSmallNotice"));
+    m_screenTooSmallNotice = wrappingLabel(
+        QStringLiteral("screenTooSmallNotice"),
+        QStringLiteral("Экран меньше, чем нужно станции (не меньше 1024 × 768): часть окна видна только с прокруткой"));
     m_screenTooSmallNotice->setStyleSheet(QStringLiteral("background: #fff3b0; color: #600000; font-weight: bold;"));
     m_screenTooSmallNotice->hide();
     auto *window = new QVBoxLayout(this);
