@@ -2,10 +2,13 @@
 
 #include "app/click_filter.h"
 #include "app/link_indicator.h"
+#include "app/main_window_buttons.h"
+#include "app/main_window_figures.h"
 #include "app/maker_links.h"
 #include "app/picture_box.h"
 #include "app/session_lists.h"
 #include "app/trace_view_feed.h"
+#include "controller/command_channel.h"
 #include "controller/link_supervisor.h"
 #include "controller/status_reports.h"
 #include "core/handler_guard.h"
@@ -14,18 +17,29 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QToolButton>
 
 namespace {
 
-// The project title reads this for the whole run.
+// The project title while no job is loaded.
 QString noProjectTitle()
 {
     return QStringLiteral("Проект не выбран!!!");
+}
+
+// Sets a text only when it changes: each change repaints the label and is
+// an event for assistive tools.
+void showText(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
 }
 
 } // namespace
@@ -50,12 +64,43 @@ void MainWindow::setSideWindows(QWidget *keypad, QWidget *machineSettings)
     m_machineSettings = machineSettings;
 }
 
+void MainWindow::showCommanded(CommandChannel &channel)
+{
+    m_channel = &channel;
+    channel.onCommandedChange([this] { showMachineState(); });
+    connect(&m_workflow.session, &OrderSession::shownTargetChanged, this, &MainWindow::showMachineState);
+    showMachineState();
+}
+
+// The state the operator set by hand holds until something else is sent, so
+// it stays on screen until then: the stop and the saw as last switched, a
+// length typed on the keypad (the actual position then stands away from the
+// target shown, in red), and the homing after "0".
+void MainWindow::showMachineState()
+{
+    const CommandChannel::Commanded &axis = m_channel->commanded();
+    QStringList lines;
+    if (axis.homing)
+        lines << QStringLiteral("Выход в ноль");
+    if (axis.targetMm && *axis.targetMm != m_workflow.session.shownTarget())
+        lines << QStringLiteral("Вручную: ") + NumberFormat::general(*axis.targetMm) + QStringLiteral(" мм");
+    QStringList switched;
+    if (axis.stopUp)
+        switched << (*axis.stopUp ? QStringLiteral("Упор поднят") : QStringLiteral("Упор опущен"));
+    if (axis.sawOn)
+        switched << (*axis.sawOn ? QStringLiteral("Пила включена") : QStringLiteral("Пила выключена"));
+    if (!switched.isEmpty())
+        lines << switched.join(QStringLiteral(", "));
+    showText(m_machineStateLine, lines.join(u'\n'));
+}
+
 void MainWindow::connectWorkflow()
 {
     new TraceViewFeed(m_trace, m_traceView);
     new SessionLists(m_workflow.session, m_workflow.sequencer, m_orderList, m_positionList, m_messages, this);
     connect(&m_workflow.session, &OrderSession::shownTargetChanged, this,
             [this](long double mm) { m_targetLength->setText(NumberFormat::general(mm)); });
+    connect(&m_workflow.session, &OrderSession::ordersChanged, this, &MainWindow::showProjectTitle);
     connect(&m_workflow.sequencer, &OrderSequencer::sheetChanged, m_sheetLabel, &QLabel::setText);
     connect(&m_workflow.sequencer, &OrderSequencer::pictureChanged, m_positionPicture, &PictureBox::setPicture);
     connect(&m_workflow.monitor, &CycleMonitor::displayChanged, this, &MainWindow::showCycle);
@@ -105,9 +150,10 @@ void MainWindow::connectButtons()
 
 void MainWindow::showCycle(const CycleDisplay &display)
 {
-    m_controllerTraceLine->setText(display.controllerLine);
-    m_actualPosition->setText(display.actualPosition);
-    m_cycleFlagsLine->setText(display.flagsLine);
+    showText(m_controllerTraceLine, display.controllerLine);
+    // The station's one number format on screen: "," as in the target.
+    showText(m_actualPosition, NumberFormat::fixed(m_reports.status().positionTenths / 10.0L, 1));
+    showText(m_cycleFlagsLine, display.flagsLine);
     QPalette palette = m_actualPosition->palette();
     palette.setColor(QPalette::WindowText, display.awayFromTarget
                                                ? QColor(Qt::red)
@@ -130,5 +176,46 @@ void MainWindow::showImport(bool running)
 void MainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_projectTitle->setText(noProjectTitle());
+    showProjectTitle();
+}
+
+// The loaded job's name: the folder of the job file, as the optimiser named
+// the job; the warning only while no job is loaded.
+void MainWindow::showProjectTitle()
+{
+    const QString jobFile = m_workflow.session.jobFile();
+    const bool loaded = !m_workflow.session.orders().isEmpty() && !jobFile.isEmpty();
+    showText(m_projectTitle, loaded ? QFileInfo(jobFile).absoluteDir().dirName() : noProjectTitle());
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitToWindow();
+}
+
+// Controls and figures grow with the window; a window smaller than the
+// controls need scrolls, and the notice over it says what the station needs.
+void MainWindow::fitToWindow()
+{
+    m_look.apply(size());
+    // Rows and a scroll bar a gloved finger can pick; a long entry grows
+    // over more lines.
+    const QString rows = QStringLiteral("QListWidget::item { min-height: %1px; } QScrollBar:vertical { width: %1px; }")
+                             .arg(std::lround(MainWindowLook::TouchSize * m_look.scale()));
+    for (QListWidget *list : {m_orderList, m_positionList}) {
+        if (list->styleSheet() != rows)
+            list->setStyleSheet(rows);
+    }
+    const QString scrollBars =
+        QStringLiteral("QScrollBar:vertical { width: %1px; } QScrollBar:horizontal { height: %1px; }")
+            .arg(std::lround(MainWindowLook::TouchSize * m_look.scale()));
+    if (m_scrollArea->styleSheet() != scrollBars)
+        m_scrollArea->setStyleSheet(scrollBars);
+    const int digits = MainWindowLook::figureDigitHeight(size());
+    m_targetLength->setDigitHeight(digits);
+    m_actualPosition->setDigitHeight(digits);
+    const QSize needed = m_scrollArea->widget()->minimumSizeHint();
+    const bool tooSmall = width() < needed.width() || height() < needed.height();
+    m_screenTooSmallNotice->setVisible(tooSmall);
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "app/main_window_look.h"
+
 #include <QWidget>
 
-class DesignPanel;
+class AlignedFigure;
+class CommandButton;
+class CommandChannel;
 class FailureNotice;
 class LinkSupervisor;
 class OperatorMessages;
@@ -11,6 +15,7 @@ class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
+class QScrollArea;
 class QToolButton;
 class StatusReports;
 class TraceLog;
@@ -31,6 +36,8 @@ public:
 
     // Windows shown by the bottom buttons.
     void setSideWindows(QWidget *keypad, QWidget *machineSettings);
+    // Shows what the axis was last told (stop, saw, a length by hand, homing).
+    void showCommanded(CommandChannel &channel);
 
 signals:
     // The Close button.
@@ -38,16 +45,24 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildLayout();
+    QWidget *buildTopStrip();
+    QWidget *buildClientArea();
+    QWidget *buildRightColumn();
+    QWidget *buildBottomStrip();
     // The production record's part of the right column (main_window_record.cpp).
-    void buildRecordLayout(DesignPanel *rightColumn);
+    QWidget *buildRecordLines();
+    void fitToWindow();
+    void showProjectTitle();
     void connectWorkflow();
     void connectButtons();
     void connectRecord();
     void showCycle(const CycleDisplay &display);
     void showImport(bool running);
+    void showMachineState();
 
     Workflow &m_workflow;
     const StatusReports &m_reports;
@@ -57,6 +72,12 @@ private:
     OperatorMessages &m_messages;
     QWidget *m_keypad = nullptr;
     QWidget *m_machineSettings = nullptr;
+    const CommandChannel *m_channel = nullptr;
+    MainWindowLook m_look;
+    // Scrolls the controls on a screen smaller than the station needs, the
+    // notice above it saying so.
+    QScrollArea *m_scrollArea = nullptr;
+    QLabel *m_screenTooSmallNotice = nullptr;
 
     // Top strip.
     QLabel *m_makerLogo = nullptr;
@@ -79,17 +100,20 @@ private:
     QToolButton *m_settingsButton = nullptr;
     QLabel *m_sheetLabel = nullptr;
     QLabel *m_webAddressLabel = nullptr;
-    QToolButton *m_closeButton = nullptr;
+    CommandButton *m_closeButton = nullptr;
     // Right column.
-    QLabel *m_targetLength = nullptr;
-    QLabel *m_actualPosition = nullptr;
+    QLabel *m_targetCaption = nullptr;
+    AlignedFigure *m_targetLength = nullptr;
+    QLabel *m_actualCaption = nullptr;
+    AlignedFigure *m_actualPosition = nullptr;
     QPlainTextEdit *m_traceView = nullptr;
     QToolButton *m_saveTraceButton = nullptr;
     QToolButton *m_traceButton = nullptr;
-    QToolButton *m_stopUpButton = nullptr;
-    QToolButton *m_stopDownButton = nullptr;
-    QToolButton *m_sawOffButton = nullptr;
-    QToolButton *m_sawOnButton = nullptr;
+    CommandButton *m_stopUpButton = nullptr;
+    CommandButton *m_stopDownButton = nullptr;
+    CommandButton *m_sawOffButton = nullptr;
+    CommandButton *m_sawOnButton = nullptr;
+    QLabel *m_machineStateLine = nullptr; // what the stop, the saw and the axis were told last
     QLabel *m_emergencyStopLabel = nullptr;
     QLabel *m_linkIndicator = nullptr;   // the line to the controller
     QLabel *m_orderProgress = nullptr;   // how much of the chosen order is cut

@@ -1,20 +1,33 @@
-#include "app/design_panel.h"
 #include "app/main_window.h"
 #include "workflow/workflow.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 
-// Between the saw buttons and the emergency-stop notice, where the design
-// draws nothing.
-void MainWindow::buildRecordLayout(DesignPanel *rightColumn)
+// Under the saw buttons: how much of the order is cut, and that it is done.
+QWidget *MainWindow::buildRecordLines()
 {
-    QFont progressFont = font();
-    progressFont.setPixelSize(16);
+    auto *lines = new QWidget;
+    lines->setObjectName(QStringLiteral("recordLines"));
+    auto *layout = new QVBoxLayout(lines);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_orderProgress = new QLabel;
+    m_orderProgress->setObjectName(QStringLiteral("orderProgress"));
+    QFont progressFont = m_orderProgress->font();
     progressFont.setBold(true);
-    m_orderProgress = rightColumn->place(new QLabel, QStringLiteral("orderProgress"), QRect(5, 440, 216, 20));
     m_orderProgress->setFont(progressFont);
-    m_orderDoneNotice = rightColumn->place(new QLabel, QStringLiteral("orderDoneNotice"), QRect(5, 461, 216, 20));
+    m_look.font(m_orderProgress, 16);
+    m_orderDoneNotice = new QLabel;
+    m_orderDoneNotice->setObjectName(QStringLiteral("orderDoneNotice"));
     m_orderDoneNotice->setStyleSheet(QStringLiteral("color: #006400"));
+    m_look.font(m_orderDoneNotice, 15);
+    for (QLabel *line : {m_orderProgress, m_orderDoneNotice}) {
+        line->setWordWrap(true);
+        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        layout->addWidget(line);
+    }
+    return lines;
 }
 
 void MainWindow::connectRecord()

@@ -6,8 +6,10 @@
 #include "workflow/order_session.h"
 #include "workflow/position_texts.h"
 
+#include <QEvent>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -25,6 +27,9 @@ SessionLists::SessionLists(OrderSession &session, OrderSequencer &sequencer, QLi
     connect(&session, &OrderSession::positionMarked, this, &SessionLists::markCut);
     // Only a choice the operator makes starts a run; selecting the current
     // entry from code does not.
+    // A new size lays the rows out anew (long entries wrap), which can move
+    // the current position out of view.
+    positions->viewport()->installEventFilter(this);
     connectGuarded(new OperatorSelection(orders), &OperatorSelection::chosen, this, messages,
                    [this, &sequencer] { sequencer.openOrder(m_orders->currentRow()); });
     connectGuarded(new OperatorSelection(positions), &OperatorSelection::chosen, this, messages,
@@ -35,8 +40,11 @@ void SessionLists::showOrders()
 {
     const QSignalBlocker blocker(m_orders);
     m_orders->clear();
-    for (const StoredOrder &order : m_session.orders())
-        m_orders->addItem(orderEntryText(order.id, order.name));
+    // The name whole as the entry's text; the id goes along as the entry's data.
+    for (const StoredOrder &order : m_session.orders()) {
+        auto *entry = new QListWidgetItem(order.name, m_orders);
+        entry->setData(OrderIdRole, order.id);
+    }
 }
 
 void SessionLists::showPositions()
@@ -57,10 +65,25 @@ void SessionLists::showPositions()
 
 void SessionLists::showCurrent(int index)
 {
-    const QSignalBlocker blocker(m_positions);
-    m_positions->setCurrentRow(index);
-    if (QListWidgetItem *item = m_positions->item(index))
+    {
+        const QSignalBlocker blocker(m_positions);
+        m_positions->setCurrentRow(index);
+    }
+    keepCurrentInView();
+}
+
+void SessionLists::keepCurrentInView()
+{
+    if (QListWidgetItem *item = m_positions->currentItem())
         m_positions->scrollToItem(item);
+}
+
+bool SessionLists::eventFilter(QObject *watched, QEvent *event)
+{
+    // After the list has laid its rows out for the new size.
+    if (watched == m_positions->viewport() && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, &SessionLists::keepCurrentInView);
+    return false;
 }
 
 void SessionLists::markCut(int index)

@@ -15,10 +15,17 @@ class SessionLists : public QObject
 {
     Q_OBJECT
 public:
+    // The order entry's data under this role is the order's id.
+    static constexpr int OrderIdRole = Qt::UserRole;
+
     SessionLists(OrderSession &session, OrderSequencer &sequencer, QListWidget *orders, QListWidget *positions,
                  OperatorMessages &messages, QObject *parent = nullptr);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void keepCurrentInView();
     void showOrders();
     void showPositions();
     void showCurrent(int index);

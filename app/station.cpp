@@ -33,6 +33,7 @@ Station::Station(const QString &startDir, OperatorMessages &messages, EventLog &
     machineSettings.setShiftReportOpener(
         [this](QWidget *parent) { openShiftReport(database, this->messages, parent); });
     mainWindow.setSideWindows(&keypad, &machineSettings);
+    mainWindow.showCommanded(channel);
     QObject::connect(&mainWindow, &MainWindow::closeRequested, &mainWindow, [this] { shutDown(); });
     logLinkEvents();
     waitForDatabaseServer();

@@ -81,6 +81,7 @@ void CommandChannel::sendStartupDownload(PollAfter pollAfter)
     writeThenPause(QStringLiteral("ACC_BAL") + QString::number(m_settings.accelerationBalance), 100);
     writeThenPause(QStringLiteral("Pila_t") + m_settings.sawTime, 100);
     write(QStringLiteral("UPOR0"));
+    command([](Commanded &axis) { axis = Commanded{false, axis.sawOn, std::nullopt, false}; });
     requestStatus();
 }
 
@@ -101,6 +102,7 @@ void CommandChannel::home()
     writeThenPause(QStringLiteral("Pila_t") + m_settings.sawTime, 100);
     writeThenPause(QStringLiteral("ACC_BAL") + QString::number(m_settings.accelerationBalance), 100);
     write(QStringLiteral("UPOR0"));
+    command([](Commanded &axis) { axis.stopUp = false; });
     sendHomingGroup(m_settings.zeroMm, 200);
     finishHoming();
 }
@@ -116,6 +118,7 @@ void CommandChannel::homeWithZero(long double newZeroMm)
 void CommandChannel::finishHoming()
 {
     write(QStringLiteral("goHOME"));
+    command([](Commanded &axis) { axis.homing = true; });
     // The controller homes with the homing set and keeps it: the next guarded
     // send downloads the working one first.
     m_homedFlag = 1;
@@ -136,6 +139,7 @@ void CommandChannel::sendWorkingDownload()
     if (m_speedSet == SpeedSet::Replacing)
         m_speedSet = SpeedSet::Working;
     m_homedFlag = 1;
+    command([](Commanded &axis) { axis.homing = false; });
 }
 
 // Refuses what the check of the "setPos" text refused: the pulse count the
@@ -191,27 +195,37 @@ bool CommandChannel::sendGuarded(const QString &command, std::optional<long doub
 bool CommandChannel::moveTo(long double mm)
 {
     const bool sent = sendGuarded(QStringLiteral("setPos") + mmToPulses(m_settings, mm), mm);
-    if (sent)
+    if (sent) {
         m_operatorTarget = true;
+        command([mm](Commanded &axis) { axis.targetMm = mm; });
+    }
     return sent;
 }
 
 bool CommandChannel::raiseStop()
 {
-    return sendGuarded(QStringLiteral("UPOR1"));
+    return sendGuarded(QStringLiteral("UPOR1")) && command([](Commanded &axis) { axis.stopUp = true; });
 }
 
 bool CommandChannel::lowerStop()
 {
-    return sendGuarded(QStringLiteral("UPOR0"));
+    return sendGuarded(QStringLiteral("UPOR0")) && command([](Commanded &axis) { axis.stopUp = false; });
 }
 
 bool CommandChannel::sawOn()
 {
-    return sendGuarded(QStringLiteral("PILA_ON1"));
+    return sendGuarded(QStringLiteral("PILA_ON1")) && command([](Commanded &axis) { axis.sawOn = true; });
 }
 
 bool CommandChannel::sawOff()
 {
-    return sendGuarded(QStringLiteral("PILA_ON0"));
+    return sendGuarded(QStringLiteral("PILA_ON0")) && command([](Commanded &axis) { axis.sawOn = false; });
+}
+
+bool CommandChannel::command(const std::function<void(Commanded &)> &change)
+{
+    change(m_commanded);
+    if (m_commandedChanged)
+        m_commandedChanged();
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class AxisLink;
@@ -27,6 +28,16 @@ struct StationSettings;
 class CommandChannel
 {
 public:
+    // What the station last told the axis, for the screen to show while it
+    // holds: the controller reports none of it back.
+    struct Commanded
+    {
+        std::optional<bool> stopUp;          // unknown until the first stop command
+        std::optional<bool> sawOn;           // unknown until the first saw command
+        std::optional<long double> targetMm; // the last length sent; none after a start-up download
+        bool homing = false;                 // from "goHOME" until the working download
+    };
+
     CommandChannel(AxisLink &link, const StationSettings &settings, StationTimer &pollTimer, TraceLog &trace,
                    OperatorMessages &messages);
 
@@ -96,6 +107,10 @@ public:
     // download has gone out.
     int homedFlag() const { return m_homedFlag; }
 
+    const Commanded &commanded() const { return m_commanded; }
+    // Told after each change of commanded().
+    void onCommandedChange(std::function<void()> listener) { m_commandedChanged = std::move(listener); }
+
 private:
     enum class SpeedSet
     {
@@ -129,6 +144,9 @@ private:
     void finishHoming();
     void sendWorkingDownload();
     bool lengthInRange(long double mm) const;
+    // Records what the axis was told and tells the listener; always true, so
+    // that it can follow a successful send.
+    bool command(const std::function<void(Commanded &)> &change);
 
     AxisLink &m_link;
     const StationSettings &m_settings;
@@ -138,6 +156,8 @@ private:
     SpeedSet m_speedSet = SpeedSet::Homing;
     bool m_operatorTarget = false;
     int m_homedFlag = 0;
+    Commanded m_commanded;
+    std::function<void()> m_commandedChanged;
     int m_sequencesRunning = 0;
     int m_pollHolds = 0;
     // Whether the outermost hold, or one that ended inside it, asks for the

@@ -4,11 +4,13 @@
 #include "tests/support/recording_messages.h"
 #include "tests/support/temp_station.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -104,7 +106,7 @@ private slots:
         // The window opens without the caption prefix, with empty lists.
         QCOMPARE(station.mainWindow.windowTitle(), QStringLiteral("Varmet"));
         QCOMPARE(started->control<QListWidget>("orderList").count(), 0);
-        QCOMPARE(started->control<QLabel>("actualPosition").text(), QStringLiteral("0000.0"));
+        QCOMPARE(started->control<QLabel>("actualPosition").text(), QStringLiteral("0000,0"));
         QCOMPARE(started->control<QLabel>("controllerTraceLine").text(), QStringLiteral("Label_Info"));
         QVERIFY(!station.link.isOpen());
         // Stopped before the port step the poll timer keeps running with its
@@ -123,29 +125,41 @@ private slots:
         QCOMPARE(filesAfter, filesBefore);
     }
 
-    // Every placed control carries the words of its role, so that a screen
-    // reader or an automation tool finds it by what it does.
-    void controlsAreNamedByTheirRole()
+    // Every control carries the Russian words an operator names it by, so
+    // that a screen reader or an automation tool finds it by what it does;
+    // a label that shows a value or a message is read by that text.
+    void controlsAreNamedAsOperatorsNameThem()
     {
         TempStation folder;
         QVERIFY2(folder.isValid(), qPrintable(folder.error()));
         QFile::remove(folder.databasePath());
         auto started = start(folder.dir());
         const MainWindow &form = started->station->mainWindow;
+        const auto spokenName = [](const QWidget &control) {
+            return QAccessible::queryAccessibleInterface(const_cast<QWidget *>(&control))->text(QAccessible::Name);
+        };
         const QList<QPair<const char *, QString>> expected = {
-            {"orderList", QStringLiteral("order list")},        {"positionList", QStringLiteral("position list")},
-            {"targetLength", QStringLiteral("target length")},  {"actualPosition", QStringLiteral("actual position")},
-            {"nextButton", QStringLiteral("next button")},      {"stopUpButton", QStringLiteral("stop up button")},
-            {"sawOffButton", QStringLiteral("saw off button")}, {"traceView", QStringLiteral("trace view")},
+            {"orderList", QStringLiteral("Список заказов")},  {"positionList", QStringLiteral("Список позиций")},
+            {"nextButton", QStringLiteral("Следующий")},      {"stopUpButton", QStringLiteral("Упор вверх")},
+            {"sawOffButton", QStringLiteral("Пила выкл")},    {"traceView", QStringLiteral("Журнал команд")},
+            {"zeroButton", QStringLiteral("Установка нуля")}, {"targetLength", QStringLiteral("0000,0")},
+            {"targetCaption", QStringLiteral("Задано")},      {"actualCaption", QStringLiteral("Факт")},
         };
         for (const auto &[name, words] : expected)
-            QCOMPARE(started->control(name).accessibleName(), words);
-        for (const QWidget *control : form.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            for (const QWidget *placed : control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-                if (!placed->objectName().isEmpty())
-                    QVERIFY2(!placed->accessibleName().isEmpty(), qPrintable(placed->objectName()));
-            }
+            QCOMPARE(spokenName(started->control(name)), words);
+        static const QRegularExpression cyrillic(QStringLiteral("[А-Яа-яЁё]"));
+        // Buttons, lists, the memo, the picture: named in Russian, whatever they show.
+        int named = 0;
+        for (const QWidget *control : form.findChildren<QWidget *>()) {
+            if (control->window() != &form || control->objectName().startsWith(QStringLiteral("qt_")) ||
+                control->isHidden() ||
+                !(control->inherits("QAbstractButton") || control->inherits("QAbstractItemView") ||
+                  control->inherits("QPlainTextEdit") || control->inherits("PictureBox")))
+                continue;
+            ++named;
+            QVERIFY2(spokenName(*control).contains(cyrillic), qPrintable(control->objectName()));
         }
+        QVERIFY(named >= 15);
     }
 
     void windowTakesTheScreenLessTwentyPixels()

@@ -1,3 +1,4 @@
+#include "app/session_lists.h"
 #include "core/event_log.h"
 #include "labels/default_template.h"
 #include "labels/sticker_template_file.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
@@ -67,7 +69,7 @@ private slots:
         // Nothing polls until an action starts the timer.
         QTest::qWait(400);
         QCOMPARE(rig.label("controllerTraceLine").text(), QStringLiteral("Label_Info"));
-        QCOMPARE(rig.label("actualPosition").text(), QStringLiteral("0000.0"));
+        QCOMPARE(rig.label("actualPosition").text(), QStringLiteral("0000,0"));
     }
 
     // The start-up stops at smeschenie and never reaches the template file;
@@ -113,16 +115,50 @@ private slots:
         const QListWidget &orders = rig.list("orderList");
         const QListWidget &positions = rig.list("positionList");
         QCOMPARE(orders.count(), 4);
-        QVERIFY(orders.item(0)->text().startsWith(QStringLiteral("240117                         ")));
+        // The name alone shows; the id goes along as the entry's data.
+        QCOMPARE(orders.item(0)->text(), QStringLiteral("240117"));
+        QCOMPARE(orders.item(0)->data(SessionLists::OrderIdRole),
+                 QVariant(rig.station->workflow.session.orders().first().id));
         QVERIFY(positions.count() >= 20);
         QCOMPARE(positions.currentRow(), 0);
         QVERIFY(rig.label("sheetLabel").text().startsWith(QStringLiteral("Лист: ")));
         QVERIFY(rig.simulator.loggedTexts().contains(QStringLiteral("UPOR1")));
         QTRY_VERIFY_WITH_TIMEOUT(rig.label("controllerTraceLine").text().startsWith(QStringLiteral("DIN = ")), 5000);
         const QLabel &target = rig.label("targetLength");
-        QTRY_COMPARE_WITH_TIMEOUT(rig.label("actualPosition").text().replace(u'.', u','),
+        // One number format on screen: target and actual both with ",".
+        QTRY_COMPARE_WITH_TIMEOUT(rig.label("actualPosition").text(),
                                   target.text().contains(u',') ? target.text() : target.text() + QStringLiteral(",0"),
                                   20000);
+    }
+
+    // What the operator set by hand stays on screen while it holds: the stop
+    // and the saw as last switched, a length from the keypad beside the
+    // order's target, the homing after "0".
+    void handSetStateShowsWhileItHolds()
+    {
+        Rig rig(QStringLiteral("update variables set var_str = '0' where kods = 'PRNE';"));
+        QVERIFY2(rig.problem().isEmpty(), qPrintable(rig.problem()));
+        rig.start();
+        const QLabel &state = rig.label("machineStateLine");
+        QCOMPARE(state.text(), QStringLiteral("Упор опущен")); // the start-up download lowers it
+        rig.button("jobButton").click();
+        QCOMPARE(state.text(), QStringLiteral("Упор поднят"));
+        rig.button("sawOnButton").click();
+        rig.button("stopDownButton").click();
+        QCOMPARE(state.text(), QStringLiteral("Упор опущен, Пила включена"));
+
+        KeypadWindow &keypad = rig.station->keypad;
+        keypad.lengthEntry->setText(QStringLiteral("1500,5"));
+        keypad.sendButton->click();
+        QCOMPARE(rig.messages.total(), 0);
+        QCOMPARE(state.text(), QStringLiteral("Вручную: 1500,5 мм\nУпор опущен, Пила включена"));
+        // The next position's own target ends the length by hand.
+        rig.button("nextButton").click();
+        QCOMPARE(state.text(), QStringLiteral("Упор поднят, Пила включена"));
+        rig.button("zeroButton").click();
+        QCOMPARE(state.text(), QStringLiteral("Выход в ноль\nУпор опущен, Пила включена"));
+        rig.button("sawOffButton").click();
+        QCOMPARE(state.text(), QStringLiteral("Упор опущен, Пила выключена"));
     }
 };
 

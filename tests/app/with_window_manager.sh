@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Runs a program on a virtual X display of 1280 x 1024 with a small window
-# manager that frames its windows, as on an operator's desktop (the offscreen
-# platform draws no frame). Exits 77, skipped, when either is missing.
+# Runs a program on a virtual X display with a small window manager that
+# frames its windows, as on an operator's desktop (the offscreen platform
+# draws no frame). Exits 77, skipped, when either is missing.
+# Usage: with_window_manager.sh [--screen WIDTHxHEIGHT] PROGRAM [ARGS...]
+# (the screen is 1280x1024 unless given).
 set -euo pipefail
+screen=1280x1024
+if [ "${1:-}" = --screen ]; then
+  screen=$2
+  shift 2
+fi
 for tool in Xvfb openbox; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is missing; install the packages xvfb and openbox (scripts/install-deps.sh)"
@@ -29,7 +36,7 @@ wait_for_file() {
 }
 
 # Xvfb picks a free display and writes its number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 wait_for_file "$work/display" Xvfb
 export DISPLAY=":$(cat "$work/display")"

@@ -1,3 +1,4 @@
+#include "core/number_format.h"
 #include "core/station_error.h"
 #include "jobs/job_file.h"
 #include "jobs/job_folder.h"
@@ -43,7 +44,7 @@ QImage drawPosition(const JobFile &job, const JobPosition &position)
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(0, 400, 800, 60), Qt::AlignCenter, position.kText[1] + QStringLiteral(" мм"));
+    painter.drawText(QRectF(0, 400, 800, 60), Qt::AlignCenter, NumberFormat::general(position.k[1]) + QStringLiteral(" мм"));
     font.setPixelSize(28);
     painter.setFont(font);
     painter.drawText(QRectF(0, 0, 800, 56), Qt::AlignCenter,

@@ -45,10 +45,16 @@ void printStickersIntoFolder(const QString &dir)
 
 } // namespace
 
+QString demoJobPath()
+{
+    // A folder per job, named by the optimiser: the station's title shows it.
+    return QStringLiteral("jobs/Окна-Север 17.01");
+}
+
 void makeDemoStartFolder(const QString &varmetProgram, const QString &dir, const QString &comPort,
                          const QString &sampleJobDir)
 {
     runInitCommand(varmetProgram, dir, comPort);
-    copySampleJob(sampleJobDir, QDir(dir).filePath(QStringLiteral("jobs")));
+    copySampleJob(sampleJobDir, QDir(dir).filePath(demoJobPath()));
     printStickersIntoFolder(dir);
 }

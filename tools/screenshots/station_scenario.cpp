@@ -23,9 +23,13 @@
 
 namespace {
 
-// The size of a common shop-floor touch screen, less the 20 pixels the
-// station leaves for the task bar.
-constexpr QSize MainWindowSize(1366, 768);
+// The screens of the line's stations. The window takes the screen less the
+// task bar's 20 lines and a window manager's title bar of about 25.
+const QList<QSize> stationScreens = {{1024, 768}, {1280, 1024}, {1366, 768}, {1920, 1080}};
+constexpr int TaskBarAndTitle = 45;
+
+// The window on a common shop-floor touch screen.
+constexpr QSize MainWindowSize(1366, 768 - TaskBarAndTitle);
 
 template <typename Control> Control &control(const Station &station, const char *name)
 {
@@ -119,6 +123,14 @@ void takeMainWindowShots(Station &station, SimulatorChild &simulator, CapturedMe
     pieceIn(station, simulator);
     settle();
     saveShot(form.grab().toImage(), images.filePath(QStringLiteral("main-window.png")));
+    for (const QSize &screen : stationScreens) {
+        form.resize(screen.width(), screen.height() - TaskBarAndTitle);
+        settle();
+        saveShot(form.grab().toImage(),
+                 images.filePath(QStringLiteral("main-window-%1x%2.png").arg(screen.width()).arg(screen.height())));
+    }
+    form.resize(MainWindowSize);
+    settle();
 
     // The next position, stopped half-way by the emergency stop.
     cutThePiece(station, simulator);
@@ -240,8 +252,9 @@ void takeStationScreenshots(const ScenarioPaths &paths)
     QDir::setCurrent(startDir);
     CapturedMessages messages;
     EventLog events;
-    Station station(startDir, messages, events,
-                    [startDir](const QString &) { return QDir(startDir).filePath(QStringLiteral("jobs/240117.txt")); });
+    Station station(startDir, messages, events, [startDir](const QString &) {
+        return QDir(startDir).filePath(demoJobPath() + QStringLiteral("/240117.txt"));
+    });
     messages.setParentWindow(&station.mainWindow);
     QDir::setCurrent(previous);
     requireQuiet(messages, QStringLiteral("start-up"));

@@ -1,0 +1,72 @@
+#include "app/main_window_figures.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+// Room for the widest figure the axis reaches, and one decimal after the
+// separator, which the actual position always has.
+const QString widestWhole = QStringLiteral("-0000");
+const QString oneDecimal = QStringLiteral(",0");
+
+int sideMargin(const QFontMetrics &metrics)
+{
+    return metrics.horizontalAdvance(u'0') / 4;
+}
+
+} // namespace
+
+AlignedFigure::AlignedFigure(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    QFont figureFont(QStringLiteral("Arial"));
+    figureFont.setBold(true);
+    setFont(figureFont);
+    setDigitHeight(48);
+}
+
+void AlignedFigure::setDigitHeight(int pixels)
+{
+    if (pixels == m_digitHeight)
+        return;
+    m_digitHeight = pixels;
+    // A digit of Arial is about 0.72 of the font's pixel size; measured, not assumed.
+    QFont probe = font();
+    probe.setPixelSize(100);
+    const int digitAt100 = QFontMetrics(probe).tightBoundingRect(QStringLiteral("0")).height();
+    QFont sized = font();
+    sized.setPixelSize(std::max(1, int(std::lround(pixels * 100.0 / std::max(1, digitAt100)))));
+    setFont(sized);
+    updateGeometry();
+}
+
+QSize AlignedFigure::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(widestWhole + oneDecimal) + 2 * sideMargin(metrics),
+            int(std::lround(m_digitHeight * 1.3))};
+}
+
+QSize AlignedFigure::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void AlignedFigure::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    const QFontMetrics metrics(font());
+    const QString shown = text();
+    const qsizetype separator = shown.indexOf(u',');
+    const QString whole = separator < 0 ? shown : shown.left(separator);
+    const QString fraction = separator < 0 ? QString() : shown.mid(separator);
+    // The separator's place, moved left only for a fraction longer than one decimal.
+    const int fractionRoom = std::max(metrics.horizontalAdvance(oneDecimal), metrics.horizontalAdvance(fraction));
+    const int separatorX = width() - sideMargin(metrics) - fractionRoom;
+    const int baseline = (height() + m_digitHeight) / 2;
+    painter.drawText(separatorX - metrics.horizontalAdvance(whole), baseline, whole);
+    painter.drawText(separatorX, baseline, fraction);
+}
