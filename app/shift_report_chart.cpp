@@ -61,7 +61,6 @@ void drawBarChart(QPainter &painter, const QRectF &area, const QString &title, c
     const double highest = std::max_element(bars.cbegin(), bars.cend(), [](const ChartBar &a, const ChartBar &b) {
                                return a.value < b.value;
                            })->value;
-    const QPen textPen = painter.pen();
     for (qsizetype i = 0; i < bars.size(); ++i) {
         const ChartBar &bar = bars[i];
         const qreal left = plot.left() + slot * qreal(i);
@@ -78,7 +77,6 @@ void drawBarChart(QPainter &painter, const QRectF &area, const QString &title, c
             painter.drawText(captionRect, Qt::AlignCenter, metrics.elidedText(bar.caption, Qt::ElideRight, width));
         }
     }
-    painter.setPen(textPen);
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
 }
 

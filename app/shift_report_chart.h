@@ -38,7 +38,6 @@ public:
     explicit BarChartView(QWidget *parent = nullptr);
 
     void setChart(const QString &title, const QList<ChartBar> &bars);
-    const QList<ChartBar> &bars() const { return m_bars; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

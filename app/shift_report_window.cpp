@@ -36,7 +36,7 @@ constexpr int TextPx = 20;
 // The calendar of a date box: day cells and month arrows a glove can hit.
 void makeCalendarTouchSized(QCalendarWidget *calendar)
 {
-    calendar->setMinimumSize(7 * 64, 8 * TouchPx);
+    calendar->setMinimumSize(7 * 72, 8 * TouchPx);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     for (QToolButton *button : calendar->findChildren<QToolButton *>())
         button->setMinimumSize(TouchPx, TouchPx);

@@ -301,6 +301,27 @@ private slots:
         QCOMPARE(fixture.messages.total(), 0);
     }
 
+    // The settings window's button opens the report and returns at once, so
+    // that the station goes on polling; a second touch raises the same window
+    // and closing it frees it.
+    void opensBesideTheLine()
+    {
+        ReportWindowFixture fixture;
+        QVERIFY(fixture.open({}, {}));
+        QWidget settings;
+        openShiftReport(fixture.database, fixture.messages, &settings);
+        QList<ShiftReportWindow *> open = settings.findChildren<ShiftReportWindow *>();
+        QCOMPARE(open.size(), 1);
+        QVERIFY(open.first()->isVisible());
+        QVERIFY(!open.first()->isModal());
+        QVERIFY(open.first()->emptyNotice->isVisible());
+        openShiftReport(fixture.database, fixture.messages, &settings);
+        QCOMPARE(settings.findChildren<ShiftReportWindow *>(), open);
+        open.first()->closeButton->click();
+        QTRY_VERIFY(settings.findChildren<ShiftReportWindow *>().isEmpty());
+        QCOMPARE(fixture.messages.total(), 0);
+    }
+
     // The window's CSV is the report's, byte for byte, under the name of
     // the days; the printout holds the table.
     void windowSavesAndPrints()
