@@ -3,9 +3,8 @@
 #include "core/start_folder.h"
 
 #include "app/command_line.h"
-#include "app/shift_report.h"
+#include "app/shift_report_reading.h"
 #include "core/station_error.h"
-#include "database/cut_record.h"
 #include "database/station_database.h"
 
 #include <QDir>
@@ -51,7 +50,7 @@ int runReportCommand(const QStringList &arguments, QTextStream &out, QTextStream
         const StartFolder folder(startDir);
         database.connect(folder.database(), folder.databasePassword());
         const ReportSpan span = reportSpan(from, to);
-        const ShiftReport report = summariseCuts(readCutEntries(database, span.from, span.to));
+        const ShiftReport report = readShiftReport(database, span);
         if (report.orders.isEmpty())
             out << noCutsText() << Qt::endl;
         else

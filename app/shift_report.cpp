@@ -1,28 +1,34 @@
 #include "app/shift_report.h"
 
 #include "core/csv_table.h"
+#include "core/number_format.h"
 
 #include <QMap>
+#include <QMultiHash>
 #include <QSet>
 
 #include <algorithm>
 
 namespace {
 
-struct OrderCuts
-{
-    int positions = 0;
-    QSet<QPair<int, qint64>> cut;
-    QSet<QPair<int, qint64>> skipped;
-    QDateTime firstCut;
-    QDateTime lastCut;
-};
-
 // The position's identity within its order: number and target to a hundredth.
-QPair<int, qint64> positionKey(const CutEntry &entry)
+using PositionKey = QPair<int, qint64>;
+
+PositionKey positionKey(const CutEntry &entry)
 {
     return {entry.positionNum, qRound64(entry.targetMm * 100)};
 }
+
+struct OrderCuts
+{
+    int positions = 0;
+    QSet<PositionKey> cut;
+    QSet<PositionKey> skipped;
+    QDateTime firstCut;
+    QDateTime lastCut;
+    double areaM2 = 0;
+    int unsizedCuts = 0;
+};
 
 void widen(QDateTime &first, QDateTime &last, const QDateTime &time)
 {
@@ -48,20 +54,66 @@ QList<QStringList> reportLines(const ShiftReport &report)
     return lines;
 }
 
+// The job's width of a cut position; none when the loaded job does not hold
+// it (another job was imported since, or the position's target changed).
+std::optional<double> widthOf(const QMultiHash<QString, PositionSize> &sizes, const CutEntry &entry)
+{
+    for (auto it = sizes.constFind(entry.orderName); it != sizes.cend() && it.key() == entry.orderName; ++it) {
+        if (samePosition({it->num, it->targetMm}, entry.positionNum, entry.targetMm))
+            return it->widthMm;
+    }
+    return std::nullopt;
+}
+
+QDateTime hourOf(const QDateTime &time)
+{
+    return QDateTime(time.date(), QTime(time.time().hour(), 0));
+}
+
+// Every hour from the first cut's to the last cut's, each with its cuts.
+QList<HourCuts> hourRow(const QList<QDateTime> &firstCuts)
+{
+    QMap<QDateTime, int> perHour;
+    for (const QDateTime &time : firstCuts)
+        ++perHour[hourOf(time)];
+    QList<HourCuts> hours;
+    if (perHour.isEmpty())
+        return hours;
+    for (QDateTime hour = perHour.firstKey(); hour <= perHour.lastKey(); hour = hour.addSecs(3600))
+        hours.append({hour, perHour.value(hour)});
+    return hours;
+}
+
 } // namespace
 
-ShiftReport summariseCuts(const QList<CutEntry> &entries)
+ShiftReport summariseCuts(const QList<CutEntry> &entries, const QList<PositionSize> &sizes)
 {
+    QMultiHash<QString, PositionSize> sizesByOrder;
+    for (const PositionSize &size : sizes)
+        sizesByOrder.insert(size.orderName, size);
+    // Oldest first, so that a position cut again counts at its first cut.
+    QList<CutEntry> byTime = entries;
+    std::stable_sort(byTime.begin(), byTime.end(),
+                     [](const CutEntry &a, const CutEntry &b) { return a.time < b.time; });
     QMap<QString, OrderCuts> byOrder;
-    for (const CutEntry &entry : entries) {
+    QList<QDateTime> firstCuts;
+    for (const CutEntry &entry : byTime) {
         OrderCuts &order = byOrder[entry.orderName];
         order.positions = std::max(order.positions, entry.orderPositions);
-        if (entry.outcome == PositionOutcome::Cut) {
-            order.cut.insert(positionKey(entry));
-            widen(order.firstCut, order.lastCut, entry.time);
-        } else {
+        if (entry.outcome != PositionOutcome::Cut) {
             order.skipped.insert(positionKey(entry));
+            continue;
         }
+        widen(order.firstCut, order.lastCut, entry.time);
+        if (order.cut.contains(positionKey(entry)))
+            continue;
+        order.cut.insert(positionKey(entry));
+        if (entry.time.isValid())
+            firstCuts << entry.time;
+        if (const std::optional<double> width = widthOf(sizesByOrder, entry))
+            order.areaM2 += entry.targetMm * *width / 1e6;
+        else
+            ++order.unsizedCuts;
     }
     ShiftReport report;
     report.total.orderName = QStringLiteral("Итого");
@@ -69,15 +121,18 @@ ShiftReport summariseCuts(const QList<CutEntry> &entries)
         const OrderCuts &cuts = it.value();
         const int skippedOnly = int(std::count_if(cuts.skipped.cbegin(), cuts.skipped.cend(),
                                                   [&cuts](const auto &key) { return !cuts.cut.contains(key); }));
-        const OrderSummary summary{it.key(),    cuts.positions, int(cuts.cut.size()),
-                                   skippedOnly, cuts.firstCut,  cuts.lastCut};
+        const OrderSummary summary{it.key(),      cuts.positions, int(cuts.cut.size()), skippedOnly,
+                                   cuts.firstCut, cuts.lastCut,   cuts.areaM2,          cuts.unsizedCuts};
         report.orders << summary;
         report.total.positions += summary.positions;
         report.total.cut += summary.cut;
         report.total.skipped += summary.skipped;
+        report.total.areaM2 += summary.areaM2;
+        report.total.unsizedCuts += summary.unsizedCuts;
         widen(report.total.firstCut, report.total.lastCut, summary.firstCut);
         widen(report.total.firstCut, report.total.lastCut, summary.lastCut);
     }
+    report.hours = hourRow(firstCuts);
     return report;
 }
 
@@ -104,8 +159,9 @@ ReportSpan reportSpan(const std::optional<QDate> &from, const std::optional<QDat
 
 QStringList reportCaptions()
 {
-    return {QStringLiteral("Заказ"),     QStringLiteral("Позиций"),    QStringLiteral("Порезано"),
-            QStringLiteral("Пропущено"), QStringLiteral("Первый рез"), QStringLiteral("Последний рез")};
+    return {QStringLiteral("Заказ"),      QStringLiteral("Позиций"),    QStringLiteral("Порезано"),
+            QStringLiteral("Пропущено"),  QStringLiteral("Первый рез"), QStringLiteral("Последний рез"),
+            QStringLiteral("Площадь, м²")};
 }
 
 QStringList reportCells(const OrderSummary &summary)
@@ -115,7 +171,8 @@ QStringList reportCells(const OrderSummary &summary)
             QString::number(summary.cut),
             QString::number(summary.skipped),
             timeText(summary.firstCut),
-            timeText(summary.lastCut)};
+            timeText(summary.lastCut),
+            areaText(summary)};
 }
 
 QByteArray reportCsv(const ShiftReport &report)
@@ -138,10 +195,31 @@ QString reportText(const ShiftReport &report)
             cells << (i == 0 ? line[i].leftJustified(widths[i]) : line[i].rightJustified(widths[i]));
         text += cells.join(QStringLiteral("  ")).trimmed() + u'\n';
     }
+    if (report.total.unsizedCuts > 0)
+        text += unsizedCutsText(report.total.unsizedCuts) + u'\n';
     return text;
 }
 
 QString noCutsText()
 {
     return QStringLiteral("За выбранный период резов нет.");
+}
+
+QString areaText(const OrderSummary &summary)
+{
+    if (summary.cut > 0 && summary.unsizedCuts == summary.cut)
+        return {};
+    return NumberFormat::fixed(summary.areaM2, 2);
+}
+
+QString unsizedCutsText(int count)
+{
+    return QStringLiteral("В площадь не вошли порезанные позиции, которых нет в загруженном задании: %1.").arg(count);
+}
+
+QString reportFileName(const QDate &from, const QDate &to, const QString &suffix)
+{
+    const QString iso = QStringLiteral("yyyy-MM-dd");
+    const QString days = from == to ? from.toString(iso) : from.toString(iso) + QStringLiteral("_") + to.toString(iso);
+    return QStringLiteral("Отчёт о резах ") + days + u'.' + suffix;
 }

@@ -11,7 +11,10 @@
 #include <optional>
 
 // One order's line of the shift report: its positions, how many of them were
-// cut and how many only skipped, and when its first and last cut were.
+// cut and how many only skipped, when its first and last cut were, and the
+// glass area cut. The cut record keeps no widths: a cut position whose size
+// the loaded job does not give adds nothing to the area and is counted in
+// unsizedCuts instead.
 struct OrderSummary
 {
     QString orderName;
@@ -20,18 +23,42 @@ struct OrderSummary
     int skipped = 0;
     QDateTime firstCut;
     QDateTime lastCut;
+    double areaM2 = 0;
+    int unsizedCuts = 0;
 };
 
-// The report over a span of the cut record: one line per order by name and
-// the totals. A position cut more than once counts once; a position skipped
-// and later cut counts as cut.
+// How many positions were cut in the hour that begins at hour.
+struct HourCuts
+{
+    QDateTime hour;
+    int cuts = 0;
+};
+
+// The report over a span of the cut record: one line per order by name, the
+// totals, and the cuts per hour from the first cut's hour to the last one's
+// (hours without cuts included, so that a pause shows). A position cut more
+// than once counts once, at its first cut; a position skipped and later cut
+// counts as cut.
 struct ShiftReport
 {
     QList<OrderSummary> orders;
     OrderSummary total;
+    QList<HourCuts> hours;
 };
 
-ShiftReport summariseCuts(const QList<CutEntry> &entries);
+// A position of the loaded job with its size as the job file gives it:
+// target length (K1) and width (K2), in millimetres.
+struct PositionSize
+{
+    QString orderName;
+    int num = 0;
+    double targetMm = 0;
+    double widthMm = 0;
+};
+
+// The area of a cut position is its target length times its width, taken
+// from the job position of the same order name, number and target.
+ShiftReport summariseCuts(const QList<CutEntry> &entries, const QList<PositionSize> &sizes = {});
 
 // A report date as the shop writes it: 2024-01-17 or 17.01.2024.
 std::optional<QDate> parseReportDate(const QString &text);
@@ -59,3 +86,13 @@ QString reportText(const ShiftReport &report);
 
 // What a span without cuts says.
 QString noCutsText();
+
+// The area as the table shows it, "12,34"; empty when no cut position of
+// the line had a size.
+QString areaText(const OrderSummary &summary);
+
+// What the report says under the table when cut positions had no size.
+QString unsizedCutsText(int count);
+
+// The file name a saved report is offered under: the days it covers.
+QString reportFileName(const QDate &from, const QDate &to, const QString &suffix);

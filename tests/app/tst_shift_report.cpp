@@ -1,11 +1,28 @@
 #include "app/report_command.h"
 #include "app/shift_report.h"
+#include "app/shift_report_chart.h"
+#include "app/shift_report_window.h"
 #include "database/cut_record.h"
 #include "database/station_database.h"
+#include "tests/support/recording_messages.h"
 #include "tests/support/temp_station.h"
+#include "tests/support/virtual_clock.h"
 
+#include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -36,6 +53,84 @@ const QList<CutEntry> TwoDays = {
     entry(QStringLiteral("2024-01-17 07:14:00"), QStringLiteral("240117"), 1, 1000, Cut, 3),
     entry(QStringLiteral("2024-01-18 08:00:00"), QStringLiteral("240118;B"), 1, 500, Cut, 2),
     entry(QStringLiteral("2024-01-18 08:05:00"), QStringLiteral("240118;B"), 2, 600, Skipped, 2),
+};
+
+// The loaded job's sizes of 240117: 0,5 + 0,4938 + 0,8 m². 240118;B is not
+// loaded any more, so its cut has no size.
+const QList<PositionSize> JobSizes = {
+    {QStringLiteral("240117"), 1, 1000, 500},
+    {QStringLiteral("240117"), 2, 1234.5, 400},
+    {QStringLiteral("240117"), 3, 800, 1000},
+};
+
+// A station whose record holds entries and whose loaded job has sizes.
+void fillStation(StationDatabase &database, const QList<CutEntry> &entries, const QList<PositionSize> &sizes)
+{
+    for (const CutEntry &cut : entries)
+        writeCutEntry(database, cut);
+    QString order;
+    for (const PositionSize &size : sizes) {
+        if (size.orderName != order) {
+            order = size.orderName;
+            database.runStatement(
+                QStringLiteral("INSERT INTO GRORDERS (NAME, DATECREATED) VALUES (?, current_timestamp)"), {order});
+        }
+        database.runStatement(QStringLiteral("INSERT INTO COORDINATES (GRORDERSID, AXIS, K0, K1, K2, K3, K4, K5, NUM) "
+                                             "VALUES (gen_id(gen_grorders_id, 0), 'X', 1, ?, ?, 1, 0, 1, ?)"),
+                              {size.targetMm, size.widthMm, size.num});
+    }
+}
+
+QString hoursText(const QList<HourCuts> &hours)
+{
+    QStringList text;
+    for (const HourCuts &hour : hours)
+        text << hour.hour.toString(QStringLiteral("HH")) + u':' + QString::number(hour.cuts);
+    return text.join(u' ');
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return QStringLiteral("pdftotext failed: ") + QString::fromUtf8(pdftotext.readAllStandardError());
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// The rectangle of the arrow that opens a date box's calendar, as the box
+// itself finds it when touched.
+QRect calendarArrow(QDateEdit *edit)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(edit);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    return edit->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, edit);
+}
+
+// A window on a real station over the two days of TwoDays.
+struct ReportWindowFixture
+{
+    TempStation station;
+    StationDatabase database;
+    RecordingMessages messages;
+    std::unique_ptr<ShiftReportWindow> window;
+
+    bool open(const QList<CutEntry> &entries, const QList<PositionSize> &sizes)
+    {
+        if (!station.isValid())
+            return false;
+        database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
+        fillStation(database, entries, sizes);
+        window = std::make_unique<ShiftReportWindow>(database, messages);
+        window->fromDate->setDate(QDate(2024, 1, 17));
+        window->toDate->setDate(QDate(2024, 1, 18));
+        window->resize(reportWindowSize(QSize(1024, 768)));
+        window->showReport();
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get());
+    }
 };
 
 struct CommandRun
@@ -82,31 +177,234 @@ private slots:
 
     void ordersAndTotals()
     {
-        const ShiftReport summary = summariseCuts(TwoDays);
+        const ShiftReport summary = summariseCuts(TwoDays, JobSizes);
         QCOMPARE(summary.orders.size(), 2);
         QCOMPARE(reportCells(summary.orders[0]),
                  QStringList({QStringLiteral("240117"), QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("0"),
-                              QStringLiteral("17.01.2024 07:10:00"), QStringLiteral("17.01.2024 07:14:00")}));
-        QCOMPARE(reportCells(summary.orders[1]),
-                 QStringList({QStringLiteral("240118;B"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"),
-                              QStringLiteral("18.01.2024 08:00:00"), QStringLiteral("18.01.2024 08:00:00")}));
+                              QStringLiteral("17.01.2024 07:10:00"), QStringLiteral("17.01.2024 07:14:00"),
+                              QStringLiteral("1,79")}));
+        QCOMPARE(
+            reportCells(summary.orders[1]),
+            QStringList({QStringLiteral("240118;B"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"),
+                         QStringLiteral("18.01.2024 08:00:00"), QStringLiteral("18.01.2024 08:00:00"), QString()}));
         QCOMPARE(reportCells(summary.total),
                  QStringList({QStringLiteral("Итого"), QStringLiteral("5"), QStringLiteral("4"), QStringLiteral("1"),
-                              QStringLiteral("17.01.2024 07:10:00"), QStringLiteral("18.01.2024 08:00:00")}));
+                              QStringLiteral("17.01.2024 07:10:00"), QStringLiteral("18.01.2024 08:00:00"),
+                              QStringLiteral("1,79")}));
+        QCOMPARE(summary.total.unsizedCuts, 1);
+    }
+
+    // Cuts per hour and the area per order of one order's entries; the
+    // job's sizes are 1000 x 500 for position 1 and 2000 x 250 for 2.
+    void hoursAndArea_data()
+    {
+        QTest::addColumn<QList<CutEntry>>("entries");
+        QTest::addColumn<QString>("hours");
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<int>("unsized");
+        const QString o = QStringLiteral("A");
+        QTest::newRow("across midnight")
+            << QList<CutEntry>{entry(QStringLiteral("2024-01-17 22:50:00"), o, 1, 1000, Cut, 2),
+                               entry(QStringLiteral("2024-01-17 23:10:00"), o, 2, 2000, Cut, 2),
+                               entry(QStringLiteral("2024-01-18 01:05:00"), o, 3, 300, Cut, 3)}
+            << QStringLiteral("22:1 23:1 00:0 01:1") << QStringLiteral("1,00") << 1;
+        QTest::newRow("a position cut twice counts once, at its first cut")
+            << QList<CutEntry>{entry(QStringLiteral("2024-01-17 07:10:00"), o, 1, 1000, Cut, 2),
+                               entry(QStringLiteral("2024-01-17 09:20:00"), o, 1, 1000, Cut, 2),
+                               entry(QStringLiteral("2024-01-17 09:30:00"), o, 2, 2000, Cut, 2)}
+            << QStringLiteral("07:1 08:0 09:1") << QStringLiteral("1,00") << 0;
+        QTest::newRow("a skipped position counts nothing")
+            << QList<CutEntry>{entry(QStringLiteral("2024-01-17 07:10:00"), o, 1, 1000, Cut, 2),
+                               entry(QStringLiteral("2024-01-17 08:10:00"), o, 2, 2000, Skipped, 2)}
+            << QStringLiteral("07:1") << QStringLiteral("0,50") << 0;
+        QTest::newRow("skipped, later cut: counts at the cut")
+            << QList<CutEntry>{entry(QStringLiteral("2024-01-17 07:10:00"), o, 2, 2000, Skipped, 2),
+                               entry(QStringLiteral("2024-01-17 08:10:00"), o, 2, 2000, Cut, 2)}
+            << QStringLiteral("08:1") << QStringLiteral("0,50") << 0;
+        QTest::newRow("entries out of time order")
+            << QList<CutEntry>{entry(QStringLiteral("2024-01-17 09:10:00"), o, 1, 1000, Cut, 2),
+                               entry(QStringLiteral("2024-01-17 07:10:00"), o, 1, 1000, Cut, 2)}
+            << QStringLiteral("07:1") << QStringLiteral("0,50") << 0;
+        QTest::newRow("a target the job no longer has: no size")
+            << QList<CutEntry>{entry(QStringLiteral("2024-01-17 07:10:00"), o, 1, 1000.5, Cut, 2)}
+            << QStringLiteral("07:1") << QString() << 1;
+        QTest::newRow("only skipped") << QList<CutEntry>{entry(QStringLiteral("2024-01-17 07:10:00"), o, 1, 1000,
+                                                               Skipped, 2)}
+                                      << QString() << QStringLiteral("0,00") << 0;
+    }
+    void hoursAndArea()
+    {
+        QFETCH(QList<CutEntry>, entries);
+        QFETCH(QString, hours);
+        QFETCH(QString, area);
+        QFETCH(int, unsized);
+        const QList<PositionSize> sizes = {{QStringLiteral("A"), 1, 1000, 500}, {QStringLiteral("A"), 2, 2000, 250}};
+        const ShiftReport report = summariseCuts(entries, sizes);
+        QCOMPARE(hoursText(report.hours), hours);
+        QCOMPARE(report.orders.size(), 1);
+        QCOMPARE(areaText(report.orders.first()), area);
+        QCOMPARE(report.orders.first().unsizedCuts, unsized);
+        QCOMPARE(hourBars(report).size(), report.hours.size());
     }
 
     // Byte for byte what a spreadsheet opens: BOM, ";" between the cells, a
     // cell holding ";" quoted, CR LF.
     void csvOpensInASpreadsheet()
     {
-        const QByteArray csv = reportCsv(summariseCuts(TwoDays));
+        const QByteArray csv = reportCsv(summariseCuts(TwoDays, JobSizes));
         QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
         const QStringList lines = QString::fromUtf8(csv.mid(3)).split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 5); // captions, two orders, totals, and the end of the last line
-        QCOMPARE(lines[0], QStringLiteral("Заказ;Позиций;Порезано;Пропущено;Первый рез;Последний рез"));
-        QCOMPARE(lines[2], QStringLiteral("\"240118;B\";2;1;1;18.01.2024 08:00:00;18.01.2024 08:00:00"));
-        QCOMPARE(lines[3], QStringLiteral("Итого;5;4;1;17.01.2024 07:10:00;18.01.2024 08:00:00"));
+        QCOMPARE(lines[0], QStringLiteral("Заказ;Позиций;Порезано;Пропущено;Первый рез;Последний рез;Площадь, м²"));
+        QCOMPARE(lines[2], QStringLiteral("\"240118;B\";2;1;1;18.01.2024 08:00:00;18.01.2024 08:00:00;"));
+        QCOMPARE(lines[3], QStringLiteral("Итого;5;4;1;17.01.2024 07:10:00;18.01.2024 08:00:00;1,79"));
         QVERIFY(lines[4].isEmpty());
+    }
+
+    // On a 1024 x 768 screen every control a glove touches is at least 48 px
+    // in its smaller direction, the calendars included, and the window fits.
+    void windowIsTouchSized()
+    {
+        ReportWindowFixture fixture;
+        QVERIFY(fixture.open(TwoDays, JobSizes));
+        ShiftReportWindow &window = *fixture.window;
+        QCOMPARE(window.size(), reportWindowSize(QSize(1024, 768)));
+        QVERIFY(window.frameGeometry().width() <= 1024 && window.frameGeometry().height() <= 768);
+        const auto tooSmall = [](const QSize &size) { return std::min(size.width(), size.height()) < 48; };
+        for (const QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+            if (button->isVisible())
+                QVERIFY2(!tooSmall(button->size()), qPrintable(button->text()));
+        }
+        for (QDateEdit *date : {window.fromDate, window.toDate}) {
+            QVERIFY(!tooSmall(date->size()));
+            QVERIFY2(!tooSmall(calendarArrow(date).size()), qPrintable(QDebug::toString(calendarArrow(date))));
+            QCalendarWidget *calendar = date->calendarWidget();
+            calendar->window()->adjustSize();
+            calendar->window()->show();
+            QVERIFY(QTest::qWaitForWindowExposed(calendar->window()));
+            const auto *days = calendar->findChild<QTableView *>();
+            QVERIFY(days->rowHeight(1) >= 48 && days->columnWidth(1) >= 48);
+            for (const QAbstractButton *button : calendar->findChildren<QAbstractButton *>()) {
+                if (button->isVisible())
+                    QVERIFY2(!tooSmall(button->size()), qPrintable(button->objectName()));
+            }
+            calendar->window()->hide();
+        }
+        QTableWidget *table = window.reportTable;
+        QCOMPARE(table->rowCount(), 3);
+        QVERIFY(table->rowHeight(0) >= 48 && table->horizontalHeader()->height() >= 48);
+        QVERIFY(table->verticalScrollBar()->sizeHint().width() >= 48);
+        // The table takes the window's width, less the margins, and shows
+        // every column without scrolling sideways.
+        QVERIFY(table->width() >= window.width() - 30);
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(fixture.messages.total(), 0);
+    }
+
+    // The settings window's button opens the report and returns at once, so
+    // that the station goes on polling; a second touch raises the same window
+    // and closing it frees it.
+    void opensBesideTheLine()
+    {
+        ReportWindowFixture fixture;
+        QVERIFY(fixture.open({}, {}));
+        QWidget settings;
+        openShiftReport(fixture.database, fixture.messages, &settings);
+        QList<ShiftReportWindow *> open = settings.findChildren<ShiftReportWindow *>();
+        QCOMPARE(open.size(), 1);
+        QVERIFY(open.first()->isVisible());
+        QVERIFY(!open.first()->isModal());
+        QVERIFY(open.first()->emptyNotice->isVisible());
+        openShiftReport(fixture.database, fixture.messages, &settings);
+        QCOMPARE(settings.findChildren<ShiftReportWindow *>(), open);
+        open.first()->closeButton->click();
+        QTRY_VERIFY(settings.findChildren<ShiftReportWindow *>().isEmpty());
+        QCOMPARE(fixture.messages.total(), 0);
+    }
+
+    // The window's CSV is the report's, byte for byte, under the name of
+    // the days; the printout holds the table.
+    void windowSavesAndPrints()
+    {
+        ReportWindowFixture fixture;
+        QVERIFY(fixture.open(TwoDays, JobSizes));
+        ShiftReportWindow &window = *fixture.window;
+        QTemporaryDir out;
+        QString offered;
+        QString chosen = out.filePath(QStringLiteral("smena.csv"));
+        window.setSaveFileChooser([&](QWidget *, const QString &suggestedName, const QString &) {
+            offered = suggestedName;
+            return chosen;
+        });
+        window.saveCsvButton->click();
+        QCOMPARE(offered, QStringLiteral("Отчёт о резах 2024-01-17_2024-01-18.csv"));
+        QFile csv(chosen);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.readAll(), reportCsv(summariseCuts(TwoDays, JobSizes)));
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out.filePath(QStringLiteral("smena.pdf")));
+        window.printTo(printer);
+        const QString text = pdfText(printer.outputFileName());
+        for (const QString &expected :
+             {QStringLiteral("Отчёт о резах"), QStringLiteral("Площадь, м²"), QStringLiteral("240118;B"),
+              QStringLiteral("Итого"), QStringLiteral("07:14:00"), QStringLiteral("1,79")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));
+
+        // Without a printer the print button asks for a PDF file instead.
+        if (QPrinterInfo::defaultPrinter().isNull()) {
+            chosen = out.filePath(QStringLiteral("printed.pdf"));
+            window.printButton->click();
+            QCOMPARE(offered, QStringLiteral("Отчёт о резах 2024-01-17_2024-01-18.pdf"));
+            QVERIFY(pdfText(chosen).contains(QStringLiteral("240118;B")));
+        }
+        QCOMPARE(fixture.messages.total(), 0);
+    }
+
+    // While open the window reads the record again on the station's clock:
+    // a new cut shows, the operator's order stays selected and the table
+    // stays where it was scrolled.
+    void windowRefreshesWhileOpen()
+    {
+        VirtualClock clock;
+        QList<CutEntry> entries = TwoDays;
+        for (int order = 0; order < 20; ++order)
+            entries << entry(QStringLiteral("2024-01-18 09:00:00"),
+                             QStringLiteral("2402%1").arg(order, 2, 10, QChar(u'0')), 1, 700, Cut, 1);
+        ReportWindowFixture fixture;
+        QVERIFY(fixture.open(entries, JobSizes));
+        ShiftReportWindow &window = *fixture.window;
+        QTableWidget *table = window.reportTable;
+        QCOMPARE(table->rowCount(), 23);
+        table->selectRow(1);
+        QCOMPARE(table->item(1, 0)->text(), QStringLiteral("240118;B"));
+        QScrollBar *scroll = table->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 0);
+        scroll->setValue(scroll->maximum() / 2);
+        const int scrolled = scroll->value();
+
+        // A new order that sorts before the selected one.
+        writeCutEntry(fixture.database,
+                      entry(QStringLiteral("2024-01-18 10:00:00"), QStringLiteral("2400"), 1, 500, Cut, 1));
+        clock.advance(ShiftReportWindow::RefreshMs - 100);
+        QCOMPARE(table->rowCount(), 23);
+        clock.advance(100);
+        QCOMPARE(table->rowCount(), 24);
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("2400"));
+        const QList<QTableWidgetItem *> selected = table->selectedItems();
+        QVERIFY(!selected.isEmpty());
+        QCOMPARE(table->item(selected.first()->row(), 0)->text(), QStringLiteral("240118;B"));
+        QCOMPARE(scroll->value(), scrolled);
+        QCOMPARE(hoursText(window.report().hours).right(4), QStringLiteral("10:1"));
+
+        // Hidden, it reads nothing.
+        window.hide();
+        writeCutEntry(fixture.database,
+                      entry(QStringLiteral("2024-01-18 11:00:00"), QStringLiteral("2401"), 1, 500, Cut, 1));
+        clock.advance(3 * ShiftReportWindow::RefreshMs);
+        QCOMPARE(table->rowCount(), 24);
+        QCOMPARE(fixture.messages.total(), 0);
     }
 
     // The command on a real station database: the span of days, a span
@@ -118,8 +416,7 @@ private slots:
         {
             StationDatabase database;
             database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
-            for (const CutEntry &cut : TwoDays)
-                writeCutEntry(database, cut);
+            fillStation(database, TwoDays, JobSizes);
         }
         const QString dir = station.dir();
         const QString csv = station.path(QStringLiteral("smena.csv"));
@@ -132,7 +429,7 @@ private slots:
                  qPrintable(run.out));
         QFile written(csv);
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll(), reportCsv(summariseCuts(TwoDays.mid(0, 5))));
+        QCOMPARE(written.readAll(), reportCsv(summariseCuts(TwoDays.mid(0, 5), JobSizes)));
 
         run = report({QStringLiteral("--report"), QStringLiteral("--from"), QStringLiteral("2023-01-01"),
                       QStringLiteral("--to"), QStringLiteral("2023-12-31"), QStringLiteral("--dir"), dir});
@@ -152,5 +449,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ShiftReportTest)
+QTEST_MAIN(ShiftReportTest)
 #include "tst_shift_report.moc"

@@ -206,6 +206,7 @@ void takeShiftReportShot(Station &station, CapturedMessages &messages, const QDi
     ShiftReportWindow report(station.database, messages, &station.mainWindow);
     report.showReport();
     report.show();
+    report.resize(reportWindowSize(QSize(1024, 768)));
     settle();
     saveShot(report.grab().toImage(), images.filePath(QStringLiteral("shift-report.png")));
     requireQuiet(messages, QStringLiteral("shift report"));

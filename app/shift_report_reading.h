@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/shift_report.h"
+
+class StationDatabase;
+
+// The sizes of every position of the loaded job (live orders only).
+QList<PositionSize> readPositionSizes(StationDatabase &database);
+
+// The report over span from the cut record, with the areas the loaded job
+// gives. Throws StationError when the database fails.
+ShiftReport readShiftReport(StationDatabase &database, const ReportSpan &span);
