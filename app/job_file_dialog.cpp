@@ -50,9 +50,8 @@ JobFileDialog makeJobFileDialog(QWidget *parent)
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setProxyModel(new LocalFileDetails(&dialog));
         sizeForGloves(&dialog);
-        QFont font = dialog.font();
-        font.setPixelSize(18);
-        dialog.setFont(font);
+        // Every part of Qt's dialog, whose lists and buttons bring fonts of their own.
+        dialog.setStyleSheet(dialog.styleSheet() + QStringLiteral("QWidget { font-size: 18px; }"));
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             dialog.resize(screen->availableSize().boundedTo(QSize(960, 680)));
         if (dialog.exec() != QDialog::Accepted)

@@ -2,6 +2,7 @@
 
 #include "dialogs/glove_touch.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -20,7 +21,13 @@ QMessageBox *makeBox(QWidget *mainWindow, QMessageBox::Icon icon, const QString 
     QFont font = box->font();
     font.setPixelSize(20);
     box->setFont(font);
+    // Buttons take the platform's own button font, not the box's.
+    for (QAbstractButton *button : box->buttons())
+        button->setFont(font);
     sizeForGloves(box);
+    // Wide enough that a line of the station's messages stays whole: Qt
+    // would wrap the range refusal in the middle of its first line.
+    box->setStyleSheet(box->styleSheet() + QStringLiteral("QLabel#qt_msgbox_label { min-width: 480px; }"));
     return box;
 }
 

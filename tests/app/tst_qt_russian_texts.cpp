@@ -110,16 +110,27 @@ private slots:
         QStringList texts;
         QStringList details;
         QString small;
+        // The list as it opens, then on a later tick, laid out again, the details.
         const ModalReader<QFileDialog> reader([&](QFileDialog *dialog) {
             auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
             const QModelIndex row = list->model()->index(0, 0, list->rootIndex());
-            if (!row.isValid() || list->model()->data(row.siblingAtColumn(1)).toString().isEmpty())
+            if (!row.isValid() || row.siblingAtColumn(1).data().toString().isEmpty())
                 return false;
+            small += TouchChecks::tooSmallForAGlove(dialog);
+            if (dialog->viewMode() != QFileDialog::Detail) {
+                dialog->setViewMode(QFileDialog::Detail);
+                return false;
+            }
             details << row.data().toString() << row.siblingAtColumn(1).data().toString()
                     << row.siblingAtColumn(3).data().toString();
-            small += TouchChecks::tooSmallForAGlove(dialog);
-            dialog->setViewMode(QFileDialog::Detail);
-            small += TouchChecks::tooSmallForAGlove(dialog);
+            // The text of an item keeps a margin on either side.
+            const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+            for (int column = 1; column < 4; ++column) {
+                const QModelIndex cell = row.siblingAtColumn(column);
+                if (list->visualRect(cell).width() <
+                    list->fontMetrics().horizontalAdvance(cell.data().toString()) + margins)
+                    small += QStringLiteral("detail column %1 cut short; ").arg(column);
+            }
             for (const QLabel *label : dialog->findChildren<QLabel *>())
                 texts << label->text();
             for (const QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons())
@@ -175,6 +186,9 @@ private slots:
                                 .arg(label->height())
                                 .arg(needed.width())
                                 .arg(needed.height())));
+        // Each line of the message on one line of the box.
+        for (const QString &line : text.split(QStringLiteral("\r\n")))
+            QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(line));
         QVERIFY(box->frameGeometry().width() <= 1024 && box->frameGeometry().height() <= 768);
         box->buttons().constFirst()->click();
         QTRY_VERIFY(!box);
