@@ -32,8 +32,8 @@ int main(int argc, char *argv[])
     const QString ignored = ignoredArgumentsWarning(QCoreApplication::arguments().mid(1));
     if (!ignored.isEmpty())
         err << ignored << Qt::endl;
-    if (!installQtRussianTexts(application))
-        err << "Varmet: Qt's Russian texts (qtbase_ru.qm, package qt6-translations-l10n) are not installed" << Qt::endl;
+    if (const QString warning = useRussianForQt(application); !warning.isEmpty())
+        err << "Varmet: " << warning << Qt::endl;
     // Made before the start-up, whose error boxes must not make the station
     // deaf to a request to end.
     TerminationSignals termination;

@@ -1,5 +1,8 @@
 #include "app/message_boxes.h"
 
+#include "dialogs/glove_touch.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -13,7 +16,19 @@ QMessageBox *makeBox(QWidget *mainWindow, QMessageBox::Icon icon, const QString 
     // Over the window the operator is working in, so that closing the box
     // hands the focus back there (the keypad keeps its entry).
     QWidget *parent = QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow;
-    return new QMessageBox(icon, QApplication::applicationName(), text, buttons, parent);
+    auto *box = new QMessageBox(icon, QApplication::applicationName(), text, buttons, parent);
+    // Read at arm's length and closed with a glove.
+    QFont font = box->font();
+    font.setPixelSize(20);
+    box->setFont(font);
+    // Buttons take the platform's own button font, not the box's.
+    for (QAbstractButton *button : box->buttons())
+        button->setFont(font);
+    sizeForGloves(box);
+    // Wide enough that a line of the station's messages stays whole: Qt
+    // would wrap the range refusal in the middle of its first line.
+    box->setStyleSheet(box->styleSheet() + QStringLiteral("QLabel#qt_msgbox_label { min-width: 480px; }"));
+    return box;
 }
 
 void showBox(QWidget *mainWindow, QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons)
@@ -34,7 +49,9 @@ void MessageBoxes::showError(const QString &text)
 
 void MessageBoxes::showErrorChoice(const QString &text)
 {
-    showBox(m_parent, QMessageBox::Critical, text, QMessageBox::Ok | QMessageBox::Cancel);
+    // Its OK and Cancel both only closed the box: one button says so, and is
+    // the one a gloved finger cannot miss.
+    showError(text);
 }
 
 void MessageBoxes::showMessage(const QString &text)

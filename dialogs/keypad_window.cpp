@@ -1,8 +1,8 @@
 #include "dialogs/keypad_window.h"
 
 #include "core/handler_guard.h"
-#include "core/role_name.h"
 #include "dialogs/dialog_icons.h"
+#include "dialogs/glove_touch.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -37,20 +37,21 @@ void KeypadWindow::buildLayout()
 {
     setObjectName(QStringLiteral("keypadWindow"));
     setWindowTitle(QStringLiteral("Ручной ввод"));
-    setFixedSize(389, 528);
+    // The keypad's grid as designed, with a row below it for the cancel button.
+    setFixedSize(389, 600);
+    sizeForGloves(this);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
     lengthEntry = new QLineEdit(this);
     lengthEntry->setObjectName(QStringLiteral("lengthEntry"));
-    lengthEntry->setAccessibleName(roleWords(lengthEntry->objectName()));
+    lengthEntry->setAccessibleName(QStringLiteral("Длина, мм"));
     lengthEntry->setGeometry(16, 16, 241, 96);
     lengthEntry->setFont(pixelFont(QStringLiteral("Arial"), 75));
 
     const auto makeButton = [this](const QString &name, QRect geometry) {
         auto *button = new QToolButton(this);
         button->setObjectName(name);
-        button->setAccessibleName(roleWords(name));
         button->setGeometry(geometry);
         // Touching a key must leave the typing focus in the entry.
         button->setFocusPolicy(Qt::NoFocus);
@@ -59,6 +60,7 @@ void KeypadWindow::buildLayout()
     backspaceButton = makeButton(QStringLiteral("backspaceButton"), QRect(259, 16, 105, 105));
     backspaceButton->setIcon(backspaceIcon());
     backspaceButton->setIconSize(QSize(80, 80));
+    backspaceButton->setAccessibleName(QStringLiteral("Стереть"));
 
     QToolButton **const grid[] = {&key1, &key2, &key3, &key4,     &key5, &key6,
                                   &key7, &key8, &key9, &pointKey, &key0, &sendButton};
@@ -80,8 +82,14 @@ void KeypadWindow::buildLayout()
         button->setPalette(digitPalette);
         *grid[i] = button;
     }
+    pointKey->setAccessibleName(QStringLiteral("Точка"));
     sendButton->setIcon(sendIcon());
     sendButton->setIconSize(QSize(72, 72));
+    sendButton->setAccessibleName(QStringLiteral("Отправить упор"));
+
+    cancelButton = makeButton(QStringLiteral("cancelButton"), QRect(16, 520, 348, 64));
+    cancelButton->setText(QStringLiteral("Отмена"));
+    cancelButton->setFont(pixelFont(QStringLiteral("Calibri"), 32));
 }
 
 void KeypadWindow::connectHandlers()
@@ -92,6 +100,7 @@ void KeypadWindow::connectHandlers()
     }
     connectGuarded(sendButton, &QToolButton::clicked, this, m_messages, [this] { sendEntry(); });
     connectGuarded(backspaceButton, &QToolButton::clicked, this, m_messages, [this] { eraseLastCharacter(); });
+    connectGuarded(cancelButton, &QToolButton::clicked, this, m_messages, [this] { close(); });
     connectGuarded(lengthEntry, &QLineEdit::returnPressed, this, m_messages, [this] { sendOnEnter(); });
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &KeypadWindow::rememberFocusWindow);
 }
@@ -122,7 +131,7 @@ bool KeypadWindow::event(QEvent *event)
 
 void KeypadWindow::keyPressEvent(QKeyEvent *event)
 {
-    // Escape closes the keypad as a dialog's does, sending nothing.
+    // Escape closes the keypad as the cancel button does, sending nothing.
     if (event->key() == Qt::Key_Escape) {
         close();
         return;

@@ -36,6 +36,9 @@ public:
     QToolButton *sendButton = nullptr;
     // Backspace.
     QToolButton *backspaceButton = nullptr;
+    // Closes the keypad without sending, for a gloved finger that cannot hit
+    // the title bar's cross.
+    QToolButton *cancelButton = nullptr;
 
     void sendEntry();
     void eraseLastCharacter();

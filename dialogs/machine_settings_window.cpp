@@ -3,13 +3,13 @@
 #include "controller/command_channel.h"
 #include "core/handler_guard.h"
 #include "core/number_format.h"
-#include "core/role_name.h"
 #include "core/station_settings.h"
 #include "core/station_timer.h"
 #include "core/trace_log.h"
 #include "database/settings_store.h"
 #include "dialogs/clickable_label.h"
 #include "dialogs/dialog_icons.h"
+#include "dialogs/glove_touch.h"
 #include "dialogs/machine_settings_values.h"
 
 #include <QCheckBox>
@@ -36,10 +36,15 @@ QFont boldPixelFont(int pixels)
 template <typename Control> Control *placed(Control *control, const QString &name, QRect geometry)
 {
     control->setObjectName(name);
-    control->setAccessibleName(roleWords(name));
     control->setGeometry(geometry);
     return control;
 }
+
+// A handle as wide as a fingertip on a thin groove: the stock handle is a
+// sliver that a glove covers whole.
+const QString GloveSliderStyle = QStringLiteral(
+    "QSlider::groove:horizontal { height: 10px; background: #b4bfcc; border-radius: 5px; }"
+    "QSlider::handle:horizontal { width: %1px; margin: -19px 0; background: #1f4e8c; border-radius: 8px; }");
 
 } // namespace
 
@@ -58,7 +63,10 @@ void MachineSettingsWindow::buildLayout()
 {
     setObjectName(QStringLiteral("machineSettingsWindow"));
     setWindowTitle(QStringLiteral("Настройка параметров"));
-    setFixedSize(781, 313);
+    // Taller than designed: the check boxes and buttons are a gloved finger
+    // high, and the close button has a row of its own.
+    setFixedSize(781, 372);
+    sizeForGloves(this);
     // The window itself takes the focus when shown, so no box starts in edit mode.
     setFocusPolicy(Qt::StrongFocus);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -69,61 +77,78 @@ void MachineSettingsWindow::buildLayout()
         label->setFont(boldPixelFont(21));
         return label;
     };
-    const auto entry = [this](const QString &name, QRect geometry) {
+    const auto entry = [this](const QString &name, const QString &spokenName, QRect geometry) {
         QLineEdit *edit = placed(new QLineEdit(QStringLiteral("1234.5"), this), name, geometry);
         edit->setFont(boldPixelFont(37));
+        edit->setAccessibleName(spokenName);
         return edit;
     };
-    const auto pictureButton = [this](const QString &name, const QIcon &icon, QRect geometry) {
+    const auto pictureButton = [this](const QString &name, const QString &spokenName, const QIcon &icon,
+                                      QRect geometry) {
         QToolButton *button = placed(new QToolButton(this), name, geometry);
         button->setIcon(icon);
         button->setIconSize(QSize(48, 48));
+        button->setAccessibleName(spokenName);
         return button;
+    };
+    const auto textButton = [this](const QString &name, const QString &text, QRect geometry) {
+        QToolButton *button = placed(new QToolButton(this), name, geometry);
+        button->setText(text);
+        button->setFont(boldPixelFont(20));
+        return button;
+    };
+    const auto checkBox = [this](const QString &name, const QString &text, QRect geometry) {
+        QCheckBox *box = placed(new QCheckBox(text, this), name, geometry);
+        box->setFont(boldPixelFont(18));
+        return box;
     };
 
     zeroCaptionTop = caption(QStringLiteral("zeroCaptionTop"), QStringLiteral("Значение"), QRect(8, 30, 92, 26));
     zeroCaptionBottom = caption(QStringLiteral("zeroCaptionBottom"), QStringLiteral("ноля"), QRect(8, 56, 92, 26));
-    zeroEntry = entry(QStringLiteral("zeroEntry"), QRect(104, 32, 177, 53));
-    setZeroButton = pictureButton(QStringLiteral("setZeroButton"), setZeroIcon(), QRect(288, 32, 65, 57));
+    zeroEntry = entry(QStringLiteral("zeroEntry"), QStringLiteral("Значение ноля"), QRect(104, 32, 177, 53));
+    setZeroButton = pictureButton(QStringLiteral("setZeroButton"), QStringLiteral("Установить ноль"), setZeroIcon(),
+                                  QRect(288, 32, 65, 57));
 
     maxLengthCaptionTop =
         caption(QStringLiteral("maxLengthCaptionTop"), QStringLiteral("Макс."), QRect(8, 102, 92, 26));
     maxLengthCaptionBottom =
         caption(QStringLiteral("maxLengthCaptionBottom"), QStringLiteral("длина"), QRect(8, 128, 92, 26));
-    maxLengthEntry = entry(QStringLiteral("maxLengthEntry"), QRect(104, 104, 177, 53));
-    storeMaxLengthButton = pictureButton(QStringLiteral("storeMaxLengthButton"), storeIcon(), QRect(288, 104, 65, 57));
+    maxLengthEntry = entry(QStringLiteral("maxLengthEntry"), QStringLiteral("Макс. длина"), QRect(104, 104, 177, 53));
+    storeMaxLengthButton = pictureButton(QStringLiteral("storeMaxLengthButton"),
+                                         QStringLiteral("Сохранить макс. длину"), storeIcon(), QRect(288, 104, 65, 57));
 
     buildSpeedGroup();
 
-    printStickersBox = placed(new QCheckBox(QStringLiteral("Печать этикеток"), this),
-                              QStringLiteral("printStickersBox"), QRect(364, 141, 200, 22));
-    stickerDesignerButton =
-        placed(new QToolButton(this), QStringLiteral("stickerDesignerButton"), QRect(364, 167, 161, 33));
-    stickerDesignerButton->setText(QStringLiteral("Редактор этикетки"));
-    shiftReportButton = placed(new QToolButton(this), QStringLiteral("shiftReportButton"), QRect(532, 167, 161, 33));
-    shiftReportButton->setText(QStringLiteral("Отчёт о резах"));
-    autoNextBox = placed(new QCheckBox(QStringLiteral("Авто переход на следующий поз."), this),
-                         QStringLiteral("autoNextBox"), QRect(104, 166, 250, 22));
-    testModeBox = placed(new QCheckBox(QStringLiteral("TestMode"), this), QStringLiteral("testModeBox"),
-                         QRect(104, 190, 250, 18));
-    conversionBox = placed(new QCheckBox(QStringLiteral("Конвертация"), this), QStringLiteral("conversionBox"),
-                           QRect(104, 208, 250, 22));
+    printStickersBox =
+        checkBox(QStringLiteral("printStickersBox"), QStringLiteral("Печать этикеток"), QRect(364, 180, 405, 48));
+    stickerDesignerButton = textButton(QStringLiteral("stickerDesignerButton"), QStringLiteral("Редактор этикетки"),
+                                       QRect(364, 234, 200, 56));
+    shiftReportButton =
+        textButton(QStringLiteral("shiftReportButton"), QStringLiteral("Отчёт о резах"), QRect(569, 234, 200, 56));
+    autoNextBox = checkBox(QStringLiteral("autoNextBox"), QStringLiteral("Авто переход на следующий поз."),
+                           QRect(8, 172, 345, 48));
+    testModeBox = checkBox(QStringLiteral("testModeBox"), QStringLiteral("Тестовый режим"), QRect(8, 226, 345, 48));
+    conversionBox = checkBox(QStringLiteral("conversionBox"), QStringLiteral("Конвертация"), QRect(8, 280, 345, 48));
+    closeButton = textButton(QStringLiteral("closeButton"), QStringLiteral("Закрыть"), QRect(569, 304, 200, 56));
 }
 
 void MachineSettingsWindow::buildSpeedGroup()
 {
     motorGroup = placed(new QGroupBox(QStringLiteral("Настройка двигателя"), this), QStringLiteral("motorGroup"),
-                        QRect(360, 24, 409, 113));
-    speedSlider = placed(new QSlider(Qt::Horizontal, motorGroup), QStringLiteral("speedSlider"), QRect(8, 24, 257, 33));
+                        QRect(360, 24, 409, 150));
+    speedSlider =
+        placed(new QSlider(Qt::Horizontal, motorGroup), QStringLiteral("speedSlider"), QRect(8, 32, 257, GloveTouchPx));
     speedSlider->setRange(SlowestSpeed, FastestSpeed);
     speedSlider->setValue(SlowestSpeed);
     speedSlider->setTickPosition(QSlider::NoTicks);
+    speedSlider->setStyleSheet(GloveSliderStyle.arg(GloveTouchPx));
+    speedSlider->setAccessibleName(QStringLiteral("Скорость двигателя"));
     speedPercent = placed(new QLabel(QStringLiteral("100 %"), motorGroup), QStringLiteral("speedPercent"),
-                          QRect(276, 24, 125, 28));
+                          QRect(276, 32, 125, 28));
     speedValue = placed(new QLabel(QStringLiteral("Label16"), motorGroup), QStringLiteral("speedValue"),
-                        QRect(276, 60, 125, 28));
+                        QRect(276, 66, 125, 28));
     storeSpeedLabel = placed(new ClickableLabel(QStringLiteral("Глобальная скорость"), motorGroup),
-                             QStringLiteral("storeSpeedLabel"), QRect(8, 64, 257, 28));
+                             QStringLiteral("storeSpeedLabel"), QRect(8, 90, 257, GloveTouchPx));
     for (QLabel *label : {speedPercent, speedValue, static_cast<QLabel *>(storeSpeedLabel)})
         label->setFont(boldPixelFont(21));
     storeSpeedLabel->setCursor(Qt::PointingHandCursor);
@@ -145,6 +170,8 @@ void MachineSettingsWindow::connectHandlers()
         if (m_openShiftReport)
             m_openShiftReport(this);
     });
+    // Closing by the button is closing by the title bar: the speed is stored.
+    connectGuarded(closeButton, &QToolButton::clicked, this, m_messages, [this] { close(); });
 }
 
 void MachineSettingsWindow::showEvent(QShowEvent *event)

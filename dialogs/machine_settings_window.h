@@ -52,6 +52,7 @@ public:
     QCheckBox *autoNextBox = nullptr;
     QCheckBox *testModeBox = nullptr;
     QCheckBox *conversionBox = nullptr;
+    QToolButton *closeButton = nullptr;
 
     void setZero();
     void storeMaxLength();

@@ -22,7 +22,9 @@ private slots:
         QTest::addColumn<QMessageBox::Icon>("icon");
         QTest::addColumn<QMessageBox::StandardButtons>("buttons");
         QTest::newRow("error") << 0 << QMessageBox::Critical << QMessageBox::StandardButtons(QMessageBox::Ok);
-        QTest::newRow("error with a choice") << 1 << QMessageBox::Critical << (QMessageBox::Ok | QMessageBox::Cancel);
+        // Its buttons only ever closed it: one is enough.
+        QTest::newRow("error with a choice")
+            << 1 << QMessageBox::Critical << QMessageBox::StandardButtons(QMessageBox::Ok);
         QTest::newRow("message") << 2 << QMessageBox::NoIcon << QMessageBox::StandardButtons(QMessageBox::Ok);
     }
 

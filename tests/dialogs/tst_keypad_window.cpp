@@ -3,6 +3,7 @@
 #include "core/station_timer.h"
 #include "core/trace_log.h"
 #include "dialogs/keypad_window.h"
+#include "tests/dialogs/touch_checks.h"
 #include "tests/support/axis_fixture.h"
 #include "tests/support/recording_link.h"
 #include "tests/support/recording_messages.h"
@@ -10,6 +11,8 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -81,7 +84,11 @@ private slots:
     void badEntry();
     void failedSend_data();
     void failedSend();
-    void escapeClosesWithoutSending();
+    void closesWithoutSending_data();
+    void closesWithoutSending();
+    void fitForAGlovedOperator();
+    void anyLocaleSendsTheSameLength_data();
+    void anyLocaleSendsTheSameLength();
 
 private:
     void typeOnKeypad(const QString &keys);
@@ -112,16 +119,15 @@ void TestKeypadWindow::layoutAsDesigned()
 {
     KeypadWindow &w = m_station->window;
     QCOMPARE(w.windowTitle(), QStringLiteral("Ручной ввод"));
-    QCOMPARE(w.size(), QSize(389, 528));
+    // The designed grid, and the cancel row below it.
+    QCOMPARE(w.size(), QSize(389, 600));
     QCOMPARE(w.lengthEntry->geometry(), QRect(16, 16, 241, 96));
     QCOMPARE(w.backspaceButton->geometry(), QRect(259, 16, 105, 105));
     QCOMPARE(w.key1->geometry(), QRect(16, 136, 108, 85));
     QCOMPARE(w.sendButton->geometry(), QRect(256, 424, 108, 85));
+    QCOMPARE(w.cancelButton->geometry(), QRect(16, 520, 348, 64));
+    QCOMPARE(w.cancelButton->text(), QStringLiteral("Отмена"));
     QCOMPARE(w.pointKey->text(), QStringLiteral("."));
-    QCOMPARE(w.key1->accessibleName(), QStringLiteral("key 1"));
-    QCOMPARE(w.pointKey->accessibleName(), QStringLiteral("point key"));
-    QCOMPARE(w.sendButton->accessibleName(), QStringLiteral("send button"));
-    QCOMPARE(w.lengthEntry->accessibleName(), QStringLiteral("length entry"));
     QCOMPARE(w.key0->text(), QStringLiteral("0"));
     QVERIFY(!w.sendButton->icon().isNull());
     QVERIFY(!w.backspaceButton->icon().isNull());
@@ -329,15 +335,72 @@ void TestKeypadWindow::failedSend()
     QCOMPARE(s.window.lengthEntry->text(), entry);
 }
 
-void TestKeypadWindow::escapeClosesWithoutSending()
+void TestKeypadWindow::closesWithoutSending_data()
 {
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("escape key") << false;
+    QTest::newRow("cancel button") << true;
+}
+
+void TestKeypadWindow::closesWithoutSending()
+{
+    QFETCH(bool, byButton);
     KeypadStation &s = *m_station;
     typeOnKeypad(QStringLiteral("1000"));
-    QTest::keyClick(s.window.lengthEntry, Qt::Key_Escape);
+    if (byButton)
+        QTest::mouseClick(s.window.cancelButton, Qt::LeftButton);
+    else
+        QTest::keyClick(s.window.lengthEntry, Qt::Key_Escape);
 
     QVERIFY(!s.window.isVisible());
     QVERIFY(s.link.texts().isEmpty());
     QVERIFY(s.pollTimer.isEnabled());
+    QCOMPARE(s.messages.total(), 0);
+}
+
+// Every key takes a gloved finger, screen readers name each one in Russian,
+// and the window fits the smallest screen of the line.
+void TestKeypadWindow::fitForAGlovedOperator()
+{
+    KeypadWindow &w = m_station->window;
+    QCOMPARE(TouchChecks::tooSmallForAGlove(&w), QString());
+    QCOMPARE(TouchChecks::notNamedForTheOperator(&w), QString());
+    QCOMPARE(TouchChecks::accessibleName(w.key7), QStringLiteral("7"));
+    QCOMPARE(TouchChecks::accessibleName(w.sendButton), QStringLiteral("Отправить упор"));
+    QVERIFY(w.frameGeometry().width() <= 1024 && w.frameGeometry().height() <= 768 - 40);
+}
+
+void TestKeypadWindow::anyLocaleSendsTheSameLength_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("point locale, point typed")
+        << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("2500.5");
+    QTest::newRow("point locale, comma typed")
+        << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("2500,5");
+    // A point there groups thousands: "2.500" must not become 2500.
+    QTest::newRow("comma locale with point groups")
+        << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("2500.5");
+    QTest::newRow("the station's own") << QLocale(QLocale::Russian, QLocale::Russia) << QStringLiteral("2500.5");
+}
+
+// The keypad reads lengths with the station's "," whatever the machine's
+// locale: the same entry sends the same pulses, by the send button and by Enter.
+void TestKeypadWindow::anyLocaleSendsTheSameLength()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, typed);
+    KeypadStation &s = *m_station;
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+
+    QTest::keyClicks(s.window.lengthEntry, typed);
+    QTest::keyClick(s.window.lengthEntry, Qt::Key_Return);
+    typeOnKeypad(QStringLiteral("2500.5"));
+    QTest::mouseClick(s.window.sendButton, Qt::LeftButton);
+
+    QCOMPARE(s.link.texts(), twice(QStringLiteral("setPos79593")) + twice(QStringLiteral("setPos79593")));
     QCOMPARE(s.messages.total(), 0);
 }
 

@@ -6,19 +6,24 @@
 #include "database/station_database.h"
 #include "dialogs/clickable_label.h"
 #include "dialogs/machine_settings_window.h"
+#include "tests/dialogs/touch_checks.h"
 #include "tests/support/recording_link.h"
 #include "tests/support/recording_messages.h"
 #include "tests/support/temp_station.h"
 #include "tests/support/virtual_clock.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <memory>
 
@@ -68,13 +73,16 @@ struct SettingsStation
     StationTimer testModeTimer{7000, false};
     CommandChannel channel{link, settings, pollTimer, trace, messages};
     QList<QWidget *> designerOpenedOver;
+    // Hidden unless a test shows it: the window belongs to it as on the station.
+    QWidget mainWindow;
     MachineSettingsWindow window{settings,
                                  channel,
                                  database,
                                  trace,
                                  testModeTimer,
                                  messages,
-                                 [this](QWidget *owner) { designerOpenedOver << owner; }};
+                                 [this](QWidget *owner) { designerOpenedOver << owner; },
+                                 &mainWindow};
 };
 
 // What the controller gets for a new zero of that many pulses (the demo
@@ -119,6 +127,11 @@ private slots:
     void optionStoreFailureKeepsTheValueInMemory();
     void testModeSwitchesItsTimer();
     void stickerDesignerOpensOverTheWindow();
+    void closeButtonClosesAndStoresTheSpeed();
+    void fitForAGlovedOperator();
+    void anyLocaleShowsAndReadsTheStationsNumbers_data();
+    void anyLocaleShowsAndReadsTheStationsNumbers();
+    void staysAboveTheMainWindow();
 
 private:
     // One start folder made by the init command; every test works on its
@@ -157,14 +170,15 @@ void TestMachineSettingsWindow::layoutAsDesigned()
 {
     MachineSettingsWindow &w = m_station->window;
     QCOMPARE(w.windowTitle(), QStringLiteral("Настройка параметров"));
-    QCOMPARE(w.size(), QSize(781, 313));
+    // Taller than designed, for the finger-sized boxes and the close row.
+    QCOMPARE(w.size(), QSize(781, 372));
     QCOMPARE(w.zeroEntry->geometry(), QRect(104, 32, 177, 53));
     QCOMPARE(w.maxLengthEntry->geometry(), QRect(104, 104, 177, 53));
     QCOMPARE(w.setZeroButton->geometry(), QRect(288, 32, 65, 57));
     QCOMPARE(w.speedSlider->minimum(), 100);
     QCOMPARE(w.speedSlider->maximum(), 25000);
-    QCOMPARE(w.speedSlider->accessibleName(), QStringLiteral("speed slider"));
-    QCOMPARE(w.setZeroButton->accessibleName(), QStringLiteral("set zero button"));
+    QCOMPARE(w.testModeBox->text(), QStringLiteral("Тестовый режим"));
+    QCOMPARE(w.closeButton->text(), QStringLiteral("Закрыть"));
     QCOMPARE(w.zeroEntry->font().pixelSize(), 37);
     QCOMPARE(QFontInfo(w.zeroCaptionTop->font()).family(), QStringLiteral("Carlito"));
 }
@@ -527,6 +541,90 @@ void TestMachineSettingsWindow::stickerDesignerOpensOverTheWindow()
     s.window.show();
     QTest::mouseClick(s.window.stickerDesignerButton, Qt::LeftButton);
     QCOMPARE(s.designerOpenedOver, QList<QWidget *>{&s.window});
+}
+
+void TestMachineSettingsWindow::closeButtonClosesAndStoresTheSpeed()
+{
+    SettingsStation &s = *m_station;
+    s.window.show();
+    s.window.speedSlider->setValue(5000);
+    QTest::mouseClick(s.window.closeButton, Qt::LeftButton);
+
+    QVERIFY(!s.window.isVisible());
+    QCOMPARE(s.rows(QStringLiteral("SPEEDDEFAULT")), QStringList{QStringLiteral("5000")});
+    QCOMPARE(s.messages.total(), 0);
+}
+
+// Every control takes a gloved finger, screen readers name each in Russian
+// and read what the labels show, and the window fits the smallest screen of
+// the line.
+void TestMachineSettingsWindow::fitForAGlovedOperator()
+{
+    MachineSettingsWindow &w = m_station->window;
+    w.show();
+    QCOMPARE(TouchChecks::tooSmallForAGlove(&w), QString());
+    QCOMPARE(TouchChecks::notNamedForTheOperator(&w), QString());
+    QCOMPARE(TouchChecks::accessibleName(w.speedValue), QStringLiteral("12500"));
+    QCOMPARE(TouchChecks::accessibleName(w.setZeroButton), QStringLiteral("Установить ноль"));
+    QCOMPARE(TouchChecks::accessibleName(w.testModeBox), QStringLiteral("Тестовый режим"));
+    QVERIFY(w.frameGeometry().width() <= 1024 && w.frameGeometry().height() <= 768 - 40);
+}
+
+void TestMachineSettingsWindow::anyLocaleShowsAndReadsTheStationsNumbers_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("point") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("comma, point groups") << QLocale(QLocale::German, QLocale::Germany);
+    QTest::newRow("the station's own") << QLocale(QLocale::Russian, QLocale::Russia);
+}
+
+// The zero shows with the station's "," and is read back as shown, and a
+// maximum length with a fraction is refused, whatever the machine's locale.
+void TestMachineSettingsWindow::anyLocaleShowsAndReadsTheStationsNumbers()
+{
+    QFETCH(QLocale, locale);
+    SettingsStation &s = *m_station;
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    s.settings.zeroMm = 12.25L;
+    s.window.show();
+    QCOMPARE(s.window.zeroEntry->text(), QStringLiteral("12,25"));
+
+    QTest::mouseClick(s.window.setZeroButton, Qt::LeftButton);
+    QCOMPARE(s.link.texts(), settingsZeroHoming(QStringLiteral("389")));
+    QCOMPARE(s.rows(QStringLiteral("ZERO")), QStringList{QStringLiteral("12.25")});
+
+    s.window.maxLengthEntry->setText(QStringLiteral("1500,5"));
+    QTest::mouseClick(s.window.storeMaxLengthButton, Qt::LeftButton);
+    QCOMPARE(s.messages.errors.size(), 1);
+    s.window.maxLengthEntry->setText(QStringLiteral("1500"));
+    QTest::mouseClick(s.window.storeMaxLengthButton, Qt::LeftButton);
+    QCOMPARE(s.rows(QStringLiteral("MAX_L")), QStringList{QStringLiteral("1500")});
+    QCOMPARE(s.messages.total(), 1);
+}
+
+// The operator goes back to the main window while the settings window is
+// open: a touch there must not bury the settings window under it. Under a
+// real window manager (the test tst_settings_window_stacking runs it through
+// with_window_manager.sh) the window is checked to stay on top; elsewhere
+// only the tie that window managers keep above.
+void TestMachineSettingsWindow::staysAboveTheMainWindow()
+{
+    SettingsStation &s = *m_station;
+    s.mainWindow.setGeometry(QRect(QPoint(0, 0), QSize(1024, 748)));
+    s.mainWindow.show();
+    s.window.show();
+    QVERIFY(s.window.windowHandle());
+    QCOMPARE(s.window.windowHandle()->transientParent(), s.mainWindow.windowHandle());
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        QSKIP("the stacking itself needs a window manager: run through tests/app/with_window_manager.sh");
+
+    QVERIFY(QTest::qWaitForWindowExposed(&s.window, 10000));
+    s.mainWindow.activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), s.mainWindow.windowHandle(), 10000);
+    const QPoint middle = s.window.mapToGlobal(s.window.rect().center());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::topLevelAt(middle), static_cast<QWidget *>(&s.window), 10000);
 }
 
 QTEST_MAIN(TestMachineSettingsWindow)

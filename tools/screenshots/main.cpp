@@ -1,3 +1,4 @@
+#include "app/qt_russian_texts.h"
 #include "core/station_error.h"
 #include "station_scenario.h"
 
@@ -11,6 +12,9 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varmet"));
     QTextStream err(stderr);
+    // The station's windows as the operator sees them, whatever LANG says.
+    if (const QString warning = useRussianForQt(application); !warning.isEmpty())
+        err << warning << Qt::endl;
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 2) {
         err << "usage: station-screenshots IMAGEDIR" << Qt::endl;

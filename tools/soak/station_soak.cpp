@@ -4,6 +4,7 @@
 // the status poll running).
 
 #include "app/named_control.h"
+#include "app/qt_russian_texts.h"
 #include "app/station.h"
 #include "command_log_audit.h"
 #include "controller/axis_units.h"
@@ -278,6 +279,9 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // The station's windows as the operator sees them, whatever LANG says.
+    if (const QString warning = useRussianForQt(application); !warning.isEmpty())
+        QTextStream(stderr) << warning << Qt::endl;
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Runs the station unattended against the axis simulator."));

@@ -4,6 +4,7 @@
 // and the resident memory before, at the peak and after.
 
 #include "app/named_control.h"
+#include "app/qt_russian_texts.h"
 #include "app/station.h"
 #include "core/station_error.h"
 #include "process_figures.h"
@@ -56,6 +57,9 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // The station's windows as the operator sees them, whatever LANG says.
+    if (const QString warning = useRussianForQt(application); !warning.isEmpty())
+        QTextStream(stderr) << warning << Qt::endl;
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Imports a job folder through the main window's job button."));
