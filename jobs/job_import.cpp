@@ -28,6 +28,7 @@ const char16_t labelSql[] =
     u"INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE04, POLE05, POLE06, POLE07, POLE08, "
     u"POLE09, POLE10, POLE11, POLE12) VALUES (gen_id(gen_coordinates_id, 0), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char16_t deleteOrdersSql[] = u"Delete from GRORDERS";
+const char16_t orderListSql[] = u"select g.grordersid, g.name from GRORDERS g where g.datedeleted is null order by 2";
 
 // A job gives a position one or two labels; one with more than this many
 // goes in row by row (the engine takes at most a few thousand parameters).
@@ -35,8 +36,8 @@ constexpr int MaxLabelsInOneStatement = 8;
 
 // A position and the labels that follow it as one statement: the same
 // inserts in the same order, one call into the engine instead of one per
-// row. Its parameters take the columns' own types, so a value the database
-// refuses stops it before its first insert, with no row written and no
+// row. Its parameters take the columns' own types, so a value that does not
+// fit its column stops it before its first insert: no row written, no
 // generator moved.
 QString positionWithLabelsSql(int labels)
 {
@@ -64,7 +65,6 @@ QString positionWithLabelsSql(int labels)
     return QStringLiteral("EXECUTE BLOCK (") + parameters.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN\n") +
            body + QStringLiteral("END");
 }
-const char16_t orderListSql[] = u"select g.grordersid, g.name from GRORDERS g where g.datedeleted is null order by 2";
 
 // The statements as the operator reads them in the trace: the values written
 // in, as in the file. What runs is the parameterised form above.
@@ -162,8 +162,9 @@ void JobImporter::importFile(const JobFile &job)
             values << k;
         values << position.num << storedText(position.stickerMark);
         if (!insertPositionWithLabels(job, values, nextLabel, i)) {
-            // Something was refused: row by row, as the refused row decides
-            // whether the job fails or only its label is left out.
+            // Refused, or more labels than one statement takes: row by row,
+            // where a refused row decides whether the job fails or only its
+            // label is left out.
             try {
                 m_statements->position.run(values);
             } catch (const StationError &error) {
