@@ -45,7 +45,7 @@ struct OrderRun
 
 // Runs the order until every position is cut; advance lets time pass (the
 // virtual clock by a step, the wall clock by waiting for events).
-OrderRun runOrder(const QString &jobFile, int positions, const std::function<void()> &advance, qint64 limitMs)
+OrderRun runOrder(const QString &jobFile, int positions, const std::function<void()> &advance, qint64 stallMs)
 {
     OrderRun run;
     TempStation station;
@@ -58,10 +58,19 @@ OrderRun runOrder(const QString &jobFile, int positions, const std::function<voi
     WorkflowOnLink<MachineLink> rig(database, settings, station.dir(), jobFile);
     rig.link.onWrite = [&run](const QString &text) { run.log.append({double(stationClock().nowNs()) / 1e6, text}); };
     rig.pressJobButton();
-    const qint64 startMs = stationClock().nowNs() / 1000000;
+    // A run that stops moving (a cut missed by a station starved of the
+    // processor, as on a loaded host) ends there; its cycles so far count.
+    const auto nowMs = [] { return stationClock().nowNs() / 1000000; };
     const OrderSession &session = rig.workflow.session;
-    while ((rig.lowerings() < positions || session.piece()) && stationClock().nowNs() / 1000000 - startMs < limitMs)
+    int lowered = 0;
+    qint64 lastProgressMs = nowMs();
+    while ((rig.lowerings() < positions || session.piece()) && nowMs() - lastProgressMs < stallMs) {
         advance();
+        if (rig.lowerings() != lowered) {
+            lowered = rig.lowerings();
+            lastProgressMs = nowMs();
+        }
+    }
     rig.pollTimer.setEnabled(false);
     run.positions = int(session.positions().size());
     run.cut = session.cutCount();
@@ -114,28 +123,30 @@ int main(int argc, char *argv[])
         lengths << 500 + num;
     const QString jobFile = writeJob(jobs.path(), QStringLiteral("BENCH"), lengths);
     // Far beyond a cycle that works: about three seconds a position.
-    const qint64 limitMs = qint64{positions} * 10000;
+    const qint64 stallMs = 30000;
 
     OrderRun onVirtual;
     {
         VirtualClock clock;
         onVirtual = runOrder(
-            jobFile, positions, [&clock] { clock.advance(50); }, limitMs);
+            jobFile, positions, [&clock] { clock.advance(50); }, stallMs);
     }
     QElapsedTimer wall;
     wall.start();
     const OrderRun onWall = runOrder(
-        jobFile, positions, [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50); }, limitMs);
+        jobFile, positions, [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50); }, stallMs);
     const double wallSeconds = double(wall.elapsed()) / 1000;
 
     const QList<double> virtualCycles = cycles(onVirtual.log);
     const QList<double> wallCycles = cycles(onWall.log);
-    const double anchorMs = mean(virtualCycles);
+    // Held against the same positions of the virtual run.
+    const double anchorMs = mean(virtualCycles.mid(0, wallCycles.size()));
     const double ownMs = mean(wallCycles) - anchorMs;
     QTextStream out(stdout);
     out << "positions\t" << positions << "\n"
         << "cut on the virtual clock / on the wall clock\t" << onVirtual.cut << " / " << onWall.cut << "\n"
         << "messages shown\t" << onVirtual.messages + onWall.messages << "\n"
+        << "stalled on the wall clock\t" << (onWall.finished ? "no" : "yes, its cycles so far count") << "\n"
         << "cycles measured\t" << virtualCycles.size() << " / " << wallCycles.size() << "\n"
         << "virtual clock: cycle per position, mean ms (protocol pauses, polls, motion and cut; the station's own "
            "time is 0 there)\t"
