@@ -38,6 +38,12 @@ QString stateColour(LinkSupervisor::LinkState state)
 // Overrides the palette colour that the poll gives the actual position.
 const QString staleLook = QStringLiteral("color: #a0a0a0;");
 
+void setLook(QLabel *label, const QString &styleSheet)
+{
+    if (label->styleSheet() != styleSheet)
+        label->setStyleSheet(styleSheet);
+}
+
 } // namespace
 
 LinkIndicator::LinkIndicator(const LinkSupervisor &supervisor, QLabel *indicator, const QList<QLabel *> &figures,
@@ -66,14 +72,17 @@ QString LinkIndicator::text(LinkSupervisor::LinkState state, const std::optional
     return words + QStringLiteral("\nпоследний ответ ") + lastReport->toString(QStringLiteral("HH:mm:ss"));
 }
 
+// Runs at every status report, ten times a second. A style sheet set again
+// re-polishes and repaints its label even when it is the same, so only a
+// look that changed is set; the text changes once a second at most.
 void LinkIndicator::show()
 {
     const LinkSupervisor::LinkState state = m_supervisor.state();
     const bool databaseLost = m_database && m_database->lost();
     m_indicator->setText(text(state, m_supervisor.lastReportTime(), databaseLost));
     const QString colour = databaseLost ? QStringLiteral("red") : stateColour(state);
-    m_indicator->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    setLook(m_indicator, QStringLiteral("color: %1;").arg(colour));
     const QString look = m_supervisor.reportsCurrent() ? QString() : staleLook;
     for (QLabel *figure : std::as_const(m_figures))
-        figure->setStyleSheet(look);
+        setLook(figure, look);
 }

@@ -7,6 +7,8 @@
 #include "core/station_clock.h"
 #include "core/station_error.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 
 LinkSupervisor::LinkSupervisor(AxisLink &link, CommandChannel &channel, StatusReports &reports,
@@ -65,13 +67,22 @@ void LinkSupervisor::retryOpening()
     m_channel.sendStartupDownload(CommandChannel::PollAfter::On);
 }
 
+// Ten reports a second while polling: listeners hear only what they can
+// show, a new state or currency, or the time of the last report moving on
+// by a whole second (it is shown to the second).
 void LinkSupervisor::onStatusReport()
 {
     m_lastReportNs = stationClock().nowNs();
+    const LinkState state = m_state == LinkState::WaitingForReport ? LinkState::Answering : m_state;
+    const bool current = state == LinkState::Answering;
+    // Seconds since the epoch: no time-zone lookup at every report.
+    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (state == m_state && current == m_reportsCurrent && m_lastReportTime && second == m_lastReportSecond)
+        return;
+    m_state = state;
+    m_reportsCurrent = current;
+    m_lastReportSecond = second;
     m_lastReportTime = QTime::currentTime();
-    if (m_state == LinkState::WaitingForReport)
-        m_state = LinkState::Answering;
-    m_reportsCurrent = m_state == LinkState::Answering;
     emit changed();
 }
 

@@ -56,7 +56,8 @@ public:
     LinkState state() const { return m_state; }
     // Whether the figures the station shows are the controller's current ones.
     bool reportsCurrent() const { return m_reportsCurrent; }
-    // Wall-clock time of the last complete status report, if any came.
+    // Wall-clock time of the last complete status report, if any came, to
+    // the first report within its second.
     std::optional<QTime> lastReportTime() const { return m_lastReportTime; }
 
 signals:
@@ -82,4 +83,5 @@ private:
     bool m_reportsCurrent = false;
     std::optional<qint64> m_lastReportNs; // station clock
     std::optional<QTime> m_lastReportTime;
+    qint64 m_lastReportSecond = 0; // of m_lastReportTime, since the epoch
 };

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSqlRecord>
 
+#include <map>
 #include <utility>
 
 namespace {
@@ -28,6 +29,42 @@ const char16_t labelSql[] =
     u"POLE09, POLE10, POLE11, POLE12) VALUES (gen_id(gen_coordinates_id, 0), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char16_t deleteOrdersSql[] = u"Delete from GRORDERS";
 const char16_t orderListSql[] = u"select g.grordersid, g.name from GRORDERS g where g.datedeleted is null order by 2";
+
+// A job gives a position one or two labels; one with more than this many
+// goes in row by row (the engine takes at most a few thousand parameters).
+constexpr int MaxLabelsInOneStatement = 8;
+
+// A position and the labels that follow it as one statement: the same
+// inserts in the same order, one call into the engine instead of one per
+// row. Its parameters take the columns' own types, so a value that does not
+// fit its column stops it before its first insert: no row written, no
+// generator moved.
+QString positionWithLabelsSql(int labels)
+{
+    QStringList parameters{QStringLiteral("AXIS TYPE OF COLUMN COORDINATES.AXIS = ?")};
+    for (int k = 0; k < 6; ++k)
+        parameters << QStringLiteral("K%1 TYPE OF COLUMN COORDINATES.K%1 = ?").arg(k);
+    parameters << QStringLiteral("NUM TYPE OF COLUMN COORDINATES.NUM = ?")
+               << QStringLiteral("POZ_STIKER TYPE OF COLUMN COORDINATES.POZ_STIKER = ?");
+    QString body = QStringLiteral("INSERT INTO COORDINATES (GRORDERSID, AXIS, K0, K1, K2, K3, K4, K5, num,poz_stiker) "
+                                  "VALUES (gen_id(gen_grorders_id, 0), :AXIS, :K0, :K1, :K2, :K3, :K4, :K5, :NUM, "
+                                  ":POZ_STIKER);\n");
+    for (int label = 1; label <= labels; ++label) {
+        QStringList fields;
+        for (int field = 1; field <= JobLabel::fieldCount; ++field) {
+            const QString name = QStringLiteral("L%1_%2").arg(label).arg(field, 2, 10, QLatin1Char('0'));
+            parameters << name +
+                              QStringLiteral(" TYPE OF COLUMN STICKERS.POLE%1 = ?").arg(field, 2, 10, QLatin1Char('0'));
+            fields << u':' + name;
+        }
+        body += QStringLiteral("INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE04, POLE05, POLE06, "
+                               "POLE07, POLE08, POLE09, POLE10, POLE11, POLE12) "
+                               "VALUES (gen_id(gen_coordinates_id, 0), ") +
+                fields.join(QStringLiteral(", ")) + QStringLiteral(");\n");
+    }
+    return QStringLiteral("EXECUTE BLOCK (") + parameters.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN\n") +
+           body + QStringLiteral("END");
+}
 
 // The statements as the operator reads them in the trace: the values written
 // in, as in the file. What runs is the parameterised form above.
@@ -78,15 +115,26 @@ QVariant storedText(const QString &text)
 struct JobImporter::Statements
 {
     explicit Statements(StationDatabase &database)
-        : newOrder(database, QString::fromUtf16(newOrderSql)),
+        : database(database), newOrder(database, QString::fromUtf16(newOrderSql)),
           orderComment(database, QString::fromUtf16(orderCommentSql)),
           position(database, QString::fromUtf16(positionSql)), label(database, QString::fromUtf16(labelSql))
     {}
 
+    // Prepared at the first position with that many labels.
+    StationDatabase::PreparedStatement &positionWithLabels(int labels)
+    {
+        std::unique_ptr<StationDatabase::PreparedStatement> &statement = positionsWithLabels[labels];
+        if (!statement)
+            statement = std::make_unique<StationDatabase::PreparedStatement>(database, positionWithLabelsSql(labels));
+        return *statement;
+    }
+
+    StationDatabase &database;
     StationDatabase::PreparedStatement newOrder;
     StationDatabase::PreparedStatement orderComment;
     StationDatabase::PreparedStatement position;
     StationDatabase::PreparedStatement label;
+    std::map<int, std::unique_ptr<StationDatabase::PreparedStatement>> positionsWithLabels;
 };
 
 JobImporter::JobImporter(StationDatabase &database, TraceLog &trace, std::function<void()> afterPosition)
@@ -114,15 +162,43 @@ void JobImporter::importFile(const JobFile &job)
         for (double k : position.k)
             values << k;
         values << position.num << storedText(position.stickerMark);
-        try {
-            m_statements->position.run(values);
-        } catch (const StationError &error) {
-            failRow(job, position.lineNumber, error);
+        if (!insertPositionWithLabels(job, values, nextLabel, i)) {
+            // Refused, or more labels than one statement takes: row by row,
+            // where a refused row decides whether the job fails or only its
+            // label is left out.
+            try {
+                m_statements->position.run(values);
+            } catch (const StationError &error) {
+                failRow(job, position.lineNumber, error);
+            }
+            insertLabels(job, nextLabel, i);
         }
-        insertLabels(job, nextLabel, i);
         if (m_afterPosition)
             m_afterPosition();
     }
+}
+
+// The position and its labels in one statement; false, with nothing
+// written, when the database refused one of their values or the position has
+// more labels than one statement takes.
+bool JobImporter::insertPositionWithLabels(const JobFile &job, QVariantList values, qsizetype &next, int positionIndex)
+{
+    qsizetype end = next;
+    for (; end < job.labels.size() && job.labels.at(end).positionIndex == positionIndex; ++end) {
+        if (end - next == MaxLabelsInOneStatement)
+            return false;
+        for (const QString &field : job.labels.at(end).fields)
+            values << storedText(field);
+    }
+    try {
+        m_statements->positionWithLabels(int(end - next)).run(values);
+    } catch (const StationDatabase::ValuesRefused &) {
+        return false;
+    } catch (const StationError &error) {
+        failRow(job, job.positions.at(positionIndex).lineNumber, error);
+    }
+    next = end;
+    return true;
 }
 
 // The labels that follow the given position in the file (-1: those before

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -42,6 +43,7 @@ public:
 
 private:
     struct Statements;
+    bool insertPositionWithLabels(const JobFile &job, QVariantList values, qsizetype &next, int positionIndex);
     void insertLabels(const JobFile &job, qsizetype &next, int positionIndex);
 
     TraceLog &m_trace;

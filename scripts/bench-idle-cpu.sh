@@ -10,7 +10,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(realpath -m "${1:-$root/build}")
 seconds=${2:-60}
 
 if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
@@ -24,7 +24,10 @@ results=$(QT_QPA_PLATFORM=offscreen "$build/tools/soak/station-soak" --idle-seco
 echo "$results" | grep '='
 value() { echo "$results" | sed -n "s/^$1=//p"; }
 echo
-echo "idle CPU $(value idle_cpu_percent_of_one_core) % of one core over $(value idle_wall_s) s" \
-     "($(value idle_polls_per_s) polls/s, $(value idle_cpu_s) s CPU)"
-echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n1), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+# The figure is the station's processor time against the wall time of the
+# same window: a share of one core.
+echo "idle CPU $(value idle_cpu_s) s over a window of $(value idle_wall_s) s:" \
+     "ratio $(awk -v c="$(value idle_cpu_s)" -v w="$(value idle_wall_s)" 'BEGIN { printf "%.4f", c / w }')" \
+     "= $(value idle_cpu_percent_of_one_core) % of one core (goal under 0.4 %; $(value idle_polls_per_s) polls/s)"
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min); machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n1), $(nproc) cores"
 exit "$status"

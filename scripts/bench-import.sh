@@ -59,4 +59,5 @@ eng=$(best "${isql_times[@]}")
 printf 'files %d, positions %d, labels %d\n' "$files" "$rows" $((rows * 2))
 printf 'import (%s): %.2f s\n' "$(basename "${import_cmd[0]}")" "$imp"
 printf 'isql-fb one transaction: %.2f s\n' "$eng"
-awk -v a="$imp" -v b="$eng" 'BEGIN { printf "ratio import / isql-fb: %.2f\n", a / b }'
+awk -v a="$imp" -v b="$eng" 'BEGIN { printf "ratio import / isql-fb: %.2f (goal at most 0.5)\n", a / b }'
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min); machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n1), $(nproc) cores"

@@ -62,14 +62,18 @@ bool CycleMonitor::pieceIsCut(const MachineStatus &status) const
 
 void CycleMonitor::show(const MachineStatus &status)
 {
+    const DisplaySource source{status, m_session.piece().has_value(), m_session.shownTarget()};
+    if (m_shown == source)
+        return;
+    m_shown = source;
     CycleDisplay display;
     display.controllerLine = QStringLiteral("DIN = ") + QString::number(status.inputs) +
                              QStringLiteral("  == ControllerOut = ") + QString::number(status.outputs) +
                              QStringLiteral(" Otezd 0");
     display.flagsLine = QStringLiteral("vyhod_pila = ") + digit(status.sawOut()) + QStringLiteral(" Perehod = ") +
-                        digit(m_session.piece().has_value()) + QStringLiteral(" mat = ") + digit(status.material());
+                        digit(source.pieceUnderStop) + QStringLiteral(" mat = ") + digit(status.material());
     display.actualPosition = positionText(status.positionTenths);
-    display.awayFromTarget = awayFromTarget(m_session.shownTarget(), status.positionTenths);
+    display.awayFromTarget = awayFromTarget(source.shownTarget, status.positionTenths);
     emit displayChanged(display);
 }
 

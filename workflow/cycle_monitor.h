@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class CommandChannel;
 class OrderSequencer;
@@ -72,4 +73,15 @@ private:
     ProductionRecord &m_record;
     TraceLog &m_trace;
     std::function<bool()> m_linkAnswering;
+
+    // What the display was last made from: the poll ticks ten times a second
+    // and the labels change only when one of these does.
+    struct DisplaySource
+    {
+        MachineStatus status;
+        bool pieceUnderStop = false;
+        long double shownTarget = 0;
+        friend bool operator==(const DisplaySource &, const DisplaySource &) = default;
+    };
+    std::optional<DisplaySource> m_shown;
 };
