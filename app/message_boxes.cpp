@@ -47,13 +47,6 @@ void MessageBoxes::showError(const QString &text)
     showBox(m_parent, QMessageBox::Critical, text, QMessageBox::Ok);
 }
 
-void MessageBoxes::showErrorChoice(const QString &text)
-{
-    // Its OK and Cancel both only closed the box: one button says so, and is
-    // the one a gloved finger cannot miss.
-    showError(text);
-}
-
 void MessageBoxes::showMessage(const QString &text)
 {
     showBox(m_parent, QMessageBox::NoIcon, text, QMessageBox::Ok);

@@ -14,7 +14,6 @@ public:
     void setParentWindow(QWidget *parent) { m_parent = parent; }
 
     void showError(const QString &text) override;
-    void showErrorChoice(const QString &text) override;
     void showMessage(const QString &text) override;
 
     // The standard error box, returning once the operator has closed it: for

@@ -160,9 +160,9 @@ bool CommandChannel::lengthInRange(long double mm) const
 
 void CommandChannel::showRangeRefusal()
 {
-    m_messages.showErrorChoice(QStringLiteral("Размер не соответ заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от ") +
-                               m_settings.minLengthMm.text() + QStringLiteral(" до ") + m_settings.maxLengthMm.text() +
-                               QStringLiteral(" мм"));
+    m_messages.showError(QStringLiteral("Размер не соответствует заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от ") +
+                         m_settings.minLengthMm.text() + QStringLiteral(" до ") + m_settings.maxLengthMm.text() +
+                         QStringLiteral(" мм"));
 }
 
 bool CommandChannel::sendGuarded(const QString &command, std::optional<long double> targetMm)

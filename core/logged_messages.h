@@ -15,11 +15,6 @@ public:
         m_log.write(QStringLiteral("Ошибка: ") + text);
         m_shown.showError(text);
     }
-    void showErrorChoice(const QString &text) override
-    {
-        m_log.write(QStringLiteral("Ошибка: ") + text);
-        m_shown.showErrorChoice(text);
-    }
     void showMessage(const QString &text) override
     {
         m_log.write(QStringLiteral("Сообщение: ") + text);

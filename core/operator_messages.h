@@ -13,9 +13,6 @@ public:
 
     // The standard error box: the text of an error that ended a handler.
     virtual void showError(const QString &text) = 0;
-    // A modal error message with the error icon and the buttons OK and Cancel
-    // (both only close it): the range refusal of a positioning command.
-    virtual void showErrorChoice(const QString &text) = 0;
     // A plain modal message box with an OK button.
     virtual void showMessage(const QString &text) = 0;
 };

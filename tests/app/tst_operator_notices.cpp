@@ -22,10 +22,7 @@ private slots:
         QTest::addColumn<QMessageBox::Icon>("icon");
         QTest::addColumn<QMessageBox::StandardButtons>("buttons");
         QTest::newRow("error") << 0 << QMessageBox::Critical << QMessageBox::StandardButtons(QMessageBox::Ok);
-        // Its buttons only ever closed it: one is enough.
-        QTest::newRow("error with a choice")
-            << 1 << QMessageBox::Critical << QMessageBox::StandardButtons(QMessageBox::Ok);
-        QTest::newRow("message") << 2 << QMessageBox::NoIcon << QMessageBox::StandardButtons(QMessageBox::Ok);
+        QTest::newRow("message") << 1 << QMessageBox::NoIcon << QMessageBox::StandardButtons(QMessageBox::Ok);
     }
 
     void boxesNeverHoldTheirCaller()
@@ -51,8 +48,6 @@ private slots:
         const QString text = QStringLiteral("Этикетка не напечатана: принтер выключен");
         if (kind == 0)
             boxes.showError(text);
-        else if (kind == 1)
-            boxes.showErrorChoice(text);
         else
             boxes.showMessage(text);
         returned = true;

@@ -44,7 +44,7 @@ private:
 };
 
 const QString RangeMessage =
-    QStringLiteral("Размер не соответ заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от 150 до 6000 мм");
+    QStringLiteral("Размер не соответствует заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от 150 до 6000 мм");
 
 } // namespace
 
@@ -154,9 +154,9 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
-        QTest::newRow("range refusal") << 1 << RangeMessage;
+        QTest::newRow("range refusal") << 0 << RangeMessage;
         QTest::newRow("error") << 0 << QStringLiteral("Порт закрыт!!!");
-        QTest::newRow("message") << 2 << QStringLiteral("Скорость изменили!!!");
+        QTest::newRow("message") << 1 << QStringLiteral("Скорость изменили!!!");
     }
     void stationBoxes()
     {
@@ -165,8 +165,6 @@ private slots:
         MessageBoxes boxes;
         if (kind == 0)
             boxes.showError(text);
-        else if (kind == 1)
-            boxes.showErrorChoice(text);
         else
             boxes.showMessage(text);
         QPointer<QMessageBox> box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

@@ -14,7 +14,7 @@
 namespace {
 
 const QString RangeMessage =
-    QStringLiteral("Размер не соответ заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от 150 до 6000 мм");
+    QStringLiteral("Размер не соответствует заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от 150 до 6000 мм");
 const QString PortClosed = QStringLiteral("Порт закрыт!!!");
 
 // One channel over a recording link, with the poll timer on as a running
@@ -226,9 +226,10 @@ private slots:
             QCOMPARE(s.messages.total(), 0);
         } else {
             QVERIFY(s.link.writes.isEmpty());
-            QCOMPARE(s.messages.errorChoices,
-                     QStringList{QStringLiteral("Размер не соответ заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от ") +
-                                 minSize + QStringLiteral(" до ") + maxLength + QStringLiteral(" мм")});
+            QCOMPARE(
+                s.messages.errors,
+                QStringList{QStringLiteral("Размер не соответствует заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от ") +
+                            minSize + QStringLiteral(" до ") + maxLength + QStringLiteral(" мм")});
             QCOMPARE(s.messages.total(), 1);
         }
         QVERIFY(s.pollTimer.isEnabled());
@@ -241,7 +242,7 @@ private slots:
         PacedSequence expected = workingDownloadThen(QString());
         expected.resize(4);
         QCOMPARE(s.link.texts(), commandTexts(expected));
-        QCOMPARE(s.messages.errorChoices, QStringList{RangeMessage});
+        QCOMPARE(s.messages.errors, QStringList{RangeMessage});
         QVERIFY(s.channel.holdsWorkingSpeeds());
     }
 

@@ -108,10 +108,9 @@ private slots:
         RecordingMessages shown;
         LoggedMessages messages(shown, log);
         messages.showError(QStringLiteral("Port not open"));
-        messages.showErrorChoice(QStringLiteral("Размер вне диапазона"));
+        messages.showError(QStringLiteral("Размер вне диапазона"));
         messages.showMessage(QStringLiteral("Ошибка транзакции печати этикеток"));
-        QCOMPARE(shown.errors, QStringList{QStringLiteral("Port not open")});
-        QCOMPARE(shown.errorChoices, QStringList{QStringLiteral("Размер вне диапазона")});
+        QCOMPARE(shown.errors, (QStringList{QStringLiteral("Port not open"), QStringLiteral("Размер вне диапазона")}));
         QCOMPARE(shown.messages, QStringList{QStringLiteral("Ошибка транзакции печати этикеток")});
         const QStringList lines = linesOf(log.filePath());
         QCOMPARE(lines.size(), 3);

@@ -267,32 +267,30 @@ void TestKeypadWindow::failedSend_data()
     QTest::addColumn<QString>("minSize");
     QTest::addColumn<bool>("portOpen");
     QTest::addColumn<bool>("downloadDue"); // the working download goes first
-    QTest::addColumn<QStringList>("errorChoices");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("errors");
 
     const QString min = QStringLiteral("150");
     const QStringList range{
-        QStringLiteral("Размер не соответ заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от 150 до 6000 мм")};
+        QStringLiteral("Размер не соответствует заданному диапазону!!!\r\nДИАПАЗОН РАБОТЫ от 150 до 6000 мм")};
     const QStringList none;
     for (const bool enterKey : {false, true}) {
         const char *how = enterKey ? "enter" : "send button";
         QTest::addRow("above the maximum, %s", how)
-            << QStringLiteral("6001") << enterKey << min << true << false << range << none << none;
+            << QStringLiteral("6001") << enterKey << min << true << false << none << range;
         QTest::addRow("below the minimum, %s", how)
-            << QStringLiteral("149") << enterKey << min << true << false << range << none << none;
+            << QStringLiteral("149") << enterKey << min << true << false << none << range;
         // 3183098830 pulses: more than the controller's counter holds.
         QTest::addRow("beyond the axis counter, %s", how)
-            << QStringLiteral("99999999") << enterKey << min << true << false << range << none << none;
+            << QStringLiteral("99999999") << enterKey << min << true << false << none << range;
         QTest::addRow("beyond any pulse count, %s", how)
-            << QStringLiteral("99999999999999999999999") << enterKey << min << true << false << range << none << none;
-        QTest::addRow("port closed, %s", how) << QStringLiteral("1000") << enterKey << min << false << false << none
+            << QStringLiteral("99999999999999999999999") << enterKey << min << true << false << none << range;
+        QTest::addRow("port closed, %s", how) << QStringLiteral("1000") << enterKey << min << false << false
                                               << QStringList{QStringLiteral("Порт закрыт!!!")} << none;
         QTest::addRow("port closed in the working download, %s", how)
-            << QStringLiteral("1000") << enterKey << min << false << true << none << none
-            << QStringList{portNotOpenText()};
+            << QStringLiteral("1000") << enterKey << min << false << true << none << QStringList{portNotOpenText()};
         QTest::addRow("minimum not a whole number, %s", how)
-            << QStringLiteral("1000") << enterKey << QStringLiteral("150.5") << true << false << none << none
+            << QStringLiteral("1000") << enterKey << QStringLiteral("150.5") << true << false << none
             << QStringList{
                    QStringLiteral("Значение \"150.5\" не целое число. Введите целое число, без дробной части.")};
     }
@@ -308,7 +306,6 @@ void TestKeypadWindow::failedSend()
     QFETCH(QString, minSize);
     QFETCH(bool, portOpen);
     QFETCH(bool, downloadDue);
-    QFETCH(QStringList, errorChoices);
     QFETCH(QStringList, messages);
     QFETCH(QStringList, errors);
     KeypadStation &s = *m_station;
@@ -326,7 +323,6 @@ void TestKeypadWindow::failedSend()
         QTest::mouseClick(s.window.sendButton, Qt::LeftButton);
 
     QVERIFY(s.link.texts().isEmpty());
-    QCOMPARE(s.messages.errorChoices, errorChoices);
     QCOMPARE(s.messages.messages, messages);
     QCOMPARE(s.messages.errors, errors);
     QVERIFY(s.pollTimer.isEnabled());

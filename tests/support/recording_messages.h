@@ -11,19 +11,16 @@ class RecordingMessages : public OperatorMessages
 {
 public:
     void showError(const QString &text) override { record(errors, text); }
-    void showErrorChoice(const QString &text) override { record(errorChoices, text); }
     void showMessage(const QString &text) override { record(messages, text); }
 
-    int total() const { return int(errors.size() + errorChoices.size() + messages.size()); }
+    int total() const { return int(errors.size() + messages.size()); }
     void clear()
     {
         errors.clear();
-        errorChoices.clear();
         messages.clear();
     }
 
     QStringList errors;
-    QStringList errorChoices;
     QStringList messages;
 
     // Above 0, every message stays "open" that long before it returns, with

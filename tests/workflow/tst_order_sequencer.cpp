@@ -367,9 +367,8 @@ private slots:
         auto r = importedRig();
         r->settings.maxLengthMm = QStringLiteral("1000");
         clickPosition(*r, 0);
-        QCOMPARE(r->messages.errorChoices.size(), 2);
+        QCOMPARE(r->messages.errors.size(), 2);
         QCOMPARE(r->link.texts(), QStringList(4, QStringLiteral("UPOR1")));
-        QCOMPARE(r->messages.errors, QStringList());
         QCOMPARE(r->printer.printed.size(), 1);
     }
 

@@ -33,11 +33,6 @@ void CapturedMessages::showError(const QString &text)
     route(text, &MessageBoxes::showError);
 }
 
-void CapturedMessages::showErrorChoice(const QString &text)
-{
-    route(text, &MessageBoxes::showErrorChoice);
-}
-
 void CapturedMessages::showMessage(const QString &text)
 {
     route(text, &MessageBoxes::showMessage);

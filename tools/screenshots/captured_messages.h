@@ -29,7 +29,6 @@ public:
     QStringList unexpected() const { return m_unexpected; }
 
     void showError(const QString &text) override;
-    void showErrorChoice(const QString &text) override;
     void showMessage(const QString &text) override;
 
 private:

@@ -10,7 +10,6 @@ class CountingMessages : public OperatorMessages
 {
 public:
     void showError(const QString &text) override { report(QStringLiteral("error box"), text); }
-    void showErrorChoice(const QString &text) override { report(QStringLiteral("error choice box"), text); }
     void showMessage(const QString &text) override { report(QStringLiteral("message box"), text); }
 
     int count() const { return m_count; }
