@@ -12,6 +12,7 @@
 #include "core/trace_log.h"
 #include "database/cut_record_writer.h"
 #include "database/station_database.h"
+#include "database/station_presence_writer.h"
 #include "dialogs/keypad_window.h"
 #include "dialogs/machine_settings_window.h"
 #include "labels/sticker_report.h"
@@ -66,10 +67,14 @@ public:
     MainWindow mainWindow;
     KeypadWindow keypad;
     MachineSettingsWindow machineSettings;
+    // The station's row for the office's page.
+    StationPresenceWriter presenceWriter{database, [this] { return presenceNow(); }};
 
 private:
     void startUp();
     void resumeProductionRecord();
     void logLinkEvents();
     void reportRepeatedFailures();
+    void reportPresence();
+    StationPresence presenceNow() const;
 };

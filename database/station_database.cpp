@@ -200,6 +200,7 @@ QList<QSqlRecord> StationDatabase::openQuery(const QString &sql, const QVariantL
 {
     if (!isConnected())
         throw StationError(QStringLiteral("Database not connected"));
+    ++m_readsRun;
     QSqlQuery query = prepared(handle(), sql, values);
     if (!query.exec())
         throw StationError(errorText(query.lastError()));

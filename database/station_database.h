@@ -82,6 +82,10 @@ public:
         QSqlQuery m_query;
     };
 
+    // How many reads openQuery has sent, for the reports that count their
+    // round trips.
+    int readsRun() const { return m_readsRun; }
+
     QSqlDatabase handle() const;
     QString filePath() const { return m_filePath; }
 
@@ -104,4 +108,5 @@ private:
     QString m_connectionName;
     QString m_filePath;
     bool m_inTransaction = false;
+    int m_readsRun = 0;
 };

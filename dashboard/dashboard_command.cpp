@@ -1,0 +1,68 @@
+#include "dashboard/dashboard_command.h"
+
+#include "app/command_line.h"
+#include "core/start_folder.h"
+#include "core/station_error.h"
+#include "dashboard/dashboard_server.h"
+#include "dashboard/dashboard_source.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QTextStream>
+
+bool parseListenAddress(const QString &text, QString &host, quint16 &port)
+{
+    host = QStringLiteral("127.0.0.1");
+    port = 8080;
+    if (text.isEmpty())
+        return true;
+    const qsizetype colon = text.lastIndexOf(u':');
+    QString portText = text;
+    if (colon >= 0) {
+        host = text.left(colon);
+        if (host.startsWith(u'[') && host.endsWith(u']'))
+            host = host.mid(1, host.size() - 2);
+        portText = text.mid(colon + 1);
+    }
+    bool ok = false;
+    const uint number = portText.toUInt(&ok);
+    if (!ok || number == 0 || number > 65535 || QHostAddress(host).isNull())
+        return false;
+    port = quint16(number);
+    return true;
+}
+
+int runDashboardCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    QString host;
+    quint16 port = 0;
+    const bool listenGiven = arguments.contains(QStringLiteral("--listen"));
+    const QString listen = optionValue(arguments, QStringLiteral("--listen"));
+    if ((listenGiven && listen.isEmpty()) || !parseListenAddress(listen, host, port)) {
+        err << "usage: Varmet --dashboard [--listen ADDRESS:PORT] [--dir STARTDIR]" << Qt::endl;
+        return 2;
+    }
+    const StartFolder folder(startDirOf(arguments));
+    DatabaseLocation location;
+    try {
+        location = folder.database();
+    } catch (const StationError &error) {
+        err << error.message() << Qt::endl;
+        return 2;
+    }
+    DashboardSource source(location, folder.databasePassword());
+    DashboardServer server(source, [] { return QDate::currentDate(); });
+    QObject::connect(&server, &DashboardServer::databaseStateChanged, &server, [&err](const QString &reason) {
+        if (reason.isEmpty())
+            err << "Varmet dashboard: the database can be read again" << Qt::endl;
+        else
+            err << "Varmet dashboard: the database cannot be read: " << reason << Qt::endl;
+    });
+    if (server.listen(QHostAddress(host), port) == 0) {
+        err << "Varmet dashboard: cannot listen on " << host << ':' << port << Qt::endl;
+        return 1;
+    }
+    const QString shownHost = host.contains(u':') ? u'[' + host + u']' : host;
+    out << "Varmet dashboard: http://" << shownHost << ':' << port << '/' << Qt::endl;
+    return QCoreApplication::exec();
+}

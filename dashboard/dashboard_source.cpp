@@ -1,0 +1,53 @@
+#include "dashboard/dashboard_source.h"
+
+#include "core/station_error.h"
+
+#include <utility>
+
+DashboardSource::DashboardSource(DatabaseLocation location, QString password)
+    : m_location(std::move(location)), m_password(std::move(password))
+{}
+
+DashboardSource::Answer DashboardSource::read(const QDate &from, const QDate &to)
+{
+    const int readsBefore = m_database.readsRun();
+    try {
+        if (!m_database.isConnected())
+            m_database.connect(m_location, m_password);
+        DashboardView view = buildDashboard(readInputs(from, to));
+        m_lastReason.clear();
+        return {std::move(view), {}, m_database.readsRun() - readsBefore};
+    } catch (const StationError &error) {
+        m_lastReason = error.message();
+        if (!m_password.isEmpty())
+            m_lastReason.replace(m_password, QStringLiteral("***"));
+        m_database.disconnect();
+        return {std::nullopt, databaseUnreachableText(), m_database.readsRun() - readsBefore};
+    }
+}
+
+DashboardInputs DashboardSource::readInputs(const QDate &from, const QDate &to)
+{
+    DashboardInputs inputs;
+    inputs.from = from;
+    inputs.to = to;
+    // One transaction for the refresh: the cards, the cuts and the sizes
+    // come from one moment of the database.
+    StationDatabase::Transaction transaction(m_database);
+    inputs.stations = readStationPresences(m_database);
+    const ReportSpan span = reportSpan(from, to);
+    inputs.cuts = readCutEntries(m_database, span.from, span.to);
+    const QList<QSqlRecord> rows =
+        m_database.openQuery(QStringLiteral("select g.NAME, c.NUM, c.K1, c.K2 from COORDINATES c join GRORDERS g "
+                                            "on g.GRORDERSID = c.GRORDERSID where g.DATEDELETED is null"));
+    for (const QSqlRecord &row : rows)
+        inputs.sizes.append(
+            {row.value(0).toString(), row.value(1).toInt(), row.value(2).toDouble(), row.value(3).toDouble()});
+    transaction.commit();
+    return inputs;
+}
+
+QString databaseUnreachableText()
+{
+    return QStringLiteral("Нет связи с базой данных станций: данные обновятся, когда она станет доступна.");
+}
