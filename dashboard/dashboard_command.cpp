@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "core/start_folder.h"
 #include "core/station_error.h"
+#include "core/termination_signals.h"
 #include "dashboard/dashboard_server.h"
 #include "dashboard/dashboard_source.h"
 
@@ -42,6 +43,12 @@ int runDashboardCommand(const QStringList &arguments, QTextStream &out, QTextStr
         err << "usage: Varmet --dashboard [--listen ADDRESS:PORT] [--dir STARTDIR]" << Qt::endl;
         return 2;
     }
+    // Before the database engine starts its threads, which would swallow the
+    // request to end (systemd's stop, Ctrl+C).
+    TerminationSignals::blockInEveryThread();
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &termination,
+                     [] { QCoreApplication::quit(); });
     const StartFolder folder(startDirOf(arguments));
     DatabaseLocation location;
     try {

@@ -25,24 +25,39 @@ namespace {
 const QString HostileStation = u"\"><img src=x onerror=alert(1)>"_qs;
 const QString HostileOrder = u"<script>alert(1)</script>"_qs;
 
-// One order of many positions, so that both stations are still cutting when
-// the browser looks: lines as the optimiser writes them (length;width).
-QString writeJob(const QString &folder)
+// A job of one order of many positions, so that the station is still cutting
+// when the browser looks: lines as the optimiser writes them (length;width).
+QString writeJob(const QString &folder, const QByteArray &order)
 {
     QDir().mkpath(folder);
-    QByteArray text = "250101;6000;3210;1;4M1;Line test\r\n";
+    QByteArray text = order + ";6000;3210;1;4M1;Line test\r\n";
     for (int num = 1; num <= 80; ++num) {
         const int length = 400 + (num * 37) % 1800;
         const int width = 300 + (num * 53) % 600;
         text += QByteArray("1;X") + QByteArray::number(length) + ';' + QByteArray::number(width) + ";1;0;" +
                 QByteArray::number(num) + "*A" + QByteArray::number(num % 10) + '#' + QByteArray::number(length) + ';' +
-                QByteArray::number(width) + ";250101;" + QByteArray::number(num) + ";Line test\r\n";
+                QByteArray::number(width) + ';' + order + ';' + QByteArray::number(num) +
+                ";Line test;cut;4M1;01.01.2025;none;;;\r\n";
     }
-    const QString path = QDir(folder).filePath(u"250101.txt"_qs);
+    const QString path = QDir(folder).filePath(QString::fromLatin1(order + ".txt"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         return {};
     return path;
+}
+
+// Gives the station in startDir another name (the INI's "arm" line).
+bool renameStation(const QString &startDir, const QByteArray &name)
+{
+    QFile ini(QDir(startDir).filePath(u"Korvel.INI"_qs));
+    if (!ini.open(QIODevice::ReadWrite))
+        return false;
+    QList<QByteArray> lines = ini.readAll().split('\n');
+    for (QByteArray &line : lines) {
+        if (line.startsWith("arm="))
+            line = "arm=" + name + '\r';
+    }
+    return ini.resize(0) && ini.write(lines.join('\n')) > 0;
 }
 
 quint16 freePort()
@@ -92,8 +107,11 @@ private slots:
         FirebirdServer server;
         QVERIFY2(server.error().isEmpty(), qPrintable(server.error()));
         QTemporaryDir work;
-        const QString job = writeJob(work.filePath(u"jobs"_qs));
-        QVERIFY(!job.isEmpty());
+        // Each station its own order: the second one's import replaces the
+        // stored job, the first one goes on with the order it has loaded.
+        const QString jobs[2] = {writeJob(work.filePath(u"jobs-1"_qs), "250101"),
+                                 writeJob(work.filePath(u"jobs-2"_qs), "250102")};
+        QVERIFY(!jobs[0].isEmpty() && !jobs[1].isEmpty());
 
         LineStation lines[2];
         for (LineStation &line : lines)
@@ -112,29 +130,18 @@ private slots:
         QVERIFY2(init.exitCode() == 0, init.readAll().constData());
         server.isql(database, u"update variables set var_str = '0' where kods = 'PRNE';\ncommit;"_qs);
         const QString ini = QDir(lines[0].folder.path()).filePath(u"Korvel.INI"_qs);
-        QFile::copy(ini, QDir(lines[1].folder.path()).filePath(u"Korvel.INI"_qs));
-        QFile first(ini);
-        QVERIFY(first.open(QIODevice::ReadWrite));
-        QByteArray text = first.readAll();
-        first.resize(0);
-        first.write(text.replace("arm=", "arm=Line "));
-        first.close();
-        QFile second(QDir(lines[1].folder.path()).filePath(u"Korvel.INI"_qs));
-        QVERIFY(second.open(QIODevice::ReadWrite));
-        text = second.readAll();
-        second.resize(0);
-        second.write(text.replace(text.indexOf("arm="), text.indexOf('\r', text.indexOf("arm=")) - text.indexOf("arm="),
-                                  "arm=" + HostileStation.toLatin1()));
-        second.close();
+        QVERIFY(QFile::copy(ini, QDir(lines[1].folder.path()).filePath(u"Korvel.INI"_qs)));
+        QVERIFY(renameStation(lines[0].folder.path(), "Line"));
+        QVERIFY(renameStation(lines[1].folder.path(), HostileStation.toLatin1()));
 
         // Both stations read their port from the shared settings at start:
         // the second starts once the first has taken its own.
-        lines[0].start(job);
+        lines[0].start(jobs[0]);
         QVERIFY(QTest::qWaitFor(
             [&] { return scalar(server, database, u"select count(*) from stations;"_qs) == u"1"_qs; }, 60000));
         server.isql(database, u"update variables set var_str = '%1' where kods = 'COMPORT';\ncommit;"_qs.arg(
                                   lines[1].simulator.device()));
-        lines[1].start(job);
+        lines[1].start(jobs[1]);
         QVERIFY(QTest::qWaitFor(
             [&] { return scalar(server, database, u"select count(*) from stations;"_qs) == u"2"_qs; }, 60000));
         // An order name as a job file may carry it, in the shared record.
@@ -152,15 +159,17 @@ private slots:
         QProcess browser;
         browser.setProcessChannelMode(QProcess::ForwardedChannels);
         const QString screenshot = qEnvironmentVariable("VARMET_DASHBOARD_SCREENSHOT");
-        browser.start(u"python3"_qs,
+        // Debian's python, which has Debian's selenium.
+        browser.start(u"/usr/bin/python3"_qs,
                       {QFINDTESTDATA("dashboard_browser.py"), u"--url"_qs, u"http://127.0.0.1:%1/"_qs.arg(port),
                        u"--varmet"_qs, builtExecutable(u"Varmet"_qs), u"--dir"_qs, lines[0].folder.path(),
                        u"--stations"_qs, QString::number(lines[0].process.processId()),
                        QString::number(lines[1].process.processId()), u"--hostile-station"_qs, HostileStation,
                        u"--hostile-order"_qs, HostileOrder, u"--screenshot"_qs, screenshot});
         QVERIFY(QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, 400000));
+        // Ends on a request, as systemd stops it.
         dashboard.terminate();
-        dashboard.waitForFinished(5000);
+        QVERIFY(dashboard.waitForFinished(10000));
         QCOMPARE(browser.exitStatus(), QProcess::NormalExit);
         QCOMPARE(browser.exitCode(), 0);
     }
