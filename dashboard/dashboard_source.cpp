@@ -36,7 +36,7 @@ DashboardInputs DashboardSource::readInputs(const QDate &from, const QDate &to)
     StationDatabase::Transaction transaction(m_database);
     inputs.stations = readStationPresences(m_database);
     const ReportSpan span = reportSpan(from, to);
-    inputs.cuts = readCutEntries(m_database, span.from, span.to);
+    inputs.cuts = readSpanCuts(span);
     const QList<QSqlRecord> rows =
         m_database.openQuery(QStringLiteral("select g.NAME, c.NUM, c.K1, c.K2 from COORDINATES c join GRORDERS g "
                                             "on g.GRORDERSID = c.GRORDERSID where g.DATEDELETED is null"));
@@ -45,6 +45,27 @@ DashboardInputs DashboardSource::readInputs(const QDate &from, const QDate &to)
             {row.value(0).toString(), row.value(1).toInt(), row.value(2).toDouble(), row.value(3).toDouble()});
     transaction.commit();
     return inputs;
+}
+
+// The span's cuts as the shift report sums them. Not in time order, unlike
+// readCutEntries: the summary does not depend on it, and sorting a month of
+// rows (the engine sorts texts at their full declared length) costs the page
+// seconds.
+QList<CutEntry> DashboardSource::readSpanCuts(const ReportSpan &span)
+{
+    const QList<QSqlRecord> rows = m_database.openQuery(
+        QStringLiteral("select CUT_TIME, STATION, ORDER_NAME, POSITION_NUM, TARGET_MM, OUTCOME, ORDER_POSITIONS "
+                       "from CUTS where CUT_TIME >= ? and CUT_TIME < ?"),
+        {span.from, span.to});
+    QList<CutEntry> cuts;
+    cuts.reserve(rows.size());
+    for (const QSqlRecord &row : rows) {
+        PositionOutcome outcome = PositionOutcome::Skipped;
+        readOutcome(row.value(5).toString(), outcome);
+        cuts.append({row.value(0).toDateTime(), row.value(1).toString(), row.value(2).toString(), row.value(3).toInt(),
+                     row.value(4).toDouble(), 0, outcome, row.value(6).toInt(), QString()});
+    }
+    return cuts;
 }
 
 QString databaseUnreachableText()

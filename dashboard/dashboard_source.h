@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shift_report.h"
 #include "core/database_location.h"
 #include "dashboard/dashboard_view.h"
 #include "database/station_database.h"
@@ -35,6 +36,7 @@ public:
 
 private:
     DashboardInputs readInputs(const QDate &from, const QDate &to);
+    QList<CutEntry> readSpanCuts(const ReportSpan &span);
 
     DatabaseLocation m_location;
     QString m_password;

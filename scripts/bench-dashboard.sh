@@ -2,8 +2,9 @@
 # The office page's data over a month of cuts: a fresh start folder
 # (Varmet --init-db) filled with 100 000 cut rows over 30 days from two
 # stations and a stored job of 20 orders x 40 positions, then
-#   - the anchor: isql-fb's own elapsed time for the cut rows of the span
-#     (select of the columns the page reads, every row fetched), same file;
+#   - the anchor: isql-fb's own elapsed time for the engine to read the cut
+#     rows of the span (the columns the page reads, summed in the engine, so
+#     that isql's printing is not timed), same file;
 #   - the page: the wall time of GET /data from Varmet --dashboard (curl),
 #     for today (about 3 300 rows) and for the whole month (100 000 rows),
 #     median of the runs, with the reads the refresh sent (its "queries").
@@ -32,7 +33,7 @@ trap stop_all EXIT
 database=$work/station/KV.GDB
 isql() { isql-fb -q -user SYSDBA -ch UTF8 "$database" "$@"; }
 
-# 100 000 cuts, one every 26 s back from now; the last 800 positions' orders
+# 100 000 cuts, one every 26 s back from the end of today; the last 800 positions' orders
 # are the stored job, so the page finds their widths.
 isql >/dev/null <<'SQL'
 set term ^;
@@ -42,7 +43,7 @@ execute block as
 begin
   while (i < 100000) do begin
     insert into cuts (cut_time, station, order_name, position_num, target_mm, axis_tenths, outcome, order_positions)
-    values (dateadd(-26 * :i second to current_timestamp), 'Line ' || (mod(:i, 2) + 1), 'B' || (:i / 40),
+    values (dateadd(-26 * :i - 1 second to cast(dateadd(1 day to current_date) as timestamp)), 'Line ' || (mod(:i, 2) + 1), 'B' || (:i / 40),
             mod(:i, 40) + 1, 500 + mod(:i, 40) * 37, 0, 'cut', 40);
     i = i + 1;
   end
@@ -68,7 +69,7 @@ month_start=$(date -d '-31 days' +%F)
 anchor_ms() {
   local from=$1 best=
   for _ in $(seq "$runs"); do
-    ms=$(printf "set stats on;\nselect CUT_TIME, STATION, ORDER_NAME, POSITION_NUM, TARGET_MM, AXIS_TENTHS, OUTCOME, ORDER_POSITIONS, ORDER_SOURCE from CUTS where CUT_TIME >= '%s' and CUT_TIME < dateadd(1 day to current_date) order by CUT_TIME, CUTSID;\n" "$from" |
+    ms=$(printf "set stats on;\nselect count(*), max(CUT_TIME), max(char_length(STATION)), max(char_length(ORDER_NAME)), sum(POSITION_NUM), sum(TARGET_MM), max(OUTCOME), sum(ORDER_POSITIONS) from CUTS where CUT_TIME >= '%s' and CUT_TIME < dateadd(1 day to current_date);\n" "$from" |
       isql 2>&1 | sed -n 's/^Elapsed time *= *\([0-9.]*\) sec/\1/p' | tail -1)
     ms=$(python3 -c "print(round($ms * 1000, 1))")
     if [ -z "$best" ] || python3 -c "import sys; sys.exit(0 if $ms < $best else 1)"; then best=$ms; fi
