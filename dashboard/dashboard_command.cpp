@@ -1,6 +1,7 @@
 #include "dashboard/dashboard_command.h"
 
 #include "app/command_line.h"
+#include "core/operator_messages.h"
 #include "core/start_folder.h"
 #include "core/station_error.h"
 #include "core/termination_signals.h"
@@ -10,6 +11,24 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QTextStream>
+
+namespace {
+
+// Without an operator at the page, what would be a message box is a line of
+// the service's log.
+class PrintedMessages : public OperatorMessages
+{
+public:
+    explicit PrintedMessages(QTextStream &err) : m_err(err) {}
+    void showError(const QString &text) override { m_err << "Varmet dashboard: " << text << Qt::endl; }
+    void showErrorChoice(const QString &text) override { showError(text); }
+    void showMessage(const QString &text) override { showError(text); }
+
+private:
+    QTextStream &m_err;
+};
+
+} // namespace
 
 bool parseListenAddress(const QString &text, QString &host, quint16 &port)
 {
@@ -58,7 +77,8 @@ int runDashboardCommand(const QStringList &arguments, QTextStream &out, QTextStr
         return 2;
     }
     DashboardSource source(location, folder.databasePassword());
-    DashboardServer server(source, [] { return QDate::currentDate(); });
+    PrintedMessages messages(err);
+    DashboardServer server(source, messages, [] { return QDate::currentDate(); });
     QObject::connect(&server, &DashboardServer::databaseStateChanged, &server, [&err](const QString &reason) {
         if (reason.isEmpty())
             err << "Varmet dashboard: the database can be read again" << Qt::endl;

@@ -1,6 +1,7 @@
 #include "dashboard/dashboard_server.h"
 
 #include "app/shift_report.h"
+#include "core/handler_guard.h"
 #include "dashboard/dashboard_json.h"
 #include "dashboard/dashboard_source.h"
 #include "dashboard/request_screen.h"
@@ -55,8 +56,9 @@ AskedSpan askedSpan(const QUrlQuery &query, const QDate &today)
     return span;
 }
 
-DashboardServer::DashboardServer(DashboardSource &source, std::function<QDate()> today, QObject *parent)
-    : QObject(parent), m_source(source), m_today(std::move(today))
+DashboardServer::DashboardServer(DashboardSource &source, OperatorMessages &messages, std::function<QDate()> today,
+                                 QObject *parent)
+    : QObject(parent), m_source(source), m_messages(messages), m_today(std::move(today))
 {
     registerPageFiles();
     using Method = QHttpServerRequest::Method;
@@ -69,9 +71,9 @@ DashboardServer::DashboardServer(DashboardSource &source, std::function<QDate()>
         return pageFile(QStringLiteral("dashboard.css"), QByteArrayLiteral("text/css; charset=utf-8"));
     });
     m_http.route(QStringLiteral("/data"), Method::Get,
-                 [this](const QHttpServerRequest &request) { return data(request); });
+                 [this](const QHttpServerRequest &request) { return guarded([&] { return data(request); }); });
     m_http.route(QStringLiteral("/orders.csv"), Method::Get,
-                 [this](const QHttpServerRequest &request) { return orders(request); });
+                 [this](const QHttpServerRequest &request) { return guarded([&] { return orders(request); }); });
     m_http.setMissingHandler([](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
         const bool get = request.method() == QHttpServerRequest::Method::Get;
         responder.write(get ? QByteArrayLiteral("Нет такой страницы\n") : QByteArrayLiteral("Только чтение\n"),
@@ -98,6 +100,13 @@ quint16 DashboardServer::listen(const QHostAddress &address, quint16 port)
     }
     m_http.bind(tcp);
     return tcp->serverPort();
+}
+
+QHttpServerResponse DashboardServer::guarded(const std::function<QHttpServerResponse()> &answer)
+{
+    std::optional<QHttpServerResponse> response;
+    runGuarded(m_messages, [&] { response.emplace(answer()); });
+    return response ? std::move(*response) : QHttpServerResponse(Status::InternalServerError);
 }
 
 QHttpServerResponse DashboardServer::data(const QHttpServerRequest &request)

@@ -9,6 +9,7 @@
 #include <functional>
 
 class DashboardSource;
+class OperatorMessages;
 
 // The office's page over HTTP, read-only: the page and its script and style,
 // the data as JSON and the orders as CSV, all for GET only. Any other path
@@ -18,8 +19,10 @@ class DashboardServer : public QObject
 {
     Q_OBJECT
 public:
-    // today gives the default span's day (tests fix it).
-    DashboardServer(DashboardSource &source, std::function<QDate()> today, QObject *parent = nullptr);
+    // today gives the default span's day (tests fix it). A request that
+    // fails unexpectedly is answered 500 and its error goes to messages.
+    DashboardServer(DashboardSource &source, OperatorMessages &messages, std::function<QDate()> today,
+                    QObject *parent = nullptr);
 
     // Listens on address:port (0: any free port); returns the port, or 0
     // when the address cannot be taken.
@@ -31,11 +34,13 @@ signals:
     void databaseStateChanged(const QString &reason);
 
 private:
+    QHttpServerResponse guarded(const std::function<QHttpServerResponse()> &answer);
     QHttpServerResponse data(const QHttpServerRequest &request);
     QHttpServerResponse orders(const QHttpServerRequest &request);
     void noteDatabaseState(const QString &reason);
 
     DashboardSource &m_source;
+    OperatorMessages &m_messages;
     std::function<QDate()> m_today;
     QHttpServer m_http;
     bool m_failing = false;

@@ -2,20 +2,28 @@
 
 #include <QHash>
 #include <QMap>
-#include <QSet>
+#include <optional>
 
 #include <cmath>
-#include <tuple>
 
 namespace {
 
 // A position as the shift report tells positions apart: order name, number
-// and target to a hundredth of a millimetre.
-using PositionKey = std::tuple<QString, int, qint64>;
-
-PositionKey keyOf(const CutEntry &entry)
+// and target to a hundredth of a millimetre; with the station when each
+// station's output counts on its own.
+struct PositionKey
 {
-    return {entry.orderName, entry.positionNum, qRound64(entry.targetMm * 100)};
+    QString station;
+    QString orderName;
+    int num = 0;
+    qint64 hundredths = 0;
+
+    friend bool operator==(const PositionKey &, const PositionKey &) = default;
+};
+
+size_t qHash(const PositionKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.station, key.orderName, key.num, key.hundredths);
 }
 
 // Looks up the width of a cut position by order name and number; the
@@ -44,33 +52,33 @@ private:
     QMultiHash<std::pair<QString, int>, PositionSize> m_byPosition;
 };
 
-// The positions cut, each once, with the time of its first cut.
-QMap<PositionKey, CutEntry> firstCuts(const QList<CutEntry> &entries)
+// The positions cut, each once, with its first cut: per station, or for the
+// whole line.
+QHash<PositionKey, CutEntry> firstCuts(const QList<CutEntry> &entries, bool perStation)
 {
-    QMap<PositionKey, CutEntry> first;
+    QHash<PositionKey, CutEntry> first;
+    first.reserve(entries.size());
     for (const CutEntry &entry : entries) {
         if (entry.outcome != PositionOutcome::Cut)
             continue;
-        auto it = first.find(keyOf(entry));
+        const PositionKey key{perStation ? entry.station : QString(), entry.orderName, entry.positionNum,
+                              qRound64(entry.targetMm * 100)};
+        auto it = first.find(key);
         if (it == first.end())
-            first.insert(keyOf(entry), entry);
+            first.insert(key, entry);
         else if (entry.time < it->time)
             *it = entry;
     }
     return first;
 }
 
-Output outputOf(const QList<CutEntry> &entries, const SizeTable &sizes)
+void add(Output &output, const std::optional<double> &area)
 {
-    Output output;
-    for (const CutEntry &cut : firstCuts(entries)) {
-        ++output.pieces;
-        if (const std::optional<double> area = sizes.area(cut))
-            output.squareMetres += *area;
-        else
-            ++output.piecesWithoutSize;
-    }
-    return output;
+    ++output.pieces;
+    if (area)
+        output.squareMetres += *area;
+    else
+        ++output.piecesWithoutSize;
 }
 
 } // namespace
@@ -82,35 +90,38 @@ DashboardView buildDashboard(const DashboardInputs &inputs)
     view.from = inputs.from;
     view.to = inputs.to;
 
-    QMap<QString, QList<CutEntry>> byStation;
-    QMap<QString, QList<CutEntry>> byOrder;
+    QMap<QString, Output> byStation;
+    QHash<QString, QDateTime> lastCuts;
     for (const CutEntry &entry : inputs.cuts) {
-        byStation[entry.station].append(entry);
-        byOrder[entry.orderName].append(entry);
+        byStation[entry.station];
+        if (entry.outcome == PositionOutcome::Cut) {
+            QDateTime &last = lastCuts[entry.station];
+            if (!last.isValid() || entry.time > last)
+                last = entry.time;
+        }
     }
+    for (const CutEntry &cut : firstCuts(inputs.cuts, true))
+        add(byStation[cut.station], sizes.area(cut));
     for (auto it = byStation.cbegin(); it != byStation.cend(); ++it)
-        view.stations.append({it.key(), outputOf(it.value(), sizes)});
+        view.stations.append({it.key(), it.value()});
 
     for (const ReportedPresence &reported : inputs.stations) {
-        StationCard card{reported, reported.silentMs >= DashboardView::SilentAfterMs, {}, {}};
-        for (const CutEntry &entry : byStation.value(reported.presence.station)) {
-            if (entry.outcome == PositionOutcome::Cut && (!card.lastCut.isValid() || entry.time > card.lastCut))
-                card.lastCut = entry.time;
-        }
-        for (const StationOutput &station : std::as_const(view.stations)) {
-            if (station.station == reported.presence.station)
-                card.output = station.output;
-        }
-        view.cards.append(card);
+        const QString &name = reported.presence.station;
+        view.cards.append(
+            {reported, reported.silentMs >= DashboardView::SilentAfterMs, lastCuts.value(name), byStation.value(name)});
     }
 
-    view.line = outputOf(inputs.cuts, sizes);
+    QHash<QString, Output> byOrder;
+    view.cutsPerHour = QList<int>(24, 0);
+    for (const CutEntry &cut : firstCuts(inputs.cuts, false)) {
+        const std::optional<double> area = sizes.area(cut);
+        add(view.line, area);
+        add(byOrder[cut.orderName], area);
+        if (cut.time.isValid())
+            ++view.cutsPerHour[cut.time.time().hour()];
+    }
     view.report = summariseCuts(inputs.cuts);
     for (const OrderSummary &summary : std::as_const(view.report.orders))
-        view.orders.append({summary, outputOf(byOrder.value(summary.orderName), sizes)});
-
-    view.cutsPerHour = QList<int>(24, 0);
-    for (const CutEntry &cut : firstCuts(inputs.cuts))
-        ++view.cutsPerHour[cut.time.time().hour()];
+        view.orders.append({summary, byOrder.value(summary.orderName)});
     return view;
 }

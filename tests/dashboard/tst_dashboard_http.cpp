@@ -4,6 +4,7 @@
 #include "database/cut_record.h"
 #include "database/station_database.h"
 #include "database/station_presence.h"
+#include "tests/support/recording_messages.h"
 #include "tests/support/temp_station.h"
 
 #include <QFile>
@@ -65,6 +66,7 @@ struct ServedStation
 {
     TempStation folder;
     StationDatabase database;
+    RecordingMessages messages;
     std::unique_ptr<DashboardSource> source;
     std::unique_ptr<DashboardServer> server;
     quint16 port = 0;
@@ -76,7 +78,7 @@ struct ServedStation
         database.connect(folder.databasePath(), QString());
         source = std::make_unique<DashboardSource>(
             DatabaseLocation{databasePath.isEmpty() ? folder.databasePath() : databasePath, false}, Password);
-        server = std::make_unique<DashboardServer>(*source, [] { return Day; });
+        server = std::make_unique<DashboardServer>(*source, messages, [] { return Day; });
         port = server->listen(QHostAddress::LocalHost, 0);
     }
 
@@ -129,6 +131,7 @@ private slots:
         QVERIFY(m_station->port != 0);
         const Answer answer = exchange(m_station->port, request);
         QCOMPARE(answer.status, status);
+        QCOMPARE(m_station->messages.errors, QStringList());
         if (status == 200) {
             QVERIFY(answer.head.contains("Content-Security-Policy: default-src 'self'"));
             QVERIFY(!answer.body.contains("http://") || request.contains("/dashboard.js"));
