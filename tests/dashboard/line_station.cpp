@@ -22,9 +22,11 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "usage: line-station STARTDIR JOBFILE" << Qt::endl;
         return 2;
     }
-    const QString job = arguments.at(2);
+    const QString &job = arguments.at(2);
     RecordingMessages messages;
     EventLog events;
+    // The dialog answers at every click: it hands out a copy of its file.
+    // NOLINTNEXTLINE(performance-no-automatic-move)
     Station station(arguments.at(1), messages, events, [job](const QString &) { return job; });
     namedControl<QToolButton>(station.mainWindow, QStringLiteral("jobButton")).click();
     QTextStream err(stderr);
