@@ -39,7 +39,7 @@ QString writeJob(const QString &folder, const QByteArray &order)
                 QByteArray::number(width) + ';' + order + ';' + QByteArray::number(num) +
                 ";Line test;cut;4M1;01.01.2025;none;;;\r\n";
     }
-    const QString path = QDir(folder).filePath(QString::fromLatin1(order + ".txt"));
+    QString path = QDir(folder).filePath(QString::fromLatin1(order + ".txt"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         return {};
