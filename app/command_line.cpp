@@ -19,6 +19,8 @@ StartMode startModeOf(const QStringList &arguments)
         return StartMode::Backup;
     if (arguments.contains(QStringLiteral("--report")))
         return StartMode::Report;
+    if (arguments.contains(QStringLiteral("--dashboard")))
+        return StartMode::Dashboard;
     return StartMode::Station;
 }
 
@@ -42,6 +44,7 @@ QString usageText()
                           "       Varmet --import JOBFOLDER [--dir STARTDIR]\n"
                           "       Varmet --report [--from DATE] [--to DATE] [--dir STARTDIR] [--csv FILE]\n"
                           "       Varmet --backup BACKUPDIR [--dir STARTDIR] [--keep DAYS]\n"
+                          "       Varmet --dashboard [--listen ADDRESS:PORT] [--dir STARTDIR]\n"
                           "       Varmet --help | --version");
 }
 

@@ -12,6 +12,7 @@ enum class StartMode
     Import,
     Backup,
     Report,
+    Dashboard,
     Help,
     Version,
 };

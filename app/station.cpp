@@ -11,6 +11,7 @@
 #include "labels/sticker_designer.h"
 
 #include <QApplication>
+#include <QMap>
 #include <QScreen>
 
 Station::Station(const QString &startDir, OperatorMessages &messages, EventLog &events, JobFileDialog jobFileDialog)
@@ -38,6 +39,7 @@ Station::Station(const QString &startDir, OperatorMessages &messages, EventLog &
     logLinkEvents();
     waitForDatabaseServer();
     reportRepeatedFailures();
+    reportPresence();
     startUp();
     resumeProductionRecord();
 }
@@ -145,6 +147,42 @@ void Station::reportRepeatedFailures()
                      [this, recordFailure](const QString &reason) { failureNotice.report(recordFailure, reason); });
     QObject::connect(&workflow.record, &ProductionRecord::working, &failureNotice,
                      [this, recordFailure] { failureNotice.cleared(recordFailure); });
+}
+
+// The office's page hears of the order, the position, the progress, the
+// link and a failing print or record from their owners.
+void Station::reportPresence()
+{
+    StationPresenceWriter *writer = &presenceWriter;
+    const auto lookAgain = [writer] { writer->lookAgain(); };
+    QObject::connect(&workflow.session, &OrderSession::orderLoaded, writer, lookAgain);
+    QObject::connect(&workflow.session, &OrderSession::currentChanged, writer, lookAgain);
+    QObject::connect(&workflow.record, &ProductionRecord::progressChanged, writer, lookAgain);
+    QObject::connect(&linkSupervisor, &LinkSupervisor::changed, writer, lookAgain);
+    QObject::connect(&failureNotice, &FailureNotice::changed, writer, lookAgain);
+}
+
+StationPresence Station::presenceNow() const
+{
+    using LinkState = LinkSupervisor::LinkState;
+    static const QMap<LinkState, QString> linkCodes{{LinkState::NoPort, QStringLiteral("noport")},
+                                                    {LinkState::WaitingForReport, QStringLiteral("waiting")},
+                                                    {LinkState::Answering, QStringLiteral("answering")},
+                                                    {LinkState::Lost, QStringLiteral("lost")}};
+    const OrderSession &session = workflow.session;
+    const std::optional<OrderPosition> position = session.currentPosition();
+    const int cut = session.cutCount();
+    const int positions = int(session.positions().size());
+    return {startFolder.stationName(),
+            session.jobFile(),
+            session.order().name,
+            position ? position->num : 0,
+            position ? double(position->targetMm.value_or(0)) : 0,
+            cut,
+            positions,
+            positions > 0 ? orderProgressText(cut, positions) : QString(),
+            linkCodes.value(linkSupervisor.state()),
+            failureNotice.text()};
 }
 
 void Station::shutDown()

@@ -13,6 +13,7 @@
 #include "database/cut_record_writer.h"
 #include "database/database_supervisor.h"
 #include "database/station_database.h"
+#include "database/station_presence_writer.h"
 #include "dialogs/keypad_window.h"
 #include "dialogs/machine_settings_window.h"
 #include "labels/sticker_report.h"
@@ -71,6 +72,8 @@ public:
     MainWindow mainWindow;
     KeypadWindow keypad;
     MachineSettingsWindow machineSettings;
+    // The station's row for the office's page.
+    StationPresenceWriter presenceWriter{database, [this] { return presenceNow(); }};
 
 private:
     void startUp();
@@ -78,4 +81,6 @@ private:
     void logLinkEvents();
     void waitForDatabaseServer();
     void reportRepeatedFailures();
+    void reportPresence();
+    StationPresence presenceNow() const;
 };

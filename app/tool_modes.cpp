@@ -4,6 +4,7 @@
 #include "app/report_command.h"
 #include "app/station_lock.h"
 #include "core/station_error.h"
+#include "dashboard/dashboard_command.h"
 #include "database/station_backup.h"
 #include "jobs/headless_import.h"
 
@@ -92,6 +93,8 @@ int runToolMode(StartMode mode, const QStringList &arguments)
         return backup(arguments, out, err);
     case StartMode::Report:
         return runReportCommand(arguments, out, err);
+    case StartMode::Dashboard:
+        return runDashboardCommand(arguments, out, err);
     case StartMode::Help:
         out << usageText() << Qt::endl;
         return 0;

@@ -3,6 +3,7 @@
 #include "core/station_settings.h"
 #include "database/cut_record.h"
 #include "database/station_database.h"
+#include "database/station_presence.h"
 
 #include <QStringList>
 
@@ -54,6 +55,8 @@ void createStationSchema(StationDatabase &database)
     for (const char16_t *statement : schemaStatements)
         database.runStatement(QString::fromUtf16(statement));
     for (const QString &statement : cutRecordSchema())
+        database.runStatement(statement);
+    for (const QString &statement : stationPresenceSchema())
         database.runStatement(statement);
 }
 

@@ -351,6 +351,7 @@ void StationDatabase::runStatement(const QString &sql, const QVariantList &value
 QList<QSqlRecord> StationDatabase::openQuery(const QString &sql, const QVariantList &values)
 {
     requireConnection();
+    ++m_readsRun;
     QSqlQuery query = prepared(sql, values);
     if (!query.exec())
         fail(query.lastError());

@@ -107,6 +107,10 @@ public:
         QSqlQuery m_query;
     };
 
+    // How many reads openQuery has sent, for the reports that count their
+    // round trips.
+    int readsRun() const { return m_readsRun; }
+
     QSqlDatabase handle() const;
     QString filePath() const { return m_filePath; }
 
@@ -140,6 +144,7 @@ private:
     bool m_lost = false;
     QString m_lostReason;
     std::function<void(const QString &)> m_lossListener;
+    int m_readsRun = 0;
 };
 
 // The error anything that needs the database raises while it is not open.

@@ -13,9 +13,11 @@ packages=(
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core
   xvfb xauth x11-apps imagemagick xdotool openbox
   qt6-translations-l10n
+  qt6-httpserver-dev qt6-websockets-dev
   zbar-tools poppler-utils
   clang libclang-rt-14-dev
   socat python3 procps
+  chromium chromium-driver python3-selenium
   "$@"
 )
 

@@ -36,7 +36,7 @@ cmake --build "$build" -j"$jobs" --target "${moc_steps[@]}" >/dev/null
 sources=$(python3 - "$build/compile_commands.json" "$root" "$@" <<'PY'
 import json, os, sys
 database, root, wanted = sys.argv[1], sys.argv[2], [os.path.realpath(f) for f in sys.argv[3:]]
-folders = ("app", "core", "controller", "database", "jobs", "workflow", "dialogs", "labels", "tools", "tests")
+folders = ("app", "core", "controller", "database", "jobs", "workflow", "dialogs", "labels", "dashboard", "tools", "tests")
 files = sorted({os.path.realpath(os.path.join(e["directory"], e["file"])) for e in json.load(open(database))})
 ours = [f for f in files if os.path.relpath(f, root).split(os.sep)[0] in folders]
 if wanted:

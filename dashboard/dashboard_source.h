@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/shift_report.h"
+#include "core/database_location.h"
+#include "dashboard/dashboard_view.h"
+#include "database/station_database.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// The office's read-only view of a station database: the page's data for a
+// span of days, read afresh at every refresh. The connection is opened at the
+// first refresh and opened again after a failure, so a database that went
+// away comes back on the page by itself.
+class DashboardSource
+{
+public:
+    DashboardSource(DatabaseLocation location, QString password);
+
+    // The page's data, or the failure as one line for the page (never the
+    // password, which the engine never echoes and which is blanked besides).
+    struct Answer
+    {
+        std::optional<DashboardView> view;
+        QString failure;
+        int queries = 0; // reads sent for this refresh
+    };
+    Answer read(const QDate &from, const QDate &to);
+
+    // The engine's reason for the last failure, for the log; empty after a
+    // refresh that worked.
+    QString lastReason() const { return m_lastReason; }
+
+private:
+    DashboardInputs readInputs(const QDate &from, const QDate &to);
+    QList<CutEntry> readSpanCuts(const ReportSpan &span);
+
+    DatabaseLocation m_location;
+    QString m_password;
+    StationDatabase m_database;
+    QString m_lastReason;
+};
+
+// What the page shows while the database cannot be read.
+QString databaseUnreachableText();

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/shift_report.h"
+#include "database/cut_record.h"
+#include "database/station_presence.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// A position of the stored jobs with its sheet size: K1 is the cut length,
+// K2 the width across the sheet.
+struct PositionSize
+{
+    QString orderName;
+    int num = 0;
+    double lengthMm = 0;
+    double widthMm = 0;
+};
+
+// What one refresh of the office's page reads from the database.
+struct DashboardInputs
+{
+    QList<ReportedPresence> stations;
+    QList<CutEntry> cuts; // of the span asked for, oldest first
+    QList<PositionSize> sizes;
+    QDate from; // the span's first and last day, as asked
+    QDate to;
+};
+
+// Pieces cut and their area. A piece whose position is no longer in the job
+// tables (a later job replaced it) counts as a piece without an area.
+struct Output
+{
+    int pieces = 0;
+    double squareMetres = 0;
+    int piecesWithoutSize = 0;
+};
+
+struct StationCard
+{
+    ReportedPresence reported;
+    bool silent = false; // no report for SilentAfterMs
+    QDateTime lastCut;   // of the span; invalid when none
+    Output output;
+};
+
+struct StationOutput
+{
+    QString station;
+    Output output;
+};
+
+struct OrderRow
+{
+    OrderSummary summary;
+    Output output;
+};
+
+// The page's data: a card per station that reports, the output per station
+// and for the line, cuts per hour of the day, and the shift report's orders
+// (the same summary as Varmet --report, so the totals agree).
+struct DashboardView
+{
+    static constexpr qint64 SilentAfterMs = 30000;
+
+    QDate from;
+    QDate to;
+    QList<StationCard> cards;
+    QList<StationOutput> stations;
+    Output line;
+    ShiftReport report;
+    QList<int> cutsPerHour; // 24 hours; each cut position counts at its first cut
+    QList<OrderRow> orders;
+};
+
+DashboardView buildDashboard(const DashboardInputs &inputs);

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""The office's page in Debian's chromium, headless, through chromium-driver.
+
+Started by tst_dashboard_browser with the page's address, the two station
+processes and the start folder Varmet --report reads. Checks that both cards
+show with their progress moving, that hostile names stay text, that a
+stopped station turns stale, and that the totals and the chart agree with
+Varmet --report once both stations have stopped. Exits non-zero with the
+reason on the first check that fails.
+"""
+import argparse
+import csv
+import io
+import os
+import signal
+import subprocess
+import sys
+import time
+
+from selenium import webdriver
+from selenium.common.exceptions import NoAlertPresentException, WebDriverException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+
+
+def fail(reason):
+    print("dashboard_browser: " + reason, file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_for(what, check, seconds, shown=None):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            value = check()
+        except WebDriverException:
+            value = None
+        if value:
+            return value
+        time.sleep(0.5)
+    fail("timed out waiting for " + what + (": page shows %r" % (shown(),) if shown else ""))
+
+
+def cards(driver):
+    """Each card as (name, progress, stale), in page order."""
+    found = []
+    for card in driver.find_elements(By.CSS_SELECTOR, "#cards .card"):
+        found.append((card.find_element(By.CSS_SELECTOR, ".card-name").text,
+                      card.find_element(By.CSS_SELECTOR, ".card-progress").text,
+                      "stale" in card.get_attribute("class").split()))
+    return found
+
+
+def card_named(driver, name):
+    for card in cards(driver):
+        if card[0] == name:
+            return card
+    return None
+
+
+def report_total_cut(varmet, start_dir):
+    """The "Порезано" of the total line of Varmet --report's CSV."""
+    csv_path = os.path.join(start_dir, "report-check.csv")
+    subprocess.run([varmet, "--report", "--dir", start_dir, "--csv", csv_path], check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(csv_path, encoding="utf-8-sig") as file:
+        rows = list(csv.reader(io.StringIO(file.read()), delimiter=";"))
+    return int(rows[-1][2])
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--url", required=True)
+    parser.add_argument("--varmet", required=True)
+    parser.add_argument("--dir", required=True)
+    parser.add_argument("--stations", nargs=2, type=int, required=True)
+    parser.add_argument("--hostile-station", required=True)
+    parser.add_argument("--hostile-order", required=True)
+    parser.add_argument("--screenshot", default="")
+    args = parser.parse_args()
+
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                 "--window-size=1280,1100", "--lang=ru"):
+        options.add_argument(flag)
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    try:
+        driver.get(args.url)
+        wait_for("two station cards", lambda: len(cards(driver)) == 2, 60)
+        names = [card[0] for card in cards(driver)]
+        if args.hostile_station not in names:
+            fail("the hostile station name is not shown as text: %r" % names)
+        first = {card[0]: card[1] for card in cards(driver)}
+
+        # Markup in names is text: no element made from it, no script run.
+        if driver.find_elements(By.CSS_SELECTOR, "img"):
+            fail("an <img> element was made from a name")
+        try:
+            driver.switch_to.alert
+            fail("a name ran a script")
+        except NoAlertPresentException:
+            pass
+        order_names = wait_for("the order table", lambda: [
+            row.find_element(By.CSS_SELECTOR, "td").text
+            for row in driver.find_elements(By.CSS_SELECTOR, "#orders tbody tr")], 30)
+        if args.hostile_order not in order_names:
+            fail("the hostile order name is not shown as text: %r" % order_names)
+
+        # Both stations cut: each card's "Порезано N из M" moves on.
+        wait_for("both cards' progress to move", lambda: all(
+            card_named(driver, name) and card_named(driver, name)[1] != progress
+            for name, progress in first.items()), 180,
+            lambda: (first, [c.text for c in driver.find_elements(By.CSS_SELECTOR, "#cards .card")]))
+        print("dashboard_browser: progress moved: %r -> %r" % (first, {c[0]: c[1] for c in cards(driver)}))
+        if args.screenshot:
+            driver.save_screenshot(args.screenshot)
+
+        # A station that stops reporting turns stale within the heartbeat and
+        # the page's thirty seconds; the other one stays live.
+        os.kill(args.stations[1], signal.SIGKILL)
+        stale = wait_for("the stopped station to turn stale",
+                         lambda: card_named(driver, args.hostile_station)[2] or None, 90)
+        if any(card[2] for card in cards(driver) if card[0] != args.hostile_station):
+            fail("the running station shows as stale")
+
+        # Both stopped: the page's total, its chart and its order table agree
+        # with Varmet --report.
+        os.kill(args.stations[0], signal.SIGKILL)
+        time.sleep(2)
+        report_cut = report_total_cut(args.varmet, args.dir)
+
+        def page_figures():
+            pieces = int(driver.find_element(By.ID, "line-pieces").text)
+            chart = sum(int(bar.get_attribute("data-count"))
+                        for bar in driver.find_elements(By.CSS_SELECTOR, "#chart .bar"))
+            table = int(driver.find_elements(By.CSS_SELECTOR, "#orders tfoot td")[2].text)
+            return (pieces, chart, table)
+
+        figures = wait_for("the page's totals to match the report's %d" % report_cut,
+                           lambda: page_figures() == (report_cut,) * 3 and page_figures(), 30)
+        print("dashboard_browser: report %d, page total/chart/table %r, stale %r" % (report_cut, figures, stale))
+    finally:
+        driver.quit()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,192 @@
+#include "tests/support/firebird_server.h"
+#include "tests/support/simulator_process.h"
+#include "tests/support/temp_station.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringEncoder>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// The office's page in a real browser (Debian's chromium, driven by
+// chromium-driver through selenium in tests/dashboard/dashboard_browser.py)
+// against two stations, each in its own process cutting against its own
+// simulator, sharing one database on a Firebird server of the test's own.
+namespace {
+
+// A station name and an order name as hostile as a job file or an INI file
+// can make them.
+const QString HostileStation = u"\"><img src=x onerror=alert(1)>"_qs;
+const QString HostileOrder = u"<script>alert(1)</script>"_qs;
+
+// A job of one order of many positions, so that the station is still cutting
+// when the browser looks: lines as the optimiser writes them (length;width).
+QString writeJob(const QString &folder, const QByteArray &order)
+{
+    QDir().mkpath(folder);
+    QByteArray text = order + ";6000;3210;1;4M1;Line test\r\n";
+    for (int num = 1; num <= 80; ++num) {
+        const int length = 400 + (num * 37) % 1800;
+        const int width = 300 + (num * 53) % 600;
+        text += QByteArray("1;X") + QByteArray::number(length) + ';' + QByteArray::number(width) + ";1;0;" +
+                QByteArray::number(num) + "*A" + QByteArray::number(num % 10) + '#' + QByteArray::number(length) + ';' +
+                QByteArray::number(width) + ';' + order + ';' + QByteArray::number(num) +
+                ";Line test;cut;4M1;01.01.2025;none;;;\r\n";
+    }
+    QString path = QDir(folder).filePath(QString::fromLatin1(order + ".txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return {};
+    return path;
+}
+
+// Gives the station in startDir another name (the INI's "arm" line).
+bool renameStation(const QString &startDir, const QByteArray &name)
+{
+    QFile ini(QDir(startDir).filePath(u"Korvel.INI"_qs));
+    if (!ini.open(QIODevice::ReadWrite))
+        return false;
+    QList<QByteArray> lines = ini.readAll().split('\n');
+    for (QByteArray &line : lines) {
+        if (line.startsWith("arm="))
+            line = "arm=" + name + '\r';
+    }
+    return ini.resize(0) && ini.write(lines.join('\n')) > 0;
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+struct LineStation
+{
+    QTemporaryDir folder;
+    SimulatorProcess simulator{{u"--auto"_qs, u"--motion-scale"_qs, u"50"_qs, u"--material-delay"_qs, u"50"_qs,
+                                u"--cut-delay"_qs, u"50"_qs, u"--saw-out"_qs, u"800"_qs}};
+    QProcess process;
+
+    void start(const QString &job)
+    {
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder.path());
+        process.start(QStringLiteral(LINE_STATION), {folder.path(), job});
+    }
+    ~LineStation()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
+} // namespace
+
+class DashboardBrowserTest : public QObject
+{
+    Q_OBJECT
+
+    static QString scalar(const FirebirdServer &server, const QString &database, const QString &sql)
+    {
+        return server.isql(database, u"set heading off;\n"_qs + sql).trimmed();
+    }
+
+private slots:
+    void officeSeesBothStations()
+    {
+        FirebirdServer server;
+        QVERIFY2(server.error().isEmpty(), qPrintable(server.error()));
+        QTemporaryDir work;
+        // Each station its own order: the second one's import replaces the
+        // stored job, the first one goes on with the order it has loaded.
+        const QString jobs[2] = {writeJob(work.filePath(u"jobs-1"_qs), "250101"),
+                                 writeJob(work.filePath(u"jobs-2"_qs), "250102")};
+        QVERIFY(!jobs[0].isEmpty() && !jobs[1].isEmpty());
+
+        LineStation lines[2];
+        for (LineStation &line : lines)
+            QVERIFY2(line.simulator.error().isEmpty(), qPrintable(line.simulator.error()));
+        // The installer's way for the first station; the second is set up by
+        // hand against the same database, under its own name.
+        const QString database = server.address(u"line.fdb"_qs);
+        QProcess init;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"ISC_PASSWORD"_qs, server.password());
+        init.setProcessEnvironment(environment);
+        init.setProcessChannelMode(QProcess::MergedChannels);
+        init.start(builtExecutable(u"Varmet"_qs), {u"--init-db"_qs, lines[0].folder.path(), u"--comport"_qs,
+                                                   lines[0].simulator.device(), u"--database"_qs, database});
+        QVERIFY(init.waitForFinished(60000));
+        QVERIFY2(init.exitCode() == 0, init.readAll().constData());
+        server.isql(database, u"update variables set var_str = '0' where kods = 'PRNE';\ncommit;"_qs);
+        const QString ini = QDir(lines[0].folder.path()).filePath(u"Korvel.INI"_qs);
+        QVERIFY(QFile::copy(ini, QDir(lines[1].folder.path()).filePath(u"Korvel.INI"_qs)));
+        QVERIFY(renameStation(lines[0].folder.path(), "Line"));
+        QVERIFY(renameStation(lines[1].folder.path(), HostileStation.toLatin1()));
+
+        // Both stations read their port from the shared settings at start:
+        // the second starts once the first has taken its own.
+        lines[0].start(jobs[0]);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return scalar(server, database, u"select count(*) from stations;"_qs) == u"1"_qs; }, 60000));
+        server.isql(database, u"update variables set var_str = '%1' where kods = 'COMPORT';\ncommit;"_qs.arg(
+                                  lines[1].simulator.device()));
+        lines[1].start(jobs[1]);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return scalar(server, database, u"select count(*) from stations;"_qs) == u"2"_qs; }, 60000));
+        // An order name as a job file may carry it, in the shared record.
+        server.isql(database, u"insert into cuts (cut_time, station, order_name, position_num, target_mm, "
+                              u"axis_tenths, outcome, order_positions) values (current_timestamp, 'Line', '%1', "
+                              u"1, 1000, 0, 'cut', 1);\ncommit;"_qs.arg(HostileOrder));
+
+        const quint16 port = freePort();
+        QProcess dashboard;
+        dashboard.setProcessChannelMode(QProcess::ForwardedChannels);
+        dashboard.start(builtExecutable(u"Varmet"_qs), {u"--dashboard"_qs, u"--listen"_qs, u"127.0.0.1:%1"_qs.arg(port),
+                                                        u"--dir"_qs, lines[0].folder.path()});
+        QVERIFY(dashboard.waitForStarted());
+
+        QProcess browser;
+        browser.setProcessChannelMode(QProcess::ForwardedChannels);
+        const QString screenshot = qEnvironmentVariable("VARMET_DASHBOARD_SCREENSHOT");
+        // Debian's python, which has Debian's selenium.
+        browser.start(u"/usr/bin/python3"_qs,
+                      {QFINDTESTDATA("dashboard_browser.py"), u"--url"_qs, u"http://127.0.0.1:%1/"_qs.arg(port),
+                       u"--varmet"_qs, builtExecutable(u"Varmet"_qs), u"--dir"_qs, lines[0].folder.path(),
+                       u"--stations"_qs, QString::number(lines[0].process.processId()),
+                       QString::number(lines[1].process.processId()), u"--hostile-station"_qs, HostileStation,
+                       u"--hostile-order"_qs, HostileOrder, u"--screenshot"_qs, screenshot});
+        QVERIFY(QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, 400000));
+        // Ends on a request, as systemd stops it.
+        dashboard.terminate();
+        QVERIFY(dashboard.waitForFinished(10000));
+        QCOMPARE(browser.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(browser.exitCode(), 0);
+    }
+};
+
+// Skipped (77) only where Debian's chromium or its driver is not installed;
+// CI installs both.
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    if (QStandardPaths::findExecutable(u"chromium"_qs).isEmpty() ||
+        QStandardPaths::findExecutable(u"chromedriver"_qs).isEmpty()) {
+        QTextStream(stdout) << "chromium or chromium-driver is not installed: skipped" << Qt::endl;
+        return 77;
+    }
+    DashboardBrowserTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_dashboard_browser.moc"

@@ -1,0 +1,116 @@
+#include "database/station_database.h"
+#include "database/station_presence.h"
+#include "database/station_presence_writer.h"
+#include "tests/support/temp_station.h"
+#include "tests/support/virtual_clock.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+StationPresence cutting(int cut)
+{
+    return {u"Линия 1"_qs,
+            u"/jobs/240117.txt"_qs,
+            u"240117"_qs,
+            cut + 1,
+            850,
+            cut,
+            4,
+            u"Порезано %1 из 4"_qs.arg(cut),
+            u"answering"_qs,
+            QString()};
+}
+
+QList<StationPresence> rows(StationDatabase &database)
+{
+    QList<StationPresence> presences;
+    for (const ReportedPresence &reported : readStationPresences(database))
+        presences << reported.presence;
+    return presences;
+}
+
+} // namespace
+
+class StationPresenceTest : public QObject
+{
+    Q_OBJECT
+    VirtualClock m_clock;
+
+private slots:
+    // A database made before the table gets it at the first write; each
+    // change is one row rewritten once the event loop runs, never a second row.
+    void writesItsOneRowWhenItChanges()
+    {
+        TempStation folder;
+        QVERIFY2(folder.isValid(), qPrintable(folder.error()));
+        folder.isql(u"DROP TABLE STATIONS;\ncommit;"_qs);
+        StationDatabase database;
+        database.connect(folder.databasePath(), QString());
+        QCOMPARE(readStationPresences(database).size(), 0);
+
+        StationPresence now = cutting(0);
+        int looks = 0;
+        StationPresenceWriter writer(database, [&] {
+            ++looks;
+            return now;
+        });
+        writer.lookAgain();
+        writer.lookAgain();
+        QCOMPARE(looks, 0); // nothing during the caller's step
+        QCoreApplication::processEvents();
+        QCOMPARE(rows(database), QList<StationPresence>{cutting(0)});
+
+        now = cutting(1);
+        writer.lookAgain();
+        QCoreApplication::processEvents();
+        QCOMPARE(rows(database), QList<StationPresence>{cutting(1)});
+        QCOMPARE(looks, 2);
+    }
+
+    // Unchanged, the row is rewritten every ten seconds all the same, so the
+    // office tells a quiet station from a silent one.
+    void rewritesTheRowEveryTenSeconds()
+    {
+        TempStation folder;
+        QVERIFY2(folder.isValid(), qPrintable(folder.error()));
+        StationDatabase database;
+        database.connect(folder.databasePath(), QString());
+        StationPresenceWriter writer(database, [] { return cutting(2); });
+        m_clock.advance(StationPresenceWriter::ReportEveryMs);
+        QCOMPARE(rows(database), QList<StationPresence>{cutting(2)});
+        database.runStatement(u"UPDATE STATIONS SET PROGRESS = 'stale'"_qs);
+        m_clock.advance(StationPresenceWriter::ReportEveryMs - 1);
+        QCOMPARE(rows(database).first().progress, u"stale"_qs);
+        m_clock.advance(1);
+        QCOMPARE(rows(database), QList<StationPresence>{cutting(2)});
+    }
+
+    // A write the database refuses costs the caller nothing: no exception,
+    // a signal with the reason, and the next look writes once it can.
+    void failedWriteIsRetriedWithoutStoppingAnyone()
+    {
+        TempStation folder;
+        QVERIFY2(folder.isValid(), qPrintable(folder.error()));
+        StationDatabase database;
+        database.connect(folder.databasePath(), QString());
+        StationPresence now = cutting(1);
+        now.station = QString(300, u'Ж'); // longer than the column
+        StationPresenceWriter writer(database, [&] { return now; });
+        QSignalSpy failed(&writer, &StationPresenceWriter::writeFailed);
+        writer.lookAgain();
+        QCoreApplication::processEvents();
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(rows(database).size(), 0);
+
+        now.station = u"Линия 1"_qs;
+        m_clock.advance(StationPresenceWriter::ReportEveryMs);
+        QCOMPARE(rows(database), QList<StationPresence>{cutting(1)});
+        QCOMPARE(failed.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(StationPresenceTest)
+#include "tst_station_presence.moc"
