@@ -3,7 +3,7 @@
 #include "core/start_folder.h"
 
 #include "app/command_line.h"
-#include "app/shift_report_reading.h"
+#include "database/shift_report_reading.h"
 #include "core/station_error.h"
 #include "database/station_database.h"
 

@@ -1,7 +1,7 @@
 #include "app/shift_report_window.h"
 
 #include "app/shift_report_chart.h"
-#include "app/shift_report_reading.h"
+#include "database/shift_report_reading.h"
 #include "core/handler_guard.h"
 #include "core/station_timer.h"
 #include "core/whole_file.h"

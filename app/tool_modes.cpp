@@ -4,7 +4,7 @@
 #include "app/report_command.h"
 #include "app/station_lock.h"
 #include "core/station_error.h"
-#include "dashboard/dashboard_command.h"
+#include "app/dashboard_command.h"
 #include "database/station_backup.h"
 #include "jobs/headless_import.h"
 

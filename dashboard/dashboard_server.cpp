@@ -1,10 +1,10 @@
 #include "dashboard/dashboard_server.h"
 
-#include "app/shift_report.h"
 #include "core/handler_guard.h"
 #include "dashboard/dashboard_json.h"
 #include "dashboard/dashboard_source.h"
 #include "dashboard/request_screen.h"
+#include "database/shift_report.h"
 
 #include <QFile>
 #include <QTcpServer>

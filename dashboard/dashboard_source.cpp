@@ -1,6 +1,7 @@
 #include "dashboard/dashboard_source.h"
 
 #include "core/station_error.h"
+#include "database/shift_report_reading.h"
 
 #include <utility>
 
@@ -37,12 +38,7 @@ DashboardInputs DashboardSource::readInputs(const QDate &from, const QDate &to)
     inputs.stations = readStationPresences(m_database);
     const ReportSpan span = reportSpan(from, to);
     inputs.cuts = readSpanCuts(span);
-    const QList<QSqlRecord> rows =
-        m_database.openQuery(QStringLiteral("select g.NAME, c.NUM, c.K1, c.K2 from COORDINATES c join GRORDERS g "
-                                            "on g.GRORDERSID = c.GRORDERSID where g.DATEDELETED is null"));
-    for (const QSqlRecord &row : rows)
-        inputs.sizes.append(
-            {row.value(0).toString(), row.value(1).toInt(), row.value(2).toDouble(), row.value(3).toDouble()});
+    inputs.sizes = readPositionSizes(m_database);
     transaction.commit();
     return inputs;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/shift_report.h"
 #include "core/database_location.h"
 #include "dashboard/dashboard_view.h"
+#include "database/shift_report.h"
 #include "database/station_database.h"
 
 #include <QByteArray>

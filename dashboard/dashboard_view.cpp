@@ -26,32 +26,6 @@ size_t qHash(const PositionKey &key, size_t seed = 0)
     return qHashMulti(seed, key.station, key.orderName, key.num, key.hundredths);
 }
 
-// Looks up the width of a cut position by order name and number; the
-// length must match too, as a later job may reuse the order name.
-class SizeTable
-{
-public:
-    explicit SizeTable(const QList<PositionSize> &sizes)
-    {
-        for (const PositionSize &size : sizes)
-            m_byPosition.insert({size.orderName, size.num}, size);
-    }
-
-    // The piece's area in m², or nothing when its position is unknown.
-    std::optional<double> area(const CutEntry &entry) const
-    {
-        const auto found = m_byPosition.equal_range({entry.orderName, entry.positionNum});
-        for (auto it = found.first; it != found.second; ++it) {
-            if (std::abs(it->lengthMm - entry.targetMm) < 0.01)
-                return entry.targetMm * it->widthMm / 1e6;
-        }
-        return std::nullopt;
-    }
-
-private:
-    QMultiHash<std::pair<QString, int>, PositionSize> m_byPosition;
-};
-
 // The positions cut, each once, with its first cut: per station, or for the
 // whole line.
 QHash<PositionKey, CutEntry> firstCuts(const QList<CutEntry> &entries, bool perStation)
@@ -85,7 +59,7 @@ void add(Output &output, const std::optional<double> &area)
 
 DashboardView buildDashboard(const DashboardInputs &inputs)
 {
-    const SizeTable sizes(inputs.sizes);
+    const PositionSizes sizes(inputs.sizes);
     DashboardView view;
     view.from = inputs.from;
     view.to = inputs.to;
@@ -101,7 +75,7 @@ DashboardView buildDashboard(const DashboardInputs &inputs)
         }
     }
     for (const CutEntry &cut : firstCuts(inputs.cuts, true))
-        add(byStation[cut.station], sizes.area(cut));
+        add(byStation[cut.station], sizes.areaM2(cut));
     for (auto it = byStation.cbegin(); it != byStation.cend(); ++it)
         view.stations.append({it.key(), it.value()});
 
@@ -114,7 +88,7 @@ DashboardView buildDashboard(const DashboardInputs &inputs)
     QHash<QString, Output> byOrder;
     view.cutsPerHour = QList<int>(24, 0);
     for (const CutEntry &cut : firstCuts(inputs.cuts, false)) {
-        const std::optional<double> area = sizes.area(cut);
+        const std::optional<double> area = sizes.areaM2(cut);
         add(view.line, area);
         add(byOrder[cut.orderName], area);
         if (cut.time.isValid())

@@ -1,22 +1,12 @@
 #pragma once
 
-#include "app/shift_report.h"
 #include "database/cut_record.h"
+#include "database/shift_report.h"
 #include "database/station_presence.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
-
-// A position of the stored jobs with its sheet size: K1 is the cut length,
-// K2 the width across the sheet.
-struct PositionSize
-{
-    QString orderName;
-    int num = 0;
-    double lengthMm = 0;
-    double widthMm = 0;
-};
 
 // What one refresh of the office's page reads from the database.
 struct DashboardInputs

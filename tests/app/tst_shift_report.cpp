@@ -1,5 +1,5 @@
 #include "app/report_command.h"
-#include "app/shift_report.h"
+#include "database/shift_report.h"
 #include "app/shift_report_chart.h"
 #include "app/shift_report_window.h"
 #include "database/cut_record.h"

@@ -1,4 +1,4 @@
-#include "app/shift_report.h"
+#include "database/shift_report.h"
 #include "core/csv_table.h"
 #include "dashboard/dashboard_json.h"
 #include "dashboard/dashboard_server.h"

@@ -1,4 +1,4 @@
-#include "app/shift_report.h"
+#include "database/shift_report.h"
 #include "dashboard/dashboard_server.h"
 #include "dashboard/dashboard_source.h"
 #include "database/cut_record.h"

@@ -1,4 +1,4 @@
-#include "app/shift_report.h"
+#include "database/shift_report.h"
 #include "database/cut_record.h"
 #include "database/settings_store.h"
 #include "database/station_database.h"

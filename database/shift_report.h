@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QMultiHash>
 #include <QString>
 #include <QStringList>
 
@@ -56,8 +57,20 @@ struct PositionSize
     double widthMm = 0;
 };
 
-// The area of a cut position is its target length times its width, taken
-// from the job position of the same order name, number and target.
+// The job positions' sizes by order name. The cut record keeps no widths: the
+// area of a cut position is its target length times the width of the job
+// position of the same order name, number and target; none when the loaded
+// job no longer holds it (another job was imported since).
+class PositionSizes
+{
+public:
+    explicit PositionSizes(const QList<PositionSize> &sizes);
+    std::optional<double> areaM2(const CutEntry &entry) const;
+
+private:
+    QMultiHash<QString, PositionSize> m_byOrder;
+};
+
 ShiftReport summariseCuts(const QList<CutEntry> &entries, const QList<PositionSize> &sizes = {});
 
 // A report date as the shop writes it: 2024-01-17 or 17.01.2024.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shift_report.h"
+#include "database/shift_report.h"
 
 class StationDatabase;
 

@@ -1,4 +1,4 @@
-#include "dashboard/dashboard_command.h"
+#include "app/dashboard_command.h"
 
 #include "app/command_line.h"
 #include "core/operator_messages.h"
@@ -21,7 +21,6 @@ class PrintedMessages : public OperatorMessages
 public:
     explicit PrintedMessages(QTextStream &err) : m_err(err) {}
     void showError(const QString &text) override { m_err << "Varmet dashboard: " << text << Qt::endl; }
-    void showErrorChoice(const QString &text) override { showError(text); }
     void showMessage(const QString &text) override { showError(text); }
 
 private:

@@ -1,4 +1,4 @@
-#include "app/shift_report.h"
+#include "database/shift_report.h"
 
 #include "core/csv_table.h"
 #include "core/number_format.h"
@@ -54,17 +54,6 @@ QList<QStringList> reportLines(const ShiftReport &report)
     return lines;
 }
 
-// The job's width of a cut position; none when the loaded job does not hold
-// it (another job was imported since, or the position's target changed).
-std::optional<double> widthOf(const QMultiHash<QString, PositionSize> &sizes, const CutEntry &entry)
-{
-    for (auto it = sizes.constFind(entry.orderName); it != sizes.cend() && it.key() == entry.orderName; ++it) {
-        if (samePosition({it->num, it->targetMm}, entry.positionNum, entry.targetMm))
-            return it->widthMm;
-    }
-    return std::nullopt;
-}
-
 QDateTime hourOf(const QDateTime &time)
 {
     return QDateTime(time.date(), QTime(time.time().hour(), 0));
@@ -86,11 +75,24 @@ QList<HourCuts> hourRow(const QList<QDateTime> &firstCuts)
 
 } // namespace
 
+PositionSizes::PositionSizes(const QList<PositionSize> &sizes)
+{
+    for (const PositionSize &size : sizes)
+        m_byOrder.insert(size.orderName, size);
+}
+
+std::optional<double> PositionSizes::areaM2(const CutEntry &entry) const
+{
+    for (auto it = m_byOrder.constFind(entry.orderName); it != m_byOrder.cend() && it.key() == entry.orderName; ++it) {
+        if (samePosition({it->num, it->targetMm}, entry.positionNum, entry.targetMm))
+            return entry.targetMm * it->widthMm / 1e6;
+    }
+    return std::nullopt;
+}
+
 ShiftReport summariseCuts(const QList<CutEntry> &entries, const QList<PositionSize> &sizes)
 {
-    QMultiHash<QString, PositionSize> sizesByOrder;
-    for (const PositionSize &size : sizes)
-        sizesByOrder.insert(size.orderName, size);
+    const PositionSizes sizesByOrder(sizes);
     // Oldest first, so that a position cut again counts at its first cut.
     QList<CutEntry> byTime = entries;
     std::stable_sort(byTime.begin(), byTime.end(),
@@ -110,8 +112,8 @@ ShiftReport summariseCuts(const QList<CutEntry> &entries, const QList<PositionSi
         order.cut.insert(positionKey(entry));
         if (entry.time.isValid())
             firstCuts << entry.time;
-        if (const std::optional<double> width = widthOf(sizesByOrder, entry))
-            order.areaM2 += entry.targetMm * *width / 1e6;
+        if (const std::optional<double> area = sizesByOrder.areaM2(entry))
+            order.areaM2 += *area;
         else
             ++order.unsizedCuts;
     }

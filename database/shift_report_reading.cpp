@@ -1,4 +1,4 @@
-#include "app/shift_report_reading.h"
+#include "database/shift_report_reading.h"
 
 #include "database/cut_record.h"
 #include "database/station_database.h"
