@@ -4,8 +4,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -25,9 +27,16 @@ QMessageBox *makeBox(QWidget *mainWindow, QMessageBox::Icon icon, const QString 
     for (QAbstractButton *button : box->buttons())
         button->setFont(font);
     sizeForGloves(box);
-    // Wide enough that a line of the station's messages stays whole: Qt
-    // would wrap the range refusal in the middle of its first line.
-    box->setStyleSheet(box->styleSheet() + QStringLiteral("QLabel#qt_msgbox_label { min-width: 480px; }"));
+    // Wide enough that each line of the message stays whole (Qt would wrap
+    // the range refusal in the middle of its first line), yet within the
+    // smallest screen of the line, where a longer line wraps.
+    int widest = 0;
+    const QFontMetrics metrics(font);
+    for (const QString &line : QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int labelWidth = std::clamp(widest + 8, 480, 860);
+    box->setStyleSheet(box->styleSheet() +
+                       QStringLiteral("QLabel#qt_msgbox_label { min-width: %1px; }").arg(labelWidth));
     return box;
 }
 

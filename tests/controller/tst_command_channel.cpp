@@ -402,6 +402,7 @@ private slots:
         QVERIFY(!s.channel.holdsOperatorTarget());
         QVERIFY(!s.channel.moveTo(100)); // refused: below MIN_SIZE
         QVERIFY(!s.channel.holdsOperatorTarget());
+        s.messages.clear();
         QVERIFY(s.channel.moveTo(1000));
         QVERIFY(s.channel.holdsOperatorTarget());
         s.channel.home();
