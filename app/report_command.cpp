@@ -3,8 +3,8 @@
 #include "core/start_folder.h"
 
 #include "app/command_line.h"
-#include "database/shift_report_reading.h"
 #include "core/station_error.h"
+#include "database/shift_report_reading.h"
 #include "database/station_database.h"
 
 #include <QDir>

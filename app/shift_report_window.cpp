@@ -1,10 +1,10 @@
 #include "app/shift_report_window.h"
 
 #include "app/shift_report_chart.h"
-#include "database/shift_report_reading.h"
 #include "core/handler_guard.h"
 #include "core/station_timer.h"
 #include "core/whole_file.h"
+#include "database/shift_report_reading.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>

@@ -1,10 +1,10 @@
 #include "app/tool_modes.h"
 
+#include "app/dashboard_command.h"
 #include "app/init_command.h"
 #include "app/report_command.h"
 #include "app/station_lock.h"
 #include "core/station_error.h"
-#include "app/dashboard_command.h"
 #include "database/station_backup.h"
 #include "jobs/headless_import.h"
 

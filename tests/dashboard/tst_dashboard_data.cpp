@@ -1,8 +1,8 @@
-#include "database/shift_report.h"
 #include "core/csv_table.h"
 #include "dashboard/dashboard_json.h"
 #include "dashboard/dashboard_server.h"
 #include "dashboard/dashboard_view.h"
+#include "database/shift_report.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

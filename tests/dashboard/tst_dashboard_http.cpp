@@ -1,7 +1,7 @@
-#include "database/shift_report.h"
 #include "dashboard/dashboard_server.h"
 #include "dashboard/dashboard_source.h"
 #include "database/cut_record.h"
+#include "database/shift_report.h"
 #include "database/station_database.h"
 #include "database/station_presence.h"
 #include "tests/support/recording_messages.h"

@@ -1,6 +1,6 @@
-#include "database/shift_report.h"
 #include "database/cut_record.h"
 #include "database/settings_store.h"
+#include "database/shift_report.h"
 #include "database/station_database.h"
 #include "tests/support/simulator_process.h"
 #include "tests/support/temp_station.h"

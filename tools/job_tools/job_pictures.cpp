@@ -44,7 +44,8 @@ QImage drawPosition(const JobFile &job, const JobPosition &position)
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(0, 400, 800, 60), Qt::AlignCenter, NumberFormat::general(position.k[1]) + QStringLiteral(" мм"));
+    painter.drawText(QRectF(0, 400, 800, 60), Qt::AlignCenter,
+                     NumberFormat::general(position.k[1]) + QStringLiteral(" мм"));
     font.setPixelSize(28);
     painter.setFont(font);
     painter.drawText(QRectF(0, 0, 800, 56), Qt::AlignCenter,
