@@ -36,17 +36,7 @@ class TestDatabaseServerRestart : public QObject
 
     QString initOn(const FirebirdServer &server, const QString &database)
     {
-        QProcess init;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ISC_PASSWORD"), server.password());
-        init.setProcessEnvironment(environment);
-        init.setProcessChannelMode(QProcess::MergedChannels);
-        init.start(builtExecutable(QStringLiteral("Varmet")),
-                   {QStringLiteral("--init-db"), m_folder.path(), QStringLiteral("--comport"), m_simulator.device(),
-                    QStringLiteral("--database"), database});
-        init.waitForFinished(60000);
-        const QString printed = QString::fromUtf8(init.readAll());
-        return init.exitCode() == 0 ? QString() : printed;
+        return server.initStation(m_folder.path(), database, {QStringLiteral("--comport"), m_simulator.device()});
     }
 
     // The stickers go to a folder of PDF files in the start folder. The INI

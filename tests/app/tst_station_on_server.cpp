@@ -42,17 +42,7 @@ class TestStationOnServer : public QObject
         QString initOn(const FirebirdServer &server, const QString &fileName)
         {
             database = server.address(fileName);
-            QProcess init;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("ISC_PASSWORD"), server.password());
-            init.setProcessEnvironment(environment);
-            init.setProcessChannelMode(QProcess::MergedChannels);
-            init.start(builtExecutable(QStringLiteral("Varmet")),
-                       {QStringLiteral("--init-db"), folder.path(), QStringLiteral("--comport"), simulator.device(),
-                        QStringLiteral("--database"), database});
-            init.waitForFinished(60000);
-            const QString printed = QString::fromUtf8(init.readAll());
-            return init.exitCode() == 0 ? QString() : printed;
+            return server.initStation(folder.path(), database, {QStringLiteral("--comport"), simulator.device()});
         }
 
         void start() { station = startWithSampleJob(folder.path(), messages, events); }

@@ -52,18 +52,9 @@ struct ServerStation
             error = server.error();
             return;
         }
-        QProcess init;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ISC_PASSWORD"), server.password());
-        init.setProcessEnvironment(environment);
-        init.setProcessChannelMode(QProcess::MergedChannels);
-        init.start(builtExecutable(QStringLiteral("Varmet")),
-                   {QStringLiteral("--init-db"), folder.path(), QStringLiteral("--database"), address});
-        init.waitForFinished(60000);
-        if (init.exitCode() != 0) {
-            error = QString::fromUtf8(init.readAll());
+        error = server.initStation(folder.path(), address);
+        if (!error.isEmpty())
             return;
-        }
         database.connect({address, true}, server.password());
         ensureCutRecordTables(database);
     }

@@ -1,5 +1,7 @@
 #include "firebird_server.h"
 
+#include "temp_station.h"
+
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -150,4 +152,18 @@ QString FirebirdServer::isql(const QString &address, const QString &script) cons
     environment.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
     environment.insert(QStringLiteral("ISC_PASSWORD"), password());
     return runIsql(environment, {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), address}, script);
+}
+
+QString FirebirdServer::initStation(const QString &folder, const QString &address,
+                                    const QStringList &moreArguments) const
+{
+    QProcess init;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ISC_PASSWORD"), password());
+    init.setProcessEnvironment(environment);
+    init.setProcessChannelMode(QProcess::MergedChannels);
+    init.start(builtExecutable(QStringLiteral("Varmet")),
+               QStringList{QStringLiteral("--init-db"), folder, QStringLiteral("--database"), address} + moreArguments);
+    init.waitForFinished(60000);
+    return init.exitCode() == 0 ? QString() : QString::fromUtf8(init.readAll());
 }

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A Firebird server of the test's own (Debian's firebird3.0-server binary,
@@ -20,6 +21,11 @@ public:
     int port() const { return m_port; }
     // host/port:path of a database file in the server's data folder.
     QString address(const QString &fileName) const;
+
+    // Makes a start folder whose database is on this server, as an installer
+    // does (Varmet --init-db FOLDER --database ADDRESS, the password from
+    // ISC_PASSWORD); empty when it worked, otherwise what the command printed.
+    QString initStation(const QString &folder, const QString &address, const QStringList &moreArguments = {}) const;
 
     // Runs a script through isql-fb against a database on this server, as the
     // office would; returns what isql printed.
