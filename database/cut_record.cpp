@@ -27,12 +27,6 @@ const char16_t *const recordStatements[] = {
     u"CREATE TABLE JOB_SOURCE (FILEPATH VARCHAR(4000))",
 };
 
-bool tableExists(StationDatabase &database, const QString &name)
-{
-    return !database.openQuery(QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = ?"), {name})
-                .isEmpty();
-}
-
 bool columnExists(StationDatabase &database, const QString &table, const QString &column)
 {
     return !database
@@ -60,7 +54,7 @@ QStringList cutRecordSchema()
 
 void ensureCutRecordTables(StationDatabase &database)
 {
-    if (!tableExists(database, QStringLiteral("CUTS"))) {
+    if (!database.hasTable(QStringLiteral("CUTS"))) {
         for (const QString &statement : cutRecordSchema())
             database.runStatement(statement);
         return;
@@ -125,7 +119,7 @@ QList<CutEntry> readCutEntries(StationDatabase &database, const QDateTime &from,
 {
     // A database from before the record has no cuts to tell; one from before
     // the fingerprint (the report command does not alter it) has none there.
-    if (!tableExists(database, QStringLiteral("CUTS")))
+    if (!database.hasTable(QStringLiteral("CUTS")))
         return {};
     const QString fingerprint = columnExists(database, QStringLiteral("CUTS"), QStringLiteral("ORDER_SOURCE"))
                                     ? QStringLiteral("ORDER_SOURCE")

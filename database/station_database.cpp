@@ -348,6 +348,11 @@ void StationDatabase::runStatement(const QString &sql, const QVariantList &value
         commitTransaction();
 }
 
+bool StationDatabase::hasTable(const QString &name)
+{
+    return !openQuery(QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = ?"), {name}).isEmpty();
+}
+
 QList<QSqlRecord> StationDatabase::openQuery(const QString &sql, const QVariantList &values)
 {
     requireConnection();

@@ -75,6 +75,10 @@ public:
     // Runs a read and returns its rows in the order the database delivers them.
     QList<QSqlRecord> openQuery(const QString &sql, const QVariantList &values = {});
 
+    // Whether the database has a table of that name (upper case, as the
+    // engine stores it).
+    bool hasTable(const QString &name);
+
     // One transaction spanning several statements: committed by commit(),
     // rolled back when it goes out of scope without one.
     class Transaction

@@ -13,12 +13,6 @@ const char16_t *const presenceStatements[] = {
      u"REPORTED_AT TIMESTAMP)"),
 };
 
-bool presenceTableExists(StationDatabase &database)
-{
-    return !database.openQuery(QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'STATIONS'"))
-                .isEmpty();
-}
-
 } // namespace
 
 QStringList stationPresenceSchema()
@@ -31,7 +25,7 @@ QStringList stationPresenceSchema()
 
 void ensureStationPresenceTable(StationDatabase &database)
 {
-    if (presenceTableExists(database))
+    if (database.hasTable(QStringLiteral("STATIONS")))
         return;
     for (const QString &statement : stationPresenceSchema())
         database.runStatement(statement);
@@ -52,7 +46,7 @@ void writeStationPresence(StationDatabase &database, const StationPresence &pres
 
 QList<ReportedPresence> readStationPresences(StationDatabase &database)
 {
-    if (!presenceTableExists(database))
+    if (!database.hasTable(QStringLiteral("STATIONS")))
         return {};
     const QList<QSqlRecord> rows = database.openQuery(
         QStringLiteral("select STATION, JOB_FILE, ORDER_NAME, POSITION_NUM, TARGET_MM, CUT_COUNT, ORDER_POSITIONS, "
