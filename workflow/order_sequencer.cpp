@@ -18,6 +18,13 @@
 
 namespace {
 
+// A choice of a list line that is not there (the list changed under the
+// finger); lines count from one as the operator sees them.
+QString noSuchEntryError(int index)
+{
+    return QStringLiteral("В списке нет строки %1. Выберите заказ или позицию ещё раз.").arg(index + 1);
+}
+
 const char16_t positionsSql[] =
     u"select COORDINATESID,AXIS,K0,K1,K2,K3,K4,K5,NUM, g.RCOMMENT from coordinates c, grorders g "
     u"where c.grordersid = ? and c.grordersid = g.grordersid order by 9";
@@ -50,7 +57,7 @@ void OrderSequencer::loadOrder(int listIndex)
 {
     const QList<StoredOrder> &orders = m_session.orders();
     if (listIndex < 0 || listIndex >= orders.size())
-        throw StationError(QStringLiteral("List index out of bounds (%1)").arg(listIndex));
+        throw StationError(noSuchEntryError(listIndex));
     const StoredOrder stored = orders.at(listIndex);
     const QList<QSqlRecord> rows = m_database.openQuery(QString::fromUtf16(positionsSql), {stored.id});
 
@@ -98,7 +105,7 @@ void OrderSequencer::goToPosition(int index)
 {
     m_gate.runOrDefer([this, index] {
         if (index < 0 || index >= m_session.positions().size())
-            throw StationError(QStringLiteral("List index out of bounds (%1)").arg(index));
+            throw StationError(noSuchEntryError(index));
         goTo(index, PositionForm::Click);
     });
 }

@@ -10,7 +10,9 @@ QImage readPositionPicture(const QString &path)
     QImageReader reader(path);
     QImage image = reader.read();
     if (image.isNull())
-        throw StationError(QStringLiteral("Cannot open picture ") + QDir::toNativeSeparators(path) +
-                           QStringLiteral(": ") + reader.errorString());
+        throw StationError(QStringLiteral("Картинка позиции не открывается: %1. Размер отправлен и упор поднят; "
+                                          "надпись листа и этикетка этой позиции не обновлены. Положите картинку "
+                                          "в папку задания.\n%2")
+                               .arg(QDir::toNativeSeparators(path), reader.errorString()));
     return image;
 }

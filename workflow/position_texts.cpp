@@ -8,9 +8,15 @@
 
 namespace {
 
-QString listIndexError(qsizetype index)
+// The sheet line needs its fields up to the glass (the fifth).
+constexpr qsizetype sheetFieldsNeeded = 5;
+
+QString shortSheetLineError(qsizetype fieldCount)
 {
-    return QStringLiteral("List index out of bounds (%1)").arg(index);
+    return QStringLiteral("Первая строка задания (лист) неполная: полей через \";\" нужно не меньше %1, "
+                          "а в ней %2. Надпись листа и этикетка позиции не обновлены; исправьте первую строку задания.")
+        .arg(sheetFieldsNeeded)
+        .arg(fieldCount);
 }
 
 // The comment cut at ";" like a list of text lines: a ";" at the very end
@@ -61,7 +67,7 @@ QString sheetText(const QString &orderComment, const QString &separator)
     const QStringList fields = commentFields(orderComment);
     const auto field = [&fields](qsizetype index) {
         if (index >= fields.size())
-            throw StationError(listIndexError(index));
+            throw StationError(shortSheetLineError(fields.size()));
         return fields.at(index).trimmed();
     };
     const QString length = field(1);

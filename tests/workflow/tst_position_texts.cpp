@@ -98,15 +98,24 @@ private slots:
     void shortCommentFails_data()
     {
         QTest::addColumn<QString>("comment");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("four fields") << QStringLiteral("a;b;c;d");
+        QTest::addColumn<int>("fields");
+        QTest::newRow("empty") << QString() << 0;
+        QTest::newRow("four fields") << QStringLiteral("a;b;c;d") << 4;
         // A ";" at the very end makes no empty last field.
-        QTest::newRow("four fields and a trailing separator") << QStringLiteral("a;b;c;d;");
+        QTest::newRow("four fields and a trailing separator") << QStringLiteral("a;b;c;d;") << 4;
     }
     void shortCommentFails()
     {
         QFETCH(QString, comment);
-        QVERIFY_THROWS_EXCEPTION(StationError, sheetText(comment, QStringLiteral(" ")));
+        QFETCH(int, fields);
+        // The operator is told how many fields the line needs and has.
+        const QString expected = QStringLiteral("нужно не меньше 5, а в ней %1.").arg(fields);
+        try {
+            sheetText(comment, QStringLiteral(" "));
+            QFAIL("a short sheet line was accepted");
+        } catch (const StationError &error) {
+            QVERIFY2(error.message().contains(expected), qPrintable(error.message()));
+        }
     }
 };
 
