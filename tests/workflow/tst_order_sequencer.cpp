@@ -353,8 +353,10 @@ private slots:
         const int orders = int(r->workflow.session.orders().size());
         r->handle([&r, orders] { r->workflow.sequencer.openOrder(orders); });
         r->handle([&r] { r->workflow.sequencer.goToPosition(10); });
-        QCOMPARE(r->messages.errors, (QStringList{QStringLiteral("В списке нет строки %1. Выберите заказ или позицию ещё раз.").arg(orders + 1),
-                                                  QStringLiteral("В списке нет строки 11. Выберите заказ или позицию ещё раз.")}));
+        QCOMPARE(
+            r->messages.errors,
+            (QStringList{QStringLiteral("В списке нет строки %1. Выберите заказ или позицию ещё раз.").arg(orders + 1),
+                         QStringLiteral("В списке нет строки 11. Выберите заказ или позицию ещё раз.")}));
         QVERIFY(r->link.texts().isEmpty());
         QVERIFY(r->printer.printed.isEmpty());
         QCOMPARE(r->workflow.session.chosenOrderIndex(), 0);
