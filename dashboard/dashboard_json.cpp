@@ -1,6 +1,5 @@
 #include "dashboard/dashboard_json.h"
 
-#include "core/csv_table.h"
 #include "core/number_format.h"
 
 #include <QJsonArray>
@@ -57,7 +56,7 @@ QJsonObject cardJson(const StationCard &card)
             {QStringLiteral("output"), outputJson(card.output)}};
 }
 
-QJsonObject orderJson(const OrderSummary &summary, const Output &output)
+QJsonObject orderJson(const OrderSummary &summary)
 {
     const QStringList cells = reportCells(summary);
     return {{QStringLiteral("name"), summary.orderName},
@@ -66,7 +65,7 @@ QJsonObject orderJson(const OrderSummary &summary, const Output &output)
             {QStringLiteral("skipped"), summary.skipped},
             {QStringLiteral("firstCut"), cells.value(4)},
             {QStringLiteral("lastCut"), cells.value(5)},
-            {QStringLiteral("area"), areaText(output.squareMetres)}};
+            {QStringLiteral("area"), areaText(summary.areaM2)}};
 }
 
 // Markup characters as \u escapes: still the same JSON text.
@@ -83,7 +82,7 @@ QByteArray dashboardJson(const DashboardView &view, int queries)
     for (const StationCard &card : view.cards)
         cards.append(cardJson(card));
     QJsonArray stations;
-    for (const StationOutput &station : view.stations) {
+    for (const StationTotals &station : view.stations) {
         QJsonObject row = outputJson(station.output);
         row.insert(QStringLiteral("name"), station.station);
         stations.append(row);
@@ -92,8 +91,8 @@ QByteArray dashboardJson(const DashboardView &view, int queries)
     for (int count : view.cutsPerHour)
         hours.append(count);
     QJsonArray orders;
-    for (const OrderRow &row : view.orders)
-        orders.append(orderJson(row.summary, row.output));
+    for (const OrderSummary &summary : view.report.orders)
+        orders.append(orderJson(summary));
     const QJsonObject root{
         {QStringLiteral("from"), view.from.toString(Qt::ISODate)},
         {QStringLiteral("to"), view.to.toString(Qt::ISODate)},
@@ -102,7 +101,7 @@ QByteArray dashboardJson(const DashboardView &view, int queries)
         {QStringLiteral("line"), outputJson(view.line)},
         {QStringLiteral("hours"), hours},
         {QStringLiteral("orders"), orders},
-        {QStringLiteral("total"), orderJson(view.report.total, view.line)},
+        {QStringLiteral("total"), orderJson(view.report.total)},
         {QStringLiteral("queries"), queries},
     };
     return withoutMarkup(QJsonDocument(root).toJson(QJsonDocument::Compact));
@@ -115,9 +114,5 @@ QByteArray dashboardErrorJson(const QString &text)
 
 QByteArray ordersCsv(const DashboardView &view)
 {
-    QList<QStringList> lines{reportCaptions() << QStringLiteral("Площадь, м²")};
-    for (const OrderRow &row : view.orders)
-        lines << (reportCells(row.summary) << areaText(row.output.squareMetres));
-    lines << (reportCells(view.report.total) << areaText(view.line.squareMetres));
-    return csvTable(lines);
+    return reportCsv(view.report);
 }

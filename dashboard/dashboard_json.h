@@ -13,6 +13,7 @@ QByteArray dashboardJson(const DashboardView &view, int queries);
 // The one line the page shows when the database cannot be read.
 QByteArray dashboardErrorJson(const QString &text);
 
-// The orders of the span as a CSV file: the shift report's columns and the
-// area cut (core/csv_table.h quotes what a spreadsheet would take for a formula).
+// The orders of the span as a CSV file: the file Varmet --report writes for
+// the same days (core/csv_table.h quotes what a spreadsheet would take for a
+// formula).
 QByteArray ordersCsv(const DashboardView &view);

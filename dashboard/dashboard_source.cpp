@@ -1,7 +1,6 @@
 #include "dashboard/dashboard_source.h"
 
 #include "core/station_error.h"
-#include "database/shift_report_reading.h"
 
 #include <utility>
 
@@ -32,36 +31,13 @@ DashboardInputs DashboardSource::readInputs(const QDate &from, const QDate &to)
     DashboardInputs inputs;
     inputs.from = from;
     inputs.to = to;
-    // One transaction for the refresh: the cards, the cuts and the sizes
-    // come from one moment of the database.
+    // One transaction for the refresh: the cards, the cuts and the job's
+    // sizes come from one moment of the database.
     StationDatabase::Transaction transaction(m_database);
     inputs.stations = readStationPresences(m_database);
-    const ReportSpan span = reportSpan(from, to);
-    inputs.cuts = readSpanCuts(span);
-    inputs.sizes = readPositionSizes(m_database);
+    inputs.totals = m_totals.read(m_database, reportSpan(from, to));
     transaction.commit();
     return inputs;
-}
-
-// The span's cuts as the shift report sums them. Not in time order, unlike
-// readCutEntries: the summary does not depend on it, and sorting a month of
-// rows (the engine sorts texts at their full declared length) costs the page
-// seconds.
-QList<CutEntry> DashboardSource::readSpanCuts(const ReportSpan &span)
-{
-    const QList<QSqlRecord> rows = m_database.openQuery(
-        QStringLiteral("select CUT_TIME, STATION, ORDER_NAME, POSITION_NUM, TARGET_MM, OUTCOME, ORDER_POSITIONS "
-                       "from CUTS where CUT_TIME >= ? and CUT_TIME < ?"),
-        {span.from, span.to});
-    QList<CutEntry> cuts;
-    cuts.reserve(rows.size());
-    for (const QSqlRecord &row : rows) {
-        PositionOutcome outcome = PositionOutcome::Skipped;
-        readOutcome(row.value(5).toString(), outcome);
-        cuts.append({row.value(0).toDateTime(), row.value(1).toString(), row.value(2).toString(), row.value(3).toInt(),
-                     row.value(4).toDouble(), 0, outcome, row.value(6).toInt(), QString()});
-    }
-    return cuts;
 }
 
 QString databaseUnreachableText()

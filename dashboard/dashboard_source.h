@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database_location.h"
+#include "dashboard/cut_totals.h"
 #include "dashboard/dashboard_view.h"
 #include "database/shift_report.h"
 #include "database/station_database.h"
@@ -36,11 +37,11 @@ public:
 
 private:
     DashboardInputs readInputs(const QDate &from, const QDate &to);
-    QList<CutEntry> readSpanCuts(const ReportSpan &span);
 
     DatabaseLocation m_location;
     QString m_password;
     StationDatabase m_database;
+    CutTotalsReader m_totals;
     QString m_lastReason;
 };
 

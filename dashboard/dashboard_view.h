@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/cut_record.h"
+#include "dashboard/cut_totals.h"
 #include "database/shift_report.h"
 #include "database/station_presence.h"
 
@@ -12,19 +12,9 @@
 struct DashboardInputs
 {
     QList<ReportedPresence> stations;
-    QList<CutEntry> cuts; // of the span asked for, oldest first
-    QList<PositionSize> sizes;
-    QDate from; // the span's first and last day, as asked
+    CutTotals totals; // of the span asked for
+    QDate from;       // the span's first and last day, as asked
     QDate to;
-};
-
-// Pieces cut and their area. A piece whose position is no longer in the job
-// tables (a later job replaced it) counts as a piece without an area.
-struct Output
-{
-    int pieces = 0;
-    double squareMetres = 0;
-    int piecesWithoutSize = 0;
 };
 
 struct StationCard
@@ -35,21 +25,9 @@ struct StationCard
     Output output;
 };
 
-struct StationOutput
-{
-    QString station;
-    Output output;
-};
-
-struct OrderRow
-{
-    OrderSummary summary;
-    Output output;
-};
-
 // The page's data: a card per station that reports, the output per station
 // and for the line, cuts per hour of the day, and the shift report's orders
-// (the same summary as Varmet --report, so the totals agree).
+// with their areas (the same summary as Varmet --report, so the totals agree).
 struct DashboardView
 {
     static constexpr qint64 SilentAfterMs = 30000;
@@ -57,11 +35,10 @@ struct DashboardView
     QDate from;
     QDate to;
     QList<StationCard> cards;
-    QList<StationOutput> stations;
+    QList<StationTotals> stations;
     Output line;
     ShiftReport report;
     QList<int> cutsPerHour; // 24 hours; each cut position counts at its first cut
-    QList<OrderRow> orders;
 };
 
 DashboardView buildDashboard(const DashboardInputs &inputs);

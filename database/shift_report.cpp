@@ -60,11 +60,8 @@ QDateTime hourOf(const QDateTime &time)
 }
 
 // Every hour from the first cut's to the last cut's, each with its cuts.
-QList<HourCuts> hourRow(const QList<QDateTime> &firstCuts)
+QList<HourCuts> hourRow(const QMap<QDateTime, int> &perHour)
 {
-    QMap<QDateTime, int> perHour;
-    for (const QDateTime &time : firstCuts)
-        ++perHour[hourOf(time)];
     QList<HourCuts> hours;
     if (perHour.isEmpty())
         return hours;
@@ -98,7 +95,7 @@ ShiftReport summariseCuts(const QList<CutEntry> &entries, const QList<PositionSi
     std::stable_sort(byTime.begin(), byTime.end(),
                      [](const CutEntry &a, const CutEntry &b) { return a.time < b.time; });
     QMap<QString, OrderCuts> byOrder;
-    QList<QDateTime> firstCuts;
+    QMap<QDateTime, int> firstCutsPerHour;
     for (const CutEntry &entry : byTime) {
         OrderCuts &order = byOrder[entry.orderName];
         order.positions = std::max(order.positions, entry.orderPositions);
@@ -111,21 +108,30 @@ ShiftReport summariseCuts(const QList<CutEntry> &entries, const QList<PositionSi
             continue;
         order.cut.insert(positionKey(entry));
         if (entry.time.isValid())
-            firstCuts << entry.time;
+            ++firstCutsPerHour[hourOf(entry.time)];
         if (const std::optional<double> area = sizesByOrder.areaM2(entry))
             order.areaM2 += *area;
         else
             ++order.unsizedCuts;
     }
-    ShiftReport report;
-    report.total.orderName = QStringLiteral("Итого");
+    QList<OrderSummary> orders;
     for (auto it = byOrder.cbegin(); it != byOrder.cend(); ++it) {
         const OrderCuts &cuts = it.value();
         const int skippedOnly = int(std::count_if(cuts.skipped.cbegin(), cuts.skipped.cend(),
                                                   [&cuts](const auto &key) { return !cuts.cut.contains(key); }));
-        const OrderSummary summary{it.key(),      cuts.positions, int(cuts.cut.size()), skippedOnly,
-                                   cuts.firstCut, cuts.lastCut,   cuts.areaM2,          cuts.unsizedCuts};
-        report.orders << summary;
+        orders << OrderSummary{it.key(),      cuts.positions, int(cuts.cut.size()), skippedOnly,
+                               cuts.firstCut, cuts.lastCut,   cuts.areaM2,          cuts.unsizedCuts};
+    }
+    return shiftReportOf(orders, firstCutsPerHour);
+}
+
+ShiftReport shiftReportOf(QList<OrderSummary> orders, const QMap<QDateTime, int> &firstCutsPerHour)
+{
+    std::sort(orders.begin(), orders.end(),
+              [](const OrderSummary &a, const OrderSummary &b) { return a.orderName < b.orderName; });
+    ShiftReport report;
+    report.total.orderName = QStringLiteral("Итого");
+    for (const OrderSummary &summary : std::as_const(orders)) {
         report.total.positions += summary.positions;
         report.total.cut += summary.cut;
         report.total.skipped += summary.skipped;
@@ -134,7 +140,8 @@ ShiftReport summariseCuts(const QList<CutEntry> &entries, const QList<PositionSi
         widen(report.total.firstCut, report.total.lastCut, summary.firstCut);
         widen(report.total.firstCut, report.total.lastCut, summary.lastCut);
     }
-    report.hours = hourRow(firstCuts);
+    report.orders = std::move(orders);
+    report.hours = hourRow(firstCutsPerHour);
     return report;
 }
 

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QMultiHash>
 #include <QString>
 #include <QStringList>
@@ -72,6 +73,12 @@ private:
 };
 
 ShiftReport summariseCuts(const QList<CutEntry> &entries, const QList<PositionSize> &sizes = {});
+
+// The report from its orders' lines, in any order, and the count of
+// positions whose first cut fell in each hour (keyed by the hour's start,
+// local time as recorded): the totals and the row of hours as summariseCuts
+// makes them, for a summary summed elsewhere (in the database).
+ShiftReport shiftReportOf(QList<OrderSummary> orders, const QMap<QDateTime, int> &firstCutsPerHour);
 
 // A report date as the shop writes it: 2024-01-17 or 17.01.2024.
 std::optional<QDate> parseReportDate(const QString &text);

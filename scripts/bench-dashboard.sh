@@ -7,7 +7,9 @@
 #     that isql's printing is not timed), same file;
 #   - the page: the wall time of GET /data from Varmet --dashboard (curl),
 #     for today (about 3 300 rows) and for the whole month (100 000 rows),
-#     median of the runs, with the reads the refresh sent (its "queries").
+#     median of the runs, with the reads the refresh sent (its "queries")
+#     and the dashboard process's CPU time per refresh;
+#   - the load average, which the wall times depend on.
 # Prints a table for docs/benchmarks.md ("Office page").
 #   scripts/bench-dashboard.sh [build-dir] [runs]
 set -euo pipefail
@@ -84,21 +86,32 @@ port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); p
 server=$!
 for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/" >/dev/null && break; sleep 0.1; done
 
-# Median wall time of GET /data for a span, and the reads it sent.
+# The dashboard process's CPU time so far (user + system), in ms: on a
+# loaded machine a steadier figure than the wall time.
+cpu_ms() {
+  python3 -c "import os; f=open('/proc/$server/stat').read().rsplit(')', 1)[1].split(); print((int(f[11]) + int(f[12])) * 1000 / os.sysconf('SC_CLK_TCK'))"
+}
+
+# Median wall time of GET /data for a span and the server's CPU time per
+# refresh ("wall cpu"), then the reads it sent.
 page() {
-  local query=$1
+  local query=$1 before after
   curl -sf "http://127.0.0.1:$port/data$query" -o "$work/data.json" # the first opens the database
+  before=$(cpu_ms)
   for _ in $(seq "$runs"); do
     curl -sf -o "$work/data.json" -w '%{time_total}\n' "http://127.0.0.1:$port/data$query"
-  done | python3 -c "import sys, statistics; print(round(statistics.median(float(l) for l in sys.stdin) * 1000, 1))"
+  done >"$work/times"
+  after=$(cpu_ms)
+  python3 -c "import statistics; print(round(statistics.median(float(l) for l in open('$work/times')) * 1000, 1), round(($after - $before) / $runs, 1))"
 }
-page_today=$(page "")
+read -r page_today cpu_today < <(page "")
 reads_today=$(python3 -c "import json; d=json.load(open('$work/data.json')); print(d['queries'], d['line']['pieces'])")
-page_month=$(page "?from=$month_start&to=$today")
+read -r page_month cpu_month < <(page "?from=$month_start&to=$today")
 reads_month=$(python3 -c "import json; d=json.load(open('$work/data.json')); print(d['queries'], d['line']['pieces'])")
 
 ratio() { python3 -c "print(round($1 / $2, 1))"; }
-echo "| Span | Cut rows on the page | Reads per refresh | GET /data, median | isql-fb, same rows (anchor) | Ratio |"
-echo "|---|---|---|---|---|---|"
-echo "| today | ${reads_today#* } | ${reads_today% *} | $page_today ms | $anchor_today ms | $(ratio "$page_today" "$anchor_today") |"
-echo "| 31 days | ${reads_month#* } | ${reads_month% *} | $page_month ms | $anchor_month ms | $(ratio "$page_month" "$anchor_month") |"
+echo "| Span | Cut rows on the page | Reads per refresh | GET /data, median | Server CPU per refresh | isql-fb, same rows (anchor) | Ratio |"
+echo "|---|---|---|---|---|---|---|"
+echo "| today | ${reads_today#* } | ${reads_today% *} | $page_today ms | $cpu_today ms | $anchor_today ms | $(ratio "$page_today" "$anchor_today") |"
+echo "| 31 days | ${reads_month#* } | ${reads_month% *} | $page_month ms | $cpu_month ms | $anchor_month ms | $(ratio "$page_month" "$anchor_month") |"
+echo "Load average (1, 5, 15 min) at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

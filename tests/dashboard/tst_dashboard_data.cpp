@@ -1,8 +1,12 @@
 #include "core/csv_table.h"
+#include "core/number_format.h"
 #include "dashboard/dashboard_json.h"
 #include "dashboard/dashboard_server.h"
 #include "dashboard/dashboard_view.h"
 #include "database/shift_report.h"
+#include "database/shift_report_reading.h"
+#include "database/station_database.h"
+#include "tests/support/temp_station.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,14 +14,25 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <memory>
+
 namespace {
 
 const QDate Day(2024, 1, 17);
+const QString A = u"Линия 1"_qs;
+const QString B = u"Линия 2"_qs;
+constexpr auto Skipped = PositionOutcome::Skipped;
+
+CutEntry cut(const QString &station, const QString &order, int num, double targetMm, QDateTime time,
+             PositionOutcome outcome = PositionOutcome::Cut)
+{
+    return {time, station, order, num, targetMm, int(targetMm * 10), outcome, 4, QString()};
+}
 
 CutEntry cut(const QString &station, const QString &order, int num, double targetMm, QTime time,
              PositionOutcome outcome = PositionOutcome::Cut)
 {
-    return {QDateTime(Day, time), station, order, num, targetMm, int(targetMm * 10), outcome, 4, QString()};
+    return cut(station, order, num, targetMm, QDateTime(Day, time), outcome);
 }
 
 ReportedPresence presence(const QString &station, qint64 silentMs)
@@ -38,78 +53,198 @@ QJsonObject parsed(const QByteArray &json)
     return QJsonDocument::fromJson(json).object();
 }
 
+// A long name from a job file, the same for its first 300 characters.
+QString longName(QChar last)
+{
+    return QString(300, u'Ж') + last;
+}
+
 } // namespace
 
 class DashboardDataTest : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<TempStation> m_folder;
+    StationDatabase m_database;
+
+    // The cut record and the loaded job hold these rows only.
+    void fill(const QList<CutEntry> &cuts, const QList<PositionSize> &job, const QList<PositionSize> &deletedJob = {})
+    {
+        for (const QString &table : {u"CUTS"_qs, u"COORDINATES"_qs, u"GRORDERS"_qs})
+            m_database.runStatement(u"DELETE FROM "_qs + table);
+        for (const CutEntry &entry : cuts)
+            writeCutEntry(m_database, entry);
+        int orderId = 0;
+        QHash<QString, int> orderIds;
+        const auto store = [&](const QList<PositionSize> &sizes, const QVariant &deleted) {
+            for (const PositionSize &size : sizes) {
+                const QString key = size.orderName + deleted.toString();
+                if (!orderIds.contains(key)) {
+                    orderIds.insert(key, ++orderId);
+                    m_database.runStatement(u"INSERT INTO GRORDERS (GRORDERSID, NAME, DATECREATED, DATEDELETED) "
+                                            "VALUES (?, ?, ?, ?)"_qs,
+                                            {orderId, size.orderName, QDateTime(Day, QTime(6, 0)), deleted});
+                }
+                m_database.runStatement(u"INSERT INTO COORDINATES (GRORDERSID, NUM, K1, K2) VALUES (?, ?, ?, ?)"_qs,
+                                        {orderIds.value(key), size.num, size.targetMm, size.widthMm});
+            }
+        };
+        store(job, QVariant(QMetaType::fromType<QDateTime>()));
+        store(deletedJob, QDateTime(Day, QTime(6, 30)));
+    }
+
+    // The page's inputs as a refresh reads them from the database.
+    DashboardInputs inputs(const QList<CutEntry> &cuts, const QList<ReportedPresence> &stations = {})
+    {
+        fill(cuts, SampleSizes);
+        return {stations, CutTotalsReader().read(m_database, reportSpan(Day, Day)), Day, Day};
+    }
 
 private slots:
-    // The page's totals, its chart and its per-order table are the shift
-    // report's: a position cut twice, one skipped and later cut, one only
-    // skipped, the same order cut at two stations, and an order name reused
-    // by another job (another length) each count as Varmet --report counts them.
-    void totalsAgreeWithTheShiftReport_data()
+    void initTestCase()
+    {
+        m_folder = std::make_unique<TempStation>();
+        QVERIFY2(m_folder->isValid(), qPrintable(m_folder->error()));
+        m_database.connect(m_folder->databasePath(), QString());
+    }
+
+    // The sums the database makes are the shift report's own over the same
+    // rows (Varmet --report: summariseCuts with the loaded job's sizes), for
+    // the line, each order, each hour and each station on its own.
+    void groupedTotalsAreTheShiftReport_data()
     {
         QTest::addColumn<QList<CutEntry>>("cuts");
-        const QString a = u"Линия 1"_qs;
-        const QString b = u"Линия 2"_qs;
-        QTest::newRow("plain") << QList<CutEntry>{cut(a, u"240117"_qs, 1, 2600, QTime(7, 5)),
-                                                  cut(a, u"240117"_qs, 2, 850, QTime(7, 9))};
-        QTest::newRow("cut twice") << QList<CutEntry>{cut(a, u"240117"_qs, 1, 2600, QTime(7, 5)),
-                                                      cut(a, u"240117"_qs, 1, 2600, QTime(8, 1))};
-        QTest::newRow("skipped then cut, skipped only")
-            << QList<CutEntry>{cut(a, u"240117"_qs, 1, 2600, QTime(7, 5), PositionOutcome::Skipped),
-                               cut(a, u"240117"_qs, 1, 2600, QTime(7, 6)),
-                               cut(a, u"240117"_qs, 3, 1200, QTime(7, 7), PositionOutcome::Skipped)};
-        QTest::newRow("two stations, one order") << QList<CutEntry>{
-            cut(a, u"240117"_qs, 1, 2600, QTime(7, 5)), cut(b, u"240117"_qs, 2, 850, QTime(7, 6)),
-            cut(b, u"240117"_qs, 1, 2600, QTime(13, 0)), cut(b, u"240118"_qs, 1, 1800, QTime(23, 59))};
-        QTest::newRow("name reused by another job")
-            << QList<CutEntry>{cut(a, u"240117"_qs, 1, 2600, QTime(7, 5)), cut(a, u"240117"_qs, 1, 999, QTime(7, 6))};
+        QTest::addColumn<QList<PositionSize>>("deletedJob");
+        QTest::addColumn<QDate>("to");
+        const QString o = u"240117"_qs;
+        QTest::newRow("empty span") << QList<CutEntry>{cut(A, o, 1, 2600, QDateTime(Day.addDays(-1), QTime(23, 0)))}
+                                    << QList<PositionSize>{} << Day;
+        QTest::newRow("cut twice, counted at the first")
+            << QList<CutEntry>{cut(A, o, 1, 2600, QTime(7, 59)), cut(A, o, 1, 2600, QTime(8, 1)),
+                               cut(A, o, 2, 850, QTime(8, 2))}
+            << QList<PositionSize>{} << Day;
+        QTest::newRow("skipped then cut, skipped only, skipped after cut")
+            << QList<CutEntry>{cut(A, o, 1, 2600, QTime(7, 5), Skipped),
+                               cut(A, o, 1, 2600, QTime(7, 6)),
+                               cut(A, o, 3, 1200, QTime(7, 7), Skipped),
+                               cut(A, o, 3, 1200, QTime(7, 8), Skipped),
+                               cut(A, o, 2, 850, QTime(7, 9)),
+                               cut(A, o, 2, 850, QTime(7, 10), Skipped),
+                               cut(A, u"240119"_qs, 1, 500, QTime(7, 11), Skipped)}
+            << QList<PositionSize>{} << Day;
+        QTest::newRow("same number, target a hundredth apart or rounding together")
+            << QList<CutEntry>{cut(A, o, 3, 1200, QTime(7, 5)), cut(A, o, 3, 1200.004, QTime(7, 6)),
+                               cut(A, o, 3, 1200.006, QTime(7, 7)), cut(A, o, 3, 1199.995, QTime(7, 8)),
+                               cut(A, o, 2, 850.01, QTime(7, 9))}
+            << QList<PositionSize>{} << Day;
+        QTest::newRow("two stations, one position each first")
+            << QList<CutEntry>{cut(A, o, 1, 2600, QTime(8, 59)), cut(B, o, 1, 2600, QTime(9, 1)),
+                               cut(B, o, 2, 850, QTime(9, 2)), cut(A, o, 2, 850, QTime(10, 0)),
+                               cut(B, u"240118"_qs, 1, 1800, QTime(11, 0), Skipped)}
+            << QList<PositionSize>{} << Day;
+        QTest::newRow("across midnight and the hours between")
+            << QList<CutEntry>{cut(A, o, 1, 2600, QDateTime(Day, QTime(23, 59, 59, 999))),
+                               cut(A, o, 2, 850, QDateTime(Day.addDays(1), QTime(0, 0))),
+                               cut(A, o, 3, 1200, QDateTime(Day.addDays(1), QTime(3, 30))),
+                               cut(A, o, 3, 1200, QDateTime(Day, QTime(22, 0))),
+                               cut(A, o, 1, 2600, QDateTime(Day.addDays(2), QTime(0, 0)))}
+            << QList<PositionSize>{} << Day.addDays(1);
+        QTest::newRow("positions the job does not hold, a deleted order's sizes")
+            << QList<CutEntry>{cut(A, o, 1, 2600, QTime(7, 5)), cut(A, o, 3, 1300, QTime(7, 6)),
+                               cut(A, o, 9, 500, QTime(7, 7)), cut(A, u"999999"_qs, 1, 500, QTime(7, 8)),
+                               cut(B, u"999999"_qs, 1, 500, QTime(7, 9))}
+            << QList<PositionSize>{{u"999999"_qs, 1, 500, 400}} << Day;
+        QTest::newRow("hostile and look-alike names")
+            << QList<CutEntry>{cut(u"<script>alert(1)</script>"_qs, u"'; DROP TABLE CUTS; --"_qs, 1, 500, QTime(7, 5)),
+                               cut(A, u"=HYPERLINK(\"x\")"_qs, 1, 500, QTime(7, 6)),
+                               cut(A, u"\"><img src=x onerror=alert(1)>"_qs, 1, 500, QTime(7, 7)),
+                               cut(A, o + u' ', 1, 2600, QTime(7, 8)),
+                               cut(A, o, 1, 2600, QTime(7, 9)),
+                               cut(A + u' ', o, 2, 850, QTime(7, 10)),
+                               cut(A, QString(), 1, 500, QTime(7, 11))}
+            << QList<PositionSize>{} << Day;
+        QTest::newRow("long names alike for 300 characters")
+            << QList<CutEntry>{cut(A, longName(u'1'), 1, 500, QTime(7, 5)), cut(A, longName(u'2'), 1, 500, QTime(7, 6)),
+                               cut(A, longName(u'2'), 1, 500, QTime(7, 7)),
+                               cut(QString(200, u'Л') + u'1', o, 1, 2600, QTime(7, 8)),
+                               cut(QString(200, u'Л') + u'2', o, 1, 2600, QTime(7, 9))}
+            << QList<PositionSize>{} << Day;
     }
-    void totalsAgreeWithTheShiftReport()
+    void groupedTotalsAreTheShiftReport()
     {
         QFETCH(QList<CutEntry>, cuts);
-        const ShiftReport report = summariseCuts(cuts);
-        const DashboardView view = buildDashboard({{}, cuts, SampleSizes, Day, Day});
+        QFETCH(QList<PositionSize>, deletedJob);
+        QFETCH(QDate, to);
+        QList<PositionSize> job = SampleSizes;
+        job.append({longName(u'2'), 1, 500, 300});
+        fill(cuts, job, deletedJob);
+        const ReportSpan span = reportSpan(Day, to);
+        const CutTotals totals = CutTotalsReader().read(m_database, span);
 
-        QCOMPARE(view.line.pieces, report.total.cut);
-        QCOMPARE(std::accumulate(view.cutsPerHour.cbegin(), view.cutsPerHour.cend(), 0), report.total.cut);
-        QCOMPARE(view.orders.size(), report.orders.size());
-        for (qsizetype i = 0; i < view.orders.size(); ++i) {
-            QCOMPARE(reportCells(view.orders[i].summary), reportCells(report.orders[i]));
-            QCOMPARE(view.orders[i].output.pieces, report.orders[i].cut);
+        const QList<CutEntry> entries = readCutEntries(m_database, span.from, span.to);
+        const QList<PositionSize> sizes = readPositionSizes(m_database);
+        const ShiftReport expected = summariseCuts(entries, sizes);
+        QCOMPARE(totals.report.orders.size(), expected.orders.size());
+        for (qsizetype i = 0; i < expected.orders.size(); ++i) {
+            QCOMPARE(reportCells(totals.report.orders[i]), reportCells(expected.orders[i]));
+            QCOMPARE(totals.report.orders[i].unsizedCuts, expected.orders[i].unsizedCuts);
         }
-        for (const StationOutput &station : view.stations) {
+        QCOMPARE(reportCells(totals.report.total), reportCells(expected.total));
+        QCOMPARE(totals.report.total.unsizedCuts, expected.total.unsizedCuts);
+        QCOMPARE(reportCsv(totals.report), reportCsv(expected));
+        QCOMPARE(totals.report.hours.size(), expected.hours.size());
+        for (qsizetype i = 0; i < expected.hours.size(); ++i) {
+            QCOMPARE(totals.report.hours[i].hour, expected.hours[i].hour);
+            QCOMPARE(totals.report.hours[i].cuts, expected.hours[i].cuts);
+        }
+
+        QStringList stations;
+        for (const CutEntry &entry : entries) {
+            if (!stations.contains(entry.station))
+                stations << entry.station;
+        }
+        std::sort(stations.begin(), stations.end());
+        QCOMPARE(totals.stations.size(), stations.size());
+        for (qsizetype i = 0; i < stations.size(); ++i) {
             QList<CutEntry> own;
-            std::copy_if(cuts.cbegin(), cuts.cend(), std::back_inserter(own),
-                         [&](const CutEntry &e) { return e.station == station.station; });
-            QCOMPARE(station.output.pieces, summariseCuts(own).total.cut);
+            std::copy_if(entries.cbegin(), entries.cend(), std::back_inserter(own),
+                         [&](const CutEntry &e) { return e.station == stations[i]; });
+            const OrderSummary alone = summariseCuts(own, sizes).total;
+            const StationTotals &station = totals.stations[i];
+            QCOMPARE(station.station, stations[i]);
+            QCOMPARE(station.output.pieces, alone.cut);
+            QCOMPARE(station.output.piecesWithoutSize, alone.unsizedCuts);
+            QCOMPARE(NumberFormat::fixed(station.output.squareMetres, 6), NumberFormat::fixed(alone.areaM2, 6));
+            QCOMPARE(station.lastCut, alone.lastCut);
         }
-        // The CSV download is the report's table with the area beside it.
-        const QByteArray csv = ordersCsv(view);
-        QVERIFY(csv.contains(csvTable({reportCells(report.total)}).mid(3).chopped(2)));
     }
 
-    // Length x width of each cut position, once per position; a position the
-    // job tables no longer hold counts as a piece without an area.
-    void areaIsLengthTimesWidthOfEachCutPosition()
+    // The page's line, chart, orders and CSV are the totals read: the chart
+    // folds the report's hours onto the hours of the day.
+    void pageShowsTheTotals()
     {
-        const QString a = u"Линия 1"_qs;
-        const DashboardView view =
-            buildDashboard({{},
-                            {cut(a, u"240117"_qs, 1, 2600, QTime(7, 5)), cut(a, u"240117"_qs, 1, 2600, QTime(7, 6)),
-                             cut(a, u"240117"_qs, 2, 850, QTime(7, 7)), cut(a, u"240117"_qs, 3, 1300, QTime(7, 8)),
-                             cut(a, u"999999"_qs, 1, 500, QTime(7, 9))},
-                            SampleSizes,
-                            Day,
-                            Day});
+        const DashboardView view = buildDashboard(
+            inputs({cut(A, u"240117"_qs, 1, 2600, QTime(7, 5)), cut(B, u"240117"_qs, 1, 2600, QTime(7, 6)),
+                    cut(A, u"240117"_qs, 2, 850, QTime(7, 7)), cut(A, u"240117"_qs, 3, 1300, QTime(9, 8)),
+                    cut(A, u"999999"_qs, 1, 500, QTime(9, 9))},
+                   {presence(A, 0), presence(u"Линия 3"_qs, 0)}));
         QCOMPARE(view.line.pieces, 4);
         QCOMPARE(view.line.piecesWithoutSize, 2);
         QVERIFY(qFuzzyCompare(view.line.squareMetres, 2.6 * 0.915 + 0.85 * 0.52));
-        QCOMPARE(parsed(dashboardJson(view, 0))[u"line"_qs][u"area"_qs].toString(), u"2,82"_qs);
-        QCOMPARE(view.cutsPerHour[7], 4);
+        const QJsonObject data = parsed(dashboardJson(view, 0));
+        QCOMPARE(data[u"line"_qs][u"area"_qs].toString(), u"2,82"_qs);
+        QCOMPARE(data[u"total"_qs][u"area"_qs].toString(), u"2,82"_qs);
+        QCOMPARE(data[u"orders"_qs][0][u"area"_qs].toString(), u"2,82"_qs);
+        QCOMPARE(data[u"orders"_qs][1][u"area"_qs].toString(), u"0,00"_qs);
+        QList<int> hours(24, 0);
+        hours[7] = 2;
+        hours[9] = 2;
+        QCOMPARE(view.cutsPerHour, hours);
+        QCOMPARE(data[u"stations"_qs].toArray().size(), 2);
+        QCOMPARE(data[u"stations"_qs][1][u"pieces"_qs].toInt(), 1);
+        QCOMPARE(data[u"cards"_qs][0][u"output"_qs][u"pieces"_qs].toInt(), 4);
+        QCOMPARE(data[u"cards"_qs][1][u"lastCut"_qs].toString(), QString());
+        QCOMPARE(ordersCsv(view), reportCsv(view.report));
     }
 
     // A station whose last report is 30 s old shows as silent; its card
@@ -127,9 +262,8 @@ private slots:
     {
         QFETCH(qint64, silentMs);
         QFETCH(bool, silent);
-        const QString a = u"Линия 1"_qs;
-        const DashboardView view = buildDashboard(
-            {{presence(a, silentMs)}, {cut(a, u"240117"_qs, 1, 2600, QTime(7, 5))}, SampleSizes, Day, Day});
+        const DashboardView view =
+            buildDashboard(inputs({cut(A, u"240117"_qs, 1, 2600, QTime(7, 5))}, {presence(A, silentMs)}));
         const QJsonObject card = parsed(dashboardJson(view, 0))[u"cards"_qs].toArray().first().toObject();
         QCOMPARE(card[u"silent"_qs].toBool(), silent);
         QCOMPARE(card[u"progress"_qs].toString(), u"Порезано 1 из 4"_qs);
@@ -154,8 +288,7 @@ private slots:
         ReportedPresence reported = presence(name, 0);
         reported.presence.orderName = name;
         reported.presence.failure = name;
-        const DashboardView view =
-            buildDashboard({{reported}, {cut(name, name, 1, 2600, QTime(7, 5))}, SampleSizes, Day, Day});
+        const DashboardView view = buildDashboard(inputs({cut(name, name, 1, 2600, QTime(7, 5))}, {reported}));
         const QByteArray json = dashboardJson(view, 0);
         for (char markup : {'<', '>', '&'})
             QVERIFY2(!json.contains(markup), json.constData());
@@ -164,6 +297,7 @@ private slots:
         QCOMPARE(card[u"name"_qs].toString(), name);
         QCOMPARE(card[u"order"_qs].toString(), name);
         QCOMPARE(card[u"failure"_qs].toString(), name);
+        QCOMPARE(card[u"output"_qs][u"pieces"_qs].toInt(), 1);
         QCOMPARE(data[u"orders"_qs].toArray().first()[u"name"_qs].toString(), name);
         QVERIFY(ordersCsv(view).contains(csvTable({{name}}).mid(3).chopped(2)));
         QVERIFY(!parsed(dashboardErrorJson(name)).isEmpty());
