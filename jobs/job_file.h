@@ -46,6 +46,10 @@ struct JobFile
     QList<JobLabel> labels;
 };
 
+// Whole strings move as bytes when their lists grow.
+Q_DECLARE_TYPEINFO(JobPosition, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(JobLabel, Q_RELOCATABLE_TYPE);
+
 // The order name: the file name (no folder) with its first "." and the three
 // characters after it removed, so 123456.txt gives 123456 and ab.cd.txt abtxt.
 QString orderNameFromFileName(const QString &fileName);
@@ -55,6 +59,10 @@ QString orderNameFromFileName(const QString &fileName);
 // (too few fields, a number that is not a number) throws StationError naming
 // the file, the line and what is wrong.
 JobFile parseJobFile(const QString &fileName, const QByteArray &bytes);
+
+// Checks the bytes of one file as parseJobFile reads them, failing the same
+// way, without keeping its rows: returns how many positions it has.
+qsizetype checkJobFile(const QString &fileName, const QByteArray &bytes);
 
 // The message of a line that cannot be stored: the file, the line, what is
 // wrong with it and what the operator does about it.

@@ -34,6 +34,59 @@ const char16_t orderListSql[] = u"select g.grordersid, g.name from GRORDERS g wh
 // goes in row by row (the engine takes at most a few thousand parameters).
 constexpr int MaxLabelsInOneStatement = 8;
 
+// The engine's input message, at most 64 KB, bounds the batch: each label
+// field travels as up to 128 bytes of UTF-8.
+constexpr int PositionsInBatch = JobImporter::PositionsInBatch;
+constexpr int LabelsInBatchedPosition = JobImporter::LabelsInBatchedPosition;
+
+// The values of a position: AXIS, K0..K5, NUM, POZ_STIKER.
+constexpr int PositionValueCount = 9;
+
+// The parameters and inserts of one position followed by `labels` labels,
+// their names starting with prefix. With a label count (the name of an
+// integer parameter), a label goes in only when the count reaches it.
+void appendPositionInserts(QStringList &parameters, QString &body, const QString &prefix, int labels,
+                           const QString &labelCount = {})
+{
+    parameters << prefix + QStringLiteral("AXIS TYPE OF COLUMN COORDINATES.AXIS = ?");
+    for (int k = 0; k < 6; ++k)
+        parameters << prefix + QStringLiteral("K%1 TYPE OF COLUMN COORDINATES.K%1 = ?").arg(k);
+    parameters << prefix + QStringLiteral("NUM TYPE OF COLUMN COORDINATES.NUM = ?")
+               << prefix + QStringLiteral("POZ_STIKER TYPE OF COLUMN COORDINATES.POZ_STIKER = ?");
+    QStringList positionValues{QStringLiteral("AXIS")};
+    for (int k = 0; k < 6; ++k)
+        positionValues << QStringLiteral("K%1").arg(k);
+    positionValues << QStringLiteral("NUM") << QStringLiteral("POZ_STIKER");
+    for (QString &value : positionValues)
+        value = u':' + prefix + value;
+    body += QStringLiteral("INSERT INTO COORDINATES (GRORDERSID, AXIS, K0, K1, K2, K3, K4, K5, num,poz_stiker) "
+                           "VALUES (gen_id(gen_grorders_id, 0), ") +
+            positionValues.join(QStringLiteral(", ")) + QStringLiteral(");\n");
+    if (!labelCount.isEmpty())
+        parameters << labelCount + QStringLiteral(" INTEGER = ?");
+    for (int label = 1; label <= labels; ++label) {
+        QStringList fields;
+        for (int field = 1; field <= JobLabel::fieldCount; ++field) {
+            const QString name = prefix + QStringLiteral("L%1_%2").arg(label).arg(field, 2, 10, QLatin1Char('0'));
+            parameters << name +
+                              QStringLiteral(" TYPE OF COLUMN STICKERS.POLE%1 = ?").arg(field, 2, 10, QLatin1Char('0'));
+            fields << u':' + name;
+        }
+        if (!labelCount.isEmpty())
+            body += QStringLiteral("IF (:%1 >= %2) THEN ").arg(labelCount).arg(label);
+        body += QStringLiteral("INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE04, POLE05, POLE06, "
+                               "POLE07, POLE08, POLE09, POLE10, POLE11, POLE12) "
+                               "VALUES (gen_id(gen_coordinates_id, 0), ") +
+                fields.join(QStringLiteral(", ")) + QStringLiteral(");\n");
+    }
+}
+
+QString executeBlock(const QStringList &parameters, const QString &body)
+{
+    return QStringLiteral("EXECUTE BLOCK (") + parameters.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN\n") +
+           body + QStringLiteral("END");
+}
+
 // A position and the labels that follow it as one statement: the same
 // inserts in the same order, one call into the engine instead of one per
 // row. Its parameters take the columns' own types, so a value that does not
@@ -41,29 +94,27 @@ constexpr int MaxLabelsInOneStatement = 8;
 // generator moved.
 QString positionWithLabelsSql(int labels)
 {
-    QStringList parameters{QStringLiteral("AXIS TYPE OF COLUMN COORDINATES.AXIS = ?")};
-    for (int k = 0; k < 6; ++k)
-        parameters << QStringLiteral("K%1 TYPE OF COLUMN COORDINATES.K%1 = ?").arg(k);
-    parameters << QStringLiteral("NUM TYPE OF COLUMN COORDINATES.NUM = ?")
-               << QStringLiteral("POZ_STIKER TYPE OF COLUMN COORDINATES.POZ_STIKER = ?");
-    QString body = QStringLiteral("INSERT INTO COORDINATES (GRORDERSID, AXIS, K0, K1, K2, K3, K4, K5, num,poz_stiker) "
-                                  "VALUES (gen_id(gen_grorders_id, 0), :AXIS, :K0, :K1, :K2, :K3, :K4, :K5, :NUM, "
-                                  ":POZ_STIKER);\n");
-    for (int label = 1; label <= labels; ++label) {
-        QStringList fields;
-        for (int field = 1; field <= JobLabel::fieldCount; ++field) {
-            const QString name = QStringLiteral("L%1_%2").arg(label).arg(field, 2, 10, QLatin1Char('0'));
-            parameters << name +
-                              QStringLiteral(" TYPE OF COLUMN STICKERS.POLE%1 = ?").arg(field, 2, 10, QLatin1Char('0'));
-            fields << u':' + name;
-        }
-        body += QStringLiteral("INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE04, POLE05, POLE06, "
-                               "POLE07, POLE08, POLE09, POLE10, POLE11, POLE12) "
-                               "VALUES (gen_id(gen_coordinates_id, 0), ") +
-                fields.join(QStringLiteral(", ")) + QStringLiteral(");\n");
+    QStringList parameters;
+    QString body;
+    appendPositionInserts(parameters, body, QString(), labels);
+    return executeBlock(parameters, body);
+}
+
+// PositionsInBatch positions of up to LabelsInBatchedPosition labels each, as
+// one statement of a fixed shape, prepared once: POSITIONS says how many of
+// its places a run fills, and each place's LABELS how many of its labels.
+// Values are checked against their columns before the first insert, as above.
+QString positionBatchSql()
+{
+    QStringList parameters{QStringLiteral("POSITIONS INTEGER = ?")};
+    QString body;
+    for (int place = 1; place <= PositionsInBatch; ++place) {
+        const QString prefix = QStringLiteral("P%1_").arg(place);
+        QString inserts;
+        appendPositionInserts(parameters, inserts, prefix, LabelsInBatchedPosition, prefix + QStringLiteral("LABELS"));
+        body += QStringLiteral("IF (:POSITIONS >= %1) THEN BEGIN\n").arg(place) + inserts + QStringLiteral("END\n");
     }
-    return QStringLiteral("EXECUTE BLOCK (") + parameters.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN\n") +
-           body + QStringLiteral("END");
+    return executeBlock(parameters, body);
 }
 
 // The statements as the operator reads them in the trace: the values written
@@ -96,6 +147,29 @@ QVariant storedText(const QString &text)
     return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
+void appendPositionValues(QVariantList &values, const JobPosition &position)
+{
+    values << storedText(position.axis);
+    for (double k : position.k)
+        values << k;
+    values << position.num << storedText(position.stickerMark);
+}
+
+void appendLabelValues(QVariantList &values, const JobLabel &label)
+{
+    for (const QString &field : label.fields)
+        values << storedText(field);
+}
+
+// Where the labels of the position at positionIndex end, from the first of
+// them at `first`: labels are kept in file order behind their position.
+qsizetype labelsEnd(const JobFile &job, qsizetype first, int positionIndex)
+{
+    while (first < job.labels.size() && job.labels.at(first).positionIndex == positionIndex)
+        ++first;
+    return first;
+}
+
 // A row refused for its values names its file and line like a parse error. A
 // failure of the database itself ends the import whatever the row: carrying
 // on would store a job with rows silently missing.
@@ -120,6 +194,14 @@ struct JobImporter::Statements
           position(database, QString::fromUtf16(positionSql)), label(database, QString::fromUtf16(labelSql))
     {}
 
+    // Prepared at the first run of positions that can use it.
+    StationDatabase::PreparedStatement &positionBatch()
+    {
+        if (!batch)
+            batch = std::make_unique<StationDatabase::PreparedStatement>(database, positionBatchSql());
+        return *batch;
+    }
+
     // Prepared at the first position with that many labels.
     StationDatabase::PreparedStatement &positionWithLabels(int labels)
     {
@@ -135,6 +217,7 @@ struct JobImporter::Statements
     StationDatabase::PreparedStatement position;
     StationDatabase::PreparedStatement label;
     std::map<int, std::unique_ptr<StationDatabase::PreparedStatement>> positionsWithLabels;
+    std::unique_ptr<StationDatabase::PreparedStatement> batch;
 };
 
 JobImporter::JobImporter(StationDatabase &database, TraceLog &trace, std::function<void()> afterPosition)
@@ -155,27 +238,90 @@ void JobImporter::importFile(const JobFile &job)
 
     qsizetype nextLabel = 0;
     insertLabels(job, nextLabel, -1);
-    for (int i = 0; i < job.positions.size(); ++i) {
-        const JobPosition &position = job.positions.at(i);
-        m_trace.appendLine(positionTraceText(position));
-        QVariantList values{storedText(position.axis)};
-        for (double k : position.k)
-            values << k;
-        values << position.num << storedText(position.stickerMark);
-        if (!insertPositionWithLabels(job, values, nextLabel, i)) {
-            // Refused, or more labels than one statement takes: row by row,
-            // where a refused row decides whether the job fails or only its
-            // label is left out.
-            try {
-                m_statements->position.run(values);
-            } catch (const StationError &error) {
-                failRow(job, position.lineNumber, error);
-            }
-            insertLabels(job, nextLabel, i);
+    for (int i = 0; i < job.positions.size();) {
+        const int written = insertBatch(job, i, nextLabel);
+        if (written > 0) {
+            i += written;
+            continue;
         }
+        insertPosition(job, i, nextLabel);
+        ++i;
+    }
+}
+
+// Up to PositionsInBatch positions from `first` on, as long as each has at
+// most LabelsInBatchedPosition labels, in one statement. Returns how many
+// positions went in: none when the first has more labels. When the database
+// refuses a value of the batch, nothing of it was written and its positions
+// go in one by one, where the refused row is found and decides whether the
+// job fails or only a label is left out.
+int JobImporter::insertBatch(const JobFile &job, int first, qsizetype &nextLabel)
+{
+    constexpr int placeSize = PositionValueCount + 1 + LabelsInBatchedPosition * JobLabel::fieldCount;
+    QVariantList values;
+    values.reserve(1 + PositionsInBatch * placeSize);
+    values << 0; // how many places are filled, known at the end
+    int count = 0;
+    qsizetype label = nextLabel;
+    for (int i = first; i < job.positions.size() && count < PositionsInBatch; ++i) {
+        const qsizetype end = labelsEnd(job, label, i);
+        if (end - label > LabelsInBatchedPosition)
+            break;
+        appendPositionValues(values, job.positions.at(i));
+        values << int(end - label);
+        for (qsizetype slot = 0; slot < LabelsInBatchedPosition; ++slot) {
+            if (label + slot < end)
+                appendLabelValues(values, job.labels.at(label + slot));
+            else
+                values.insert(values.size(), JobLabel::fieldCount, QVariant());
+        }
+        label = end;
+        ++count;
+    }
+    if (count == 0)
+        return 0;
+    values.first() = count;
+    // The places left empty still take values: a prepared statement keeps
+    // those of its last run, and nothing reads these.
+    values.insert(values.size(), (PositionsInBatch - count) * placeSize, QVariant());
+
+    try {
+        m_statements->positionBatch().run(values);
+    } catch (const StationDatabase::ValuesRefused &) {
+        for (int i = first; i < first + count; ++i)
+            insertPosition(job, i, nextLabel);
+        return count;
+    } catch (const StationError &error) {
+        failRow(job, job.positions.at(first).lineNumber, error);
+    }
+    nextLabel = label;
+    for (int i = first; i < first + count; ++i) {
+        m_trace.appendLine(positionTraceText(job.positions.at(i)));
         if (m_afterPosition)
             m_afterPosition();
     }
+    return count;
+}
+
+// One position with its labels: in one statement when the database takes
+// them so, else row by row, where a refused row decides whether the job
+// fails or only its label is left out.
+void JobImporter::insertPosition(const JobFile &job, int positionIndex, qsizetype &nextLabel)
+{
+    const JobPosition &position = job.positions.at(positionIndex);
+    m_trace.appendLine(positionTraceText(position));
+    QVariantList values;
+    appendPositionValues(values, position);
+    if (!insertPositionWithLabels(job, values, nextLabel, positionIndex)) {
+        try {
+            m_statements->position.run(values);
+        } catch (const StationError &error) {
+            failRow(job, position.lineNumber, error);
+        }
+        insertLabels(job, nextLabel, positionIndex);
+    }
+    if (m_afterPosition)
+        m_afterPosition();
 }
 
 // The position and its labels in one statement; false, with nothing
@@ -187,8 +333,7 @@ bool JobImporter::insertPositionWithLabels(const JobFile &job, QVariantList valu
     for (; end < job.labels.size() && job.labels.at(end).positionIndex == positionIndex; ++end) {
         if (end - next == MaxLabelsInOneStatement)
             return false;
-        for (const QString &field : job.labels.at(end).fields)
-            values << storedText(field);
+        appendLabelValues(values, job.labels.at(end));
     }
     try {
         m_statements->positionWithLabels(int(end - next)).run(values);
@@ -208,8 +353,7 @@ void JobImporter::insertLabels(const JobFile &job, qsizetype &next, int position
     for (; next < job.labels.size() && job.labels.at(next).positionIndex == positionIndex; ++next) {
         const JobLabel &label = job.labels.at(next);
         QVariantList values;
-        for (const QString &field : label.fields)
-            values << storedText(field);
+        appendLabelValues(values, label);
         try {
             m_statements->label.run(values);
         } catch (const StationDatabase::ValuesRefused &) {
@@ -260,7 +404,7 @@ ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QS
     pacer.report({Stage::ReadingFiles, 0, entries.size()});
     for (const JobFileEntry &entry : entries) {
         CheckedJobFile file{entry.name, readJobFileBytes(entry)};
-        positions += parseJobFile(file.name, file.bytes).positions.size();
+        positions += checkJobFile(file.name, file.bytes);
         files << std::move(file);
         pacer.report({Stage::ReadingFiles, files.size(), entries.size()});
     }

@@ -41,8 +41,17 @@ public:
     // Labels skipped so far because the database refused their values.
     int refusedLabels() const { return m_refusedLabels; }
 
+    // Positions with at most LabelsInBatchedPosition labels each go in this
+    // many at a time as one statement: the driver and the engine then pay
+    // their cost of a call (parameters described, a cursor closed, a request
+    // started) once per batch instead of once per position.
+    static constexpr int PositionsInBatch = 16;
+    static constexpr int LabelsInBatchedPosition = 2;
+
 private:
     struct Statements;
+    int insertBatch(const JobFile &job, int first, qsizetype &nextLabel);
+    void insertPosition(const JobFile &job, int positionIndex, qsizetype &nextLabel);
     bool insertPositionWithLabels(const JobFile &job, QVariantList values, qsizetype &next, int positionIndex);
     void insertLabels(const JobFile &job, qsizetype &next, int positionIndex);
 

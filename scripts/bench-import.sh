@@ -32,6 +32,17 @@ fresh_station() {
     "$varmet" --init-db "$work/station" >/dev/null
 }
 
+# Every column of the three job tables, keys included (the creation time
+# aside): both sides must have written the same rows.
+dump_tables() {
+    isql-fb -q -user SYSDBA -ch UTF8 "$work/station/KV.GDB" <<'SQL'
+set list on;
+select grordersid, name, rcomment, datedeleted from grorders order by 1;
+select * from coordinates order by 1;
+select * from stickers order by 1;
+SQL
+}
+
 seconds() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(seconds)" 'BEGIN { printf "%.3f", b - a }'; }
 best() { printf '%s\n' "$@" | sort -g | head -1; }
@@ -43,12 +54,16 @@ for _ in $(seq "$runs"); do
     start=$(seconds)
     "${import_cmd[@]}" "$work/station" >"$work/import.out"
     import_times+=("$(since "$start")")
+    dump_tables >"$work/import.dump"
 
     fresh_station
     start=$(seconds)
     isql-fb -q -user SYSDBA -ch UTF8 "$work/station/KV.GDB" -i "$work/load.sql" >"$work/isql.out" 2>&1
     isql_times+=("$(since "$start")")
     if [ -s "$work/isql.out" ]; then cat "$work/isql.out" >&2; exit 1; fi
+    dump_tables >"$work/isql.dump"
+    cmp -s "$work/import.dump" "$work/isql.dump" ||
+        { echo "the import and isql-fb wrote different rows:" >&2; diff "$work/import.dump" "$work/isql.dump" | head >&2; exit 1; }
 done
 
 rows=$((files * positions))
@@ -56,7 +71,7 @@ orders=$(wc -l <"$work/import.out")
 [ "$orders" -eq "$files" ] || { echo "import listed $orders orders, expected $files" >&2; exit 1; }
 imp=$(best "${import_times[@]}")
 eng=$(best "${isql_times[@]}")
-printf 'files %d, positions %d, labels %d\n' "$files" "$rows" $((rows * 2))
+printf 'files %d, positions %d, labels %d; both sides wrote the same rows, keys included\n' "$files" "$rows" $((rows * 2))
 printf 'import (%s): %.2f s\n' "$(basename "${import_cmd[0]}")" "$imp"
 printf 'isql-fb one transaction: %.2f s\n' "$eng"
 awk -v a="$imp" -v b="$eng" 'BEGIN { printf "ratio import / isql-fb: %.2f (goal at most 0.5)\n", a / b }'

@@ -134,6 +134,7 @@ void TestJobFile::lineKinds()
     const JobFile job = parseJobFile(QStringLiteral("240117.txt"), bytes);
     QCOMPARE(job.orderName, QStringLiteral("240117"));
     QCOMPARE(describe(job), expected);
+    QCOMPARE(checkJobFile(QStringLiteral("240117.txt"), bytes), job.positions.size());
 }
 
 void TestJobFile::orderName_data()
@@ -167,6 +168,9 @@ void TestJobFile::malformedLines_data()
     QTest::newRow("mark leaves K5 empty") << QStringLiteral("1;A1200;3;4;5;*A1") << QStringLiteral("поле K5 пустое");
     QTest::newRow("text for a number") << QStringLiteral("1;Aabc;3;4;5;6") << QStringLiteral("K1 \"abc\"");
     QTest::newRow("infinite number") << QStringLiteral("1e999;A1;3;4;5;6") << QStringLiteral("K0 \"1e999\"");
+    QTest::newRow("number too small to hold") << QStringLiteral("1e-400;A1;3;4;5;6") << QStringLiteral("K0 \"1e-400\"");
+    QTest::newRow("a point alone") << QStringLiteral("1;A.;3;4;5;6") << QStringLiteral("K1 \".\"");
+    QTest::newRow("exponent without digits") << QStringLiteral("1;A2e;3;4;5;6") << QStringLiteral("K1 \"2e\"");
     QTest::newRow("eleven label fields") << QStringLiteral("#a;b;c;d;e;f;g;h;i;j;k")
                                          << QStringLiteral("в этикетке полей через \";\": 11, нужно 12");
     QTest::newRow("three remainder fields")
@@ -178,15 +182,21 @@ void TestJobFile::malformedLines()
     QFETCH(QString, line);
     QFETCH(QString, reason);
     const QByteArray bytes = cp1251(sheet + QStringLiteral("\n1;A500;2;3;4;5\n") + line + u'\n');
-    try {
-        parseJobFile(QStringLiteral("240117.txt"), bytes);
-        QFAIL("no error");
-    } catch (const StationError &error) {
-        QVERIFY2(error.message().startsWith(QStringLiteral("Файл задания 240117.txt, строка 3: ")),
-                 qPrintable(error.message()));
-        QVERIFY2(error.message().endsWith(QStringLiteral(". Исправьте файл и загрузите задание снова.")),
-                 qPrintable(error.message()));
-        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+    // The check before the import fails as the parse does.
+    for (bool checkOnly : {false, true}) {
+        try {
+            if (checkOnly)
+                checkJobFile(QStringLiteral("240117.txt"), bytes);
+            else
+                parseJobFile(QStringLiteral("240117.txt"), bytes);
+            QFAIL("no error");
+        } catch (const StationError &error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("Файл задания 240117.txt, строка 3: ")),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().endsWith(QStringLiteral(". Исправьте файл и загрузите задание снова.")),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+        }
     }
 }
 

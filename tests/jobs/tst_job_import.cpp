@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
@@ -120,6 +121,86 @@ QByteArray labelLine(int n)
     return "*#label " + QByteArray::number(n) + ";b;c;d;e;f;g;h;i;j;k;l\n";
 }
 
+// A job file whose positions carry the given numbers of labels: the first
+// two on the position's line, the rest on "*#" lines after it. A label
+// count below zero puts a label line before the first position. bad, when
+// given, is the 1-based position whose first label the database refuses.
+QByteArray jobWithLabels(const QList<int> &labelCounts, int bad = 0)
+{
+    QByteArray job("6000;3210;1;4M1\n");
+    const auto label = [bad](int position, int n) -> QByteArray {
+        const QByteArray first = bad > 0 && position == bad && n == 1 ? QByteArray("bad \x98") : QByteArray("p");
+        return first + QByteArray::number(position) + "l" + QByteArray::number(n) + ";b;c;d;e;f;g;h;i;j;k;l";
+    };
+    for (int i = 0; i < labelCounts.size(); ++i) {
+        const int position = i + 1;
+        const int count = labelCounts.at(i);
+        if (count < 0) {
+            job += "*#" + label(0, position) + '\n';
+            continue;
+        }
+        job += QByteArray::number(position % 7) + ";A" + QByteArray::number(100 + position) + ";0;0;0;" +
+               QByteArray::number(position) + "*M" + QByteArray::number(position);
+        for (int n = 1; n <= qMin(count, 2); ++n)
+            job += '#' + label(position, n);
+        job += '\n';
+        for (int n = 3; n <= count; ++n)
+            job += "*#" + label(position, n) + '\n';
+    }
+    return job;
+}
+
+// Every column of the three job tables, keys included, in key order (the
+// creation time aside).
+QStringList jobTables(StationDatabase &database)
+{
+    return rows(database, QStringLiteral("select grordersid, name, rcomment, datedeleted from grorders order by 1")) +
+           rows(database, QStringLiteral("select * from coordinates order by 1")) +
+           rows(database, QStringLiteral("select * from stickers order by 1"));
+}
+
+// The rows as a plain writer stores them: one statement per row in file
+// order, a refused label left out, each row linked by the generators.
+void writeRowByRow(StationDatabase &database, const QList<JobFile> &jobs)
+{
+    StationDatabase::Transaction transaction(database);
+    const auto text = [](const QString &value) { return value.isNull() ? QVariant(QStringLiteral("")) : value; };
+    const auto insertLabel = [&](const JobLabel &label) {
+        QVariantList values;
+        for (const QString &field : label.fields)
+            values << text(field);
+        try {
+            database.runStatement(
+                QStringLiteral("INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03, POLE04, POLE05, POLE06, "
+                               "POLE07, POLE08, POLE09, POLE10, POLE11, POLE12) VALUES (gen_id(gen_coordinates_id, "
+                               "0), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                values);
+        } catch (const StationDatabase::ValuesRefused &) {
+        }
+    };
+    for (const JobFile &job : jobs) {
+        database.runStatement(QStringLiteral("INSERT INTO GRORDERS (NAME, DATECREATED) VALUES (?, current_timestamp)"),
+                              {job.orderName});
+        if (job.comment)
+            database.runStatement(
+                QStringLiteral("update grorders g set g.rcomment = ? where g.grordersid = gen_id(gen_grorders_id,0)"),
+                {*job.comment});
+        qsizetype next = 0;
+        for (int i = -1; i < job.positions.size(); ++i) {
+            if (i >= 0) {
+                const JobPosition &p = job.positions.at(i);
+                database.runStatement(
+                    QStringLiteral("INSERT INTO COORDINATES (GRORDERSID, AXIS, K0, K1, K2, K3, K4, K5, num,poz_stiker) "
+                                   "VALUES (gen_id(gen_grorders_id, 0), ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {text(p.axis), p.k[0], p.k[1], p.k[2], p.k[3], p.k[4], p.k[5], p.num, text(p.stickerMark)});
+            }
+            for (; next < job.labels.size() && job.labels.at(next).positionIndex == i; ++next)
+                insertLabel(job.labels.at(next));
+        }
+    }
+    transaction.commit();
+}
+
 } // namespace
 
 class TestJobImport : public QObject
@@ -135,6 +216,8 @@ private slots:
     void failedImportKeepsPreviousJob_data();
     void failedImportKeepsPreviousJob();
     void refusedLabelIsTracedAndSkipped();
+    void batchesWriteWhatARowByRowWriterWrites_data();
+    void batchesWriteWhatARowByRowWriterWrites();
     void headlessImport();
     void filesGoInTheOrderOfAWindowsListing();
     void namesWrittenInTheWindowsCodePage();
@@ -285,6 +368,16 @@ void TestJobImport::failedImportKeepsPreviousJob_data()
                       "900;0;0;0;1\n")
         << QStringLiteral("Файл задания 2.txt, строка 3: база данных не приняла её значения. Исправьте "
                           "файл и загрузите задание снова.\narithmetic exception");
+    {
+        // Its batch is refused whole; the position is then found row by row.
+        QByteArray job("6000;3210\n");
+        for (int n = 1; n <= JobImporter::PositionsInBatch + 4; ++n)
+            job += (n == 10 ? QByteArray("1;\x98") : QByteArray("1;A")) + QByteArray::number(800 + n) + ";0;0;0;1\n";
+        QTest::newRow("position the database refuses in the middle of a batch")
+            << job
+            << QStringLiteral("Файл задания 2.txt, строка 11: база данных не приняла её значения. Исправьте "
+                              "файл и загрузите задание снова.\narithmetic exception");
+    }
     QTest::newRow("comment the database refuses")
         << QByteArray("sheet \x98\n1;A800;0;0;0;1\n")
         << QStringLiteral("Файл задания 2.txt, строка 1: база данных не приняла её значения. Исправьте файл и "
@@ -333,6 +426,73 @@ void TestJobImport::refusedLabelIsTracedAndSkipped()
                                                               "(gen_id(gen_coordinates_id, 0), 'bad ")),
              qPrintable(m_trace->lines().at(1)));
     QVERIFY(m_trace->lines().at(1).endsWith(QStringLiteral("','b','c','d','e','f','g','h','i','j','k','l');")));
+}
+
+void TestJobImport::batchesWriteWhatARowByRowWriterWrites_data()
+{
+    const int batch = JobImporter::PositionsInBatch;
+    const int batchLabels = JobImporter::LabelsInBatchedPosition;
+    QTest::addColumn<QList<QList<int>>>("files");
+    QTest::addColumn<int>("bad");
+    const auto two = [](int positions) { return QList<int>(positions, 2); };
+    QTest::newRow("no positions, a label before them") << QList<QList<int>>{{-1}, {}} << 0;
+    QTest::newRow("one position") << QList<QList<int>>{two(1)} << 0;
+    QTest::newRow("one short of a batch") << QList<QList<int>>{two(batch - 1)} << 0;
+    QTest::newRow("a batch") << QList<QList<int>>{two(batch)} << 0;
+    QTest::newRow("a batch and one, then the next file") << QList<QList<int>>{two(batch + 1), two(3)} << 0;
+    QList<int> mixed = two(2 * batch + 3);
+    mixed[0] = -1;              // a label before the first position
+    mixed[3] = 0;               // no label
+    mixed[5] = 1;               // one label
+    mixed[7] = batchLabels + 1; // one more than a batch place takes
+    mixed[batch] = 12;          // more than one statement of its own takes
+    QTest::newRow("label counts that break runs") << QList<QList<int>>{mixed, two(batch)} << 0;
+    QTest::newRow("a label the database refuses in the middle of a batch")
+        << QList<QList<int>>{two(batch + 4), two(2)} << 10;
+}
+
+void TestJobImport::batchesWriteWhatARowByRowWriterWrites()
+{
+    QFETCH(QList<QList<int>>, files);
+    QFETCH(int, bad);
+    // A job stored before, so that keys do not start at 1.
+    importPreviousJob();
+    const QString folder = makeFolder(QStringLiteral("batches"));
+    QList<JobFile> jobs;
+    int positions = 0;
+    for (int i = 0; i < files.size(); ++i) {
+        const QString name = QStringLiteral("30000%1.txt").arg(i);
+        const QByteArray bytes = jobWithLabels(files.at(i), i == 0 ? bad : 0);
+        writeFile(folder, name, bytes);
+        jobs << parseJobFile(name, bytes);
+        positions += int(jobs.last().positions.size());
+    }
+    m_trace = std::make_unique<TraceLog>();
+    QCOMPARE(importJobFolder(*m_database, *m_trace, folder).refusedLabels, bad > 0 ? 1 : 0);
+    const QStringList imported = jobTables(*m_database);
+    const QStringList trace = m_trace->lines();
+
+    // The same start: the previous job, then every order deleted.
+    m_database->disconnect();
+    m_station = std::make_unique<TempStation>();
+    connectDatabase();
+    importPreviousJob();
+    m_database->runStatement(QStringLiteral("Delete from GRORDERS"));
+    writeRowByRow(*m_database, jobs);
+    QCOMPARE(imported, jobTables(*m_database));
+
+    // Each position is traced once, in file order, a refused label right
+    // after its position.
+    QVERIFY2(trace.size() == positions + (bad > 0 ? 1 : 0), qPrintable(trace.join(u'\n')));
+    if (bad > 0) {
+        const auto error = std::find_if(trace.begin(), trace.end(), [](const QString &line) {
+            return line.startsWith(QStringLiteral("error--  "));
+        });
+        QVERIFY(error != trace.begin() && error != trace.end());
+        QVERIFY((error - 1)->endsWith(QStringLiteral(",%1,'M%1');").arg(bad)));
+    }
+    if (!jobs.last().positions.isEmpty())
+        QVERIFY(trace.last().endsWith(QStringLiteral(",%1,'M%1');").arg(jobs.last().positions.size())));
 }
 
 void TestJobImport::headlessImport()

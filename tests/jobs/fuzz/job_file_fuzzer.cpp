@@ -41,10 +41,22 @@ void checkInvariants(const JobFile &job)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    // The check before an import must agree with the parse: the same
+    // positions, or the same error.
+    QString parseError;
+    qsizetype positions = -1;
     try {
-        checkInvariants(parseJobFile(QStringLiteral("240117.txt"), bytes));
+        const JobFile job = parseJobFile(QStringLiteral("240117.txt"), bytes);
+        checkInvariants(job);
+        positions = job.positions.size();
     } catch (const StationError &error) {
-        require(error.message().startsWith(QStringLiteral("Файл задания 240117.txt, строка ")));
+        parseError = error.message();
+        require(parseError.startsWith(QStringLiteral("Файл задания 240117.txt, строка ")));
+    }
+    try {
+        require(checkJobFile(QStringLiteral("240117.txt"), bytes) == positions);
+    } catch (const StationError &error) {
+        require(error.message() == parseError);
     }
     return 0;
 }
