@@ -5,6 +5,7 @@
 #include "core/station_error.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 DatabaseLocation databaseLocationOf(const QString &startDir, const QString &setting)
@@ -12,7 +13,7 @@ DatabaseLocation databaseLocationOf(const QString &startDir, const QString &sett
     // A database copied from a Windows station may be named kv.gdb: found
     // whatever the case of its name, like the INI file and the template.
     if (setting.isEmpty())
-        return {QDir(startDir).absoluteFilePath(findIgnoringCase(startDir, QStringLiteral("KV.GDB"))), false};
+        return {QFileInfo(findIgnoringCase(startDir, QStringLiteral("KV.GDB"))).absoluteFilePath(), false};
     // A host name or address, an optional port after "/", then the path on
     // that server after the first ":".
     static const QRegularExpression serverForm(QStringLiteral("^[A-Za-z0-9._-]+(/[0-9]{1,5})?:\\S.*$"));

@@ -144,6 +144,25 @@ private slots:
         QCOMPARE(made.size(), 1);
     }
 
+    // A start folder named relative to the current directory, as an
+    // installer types it in a shell: made there, and read there by the tools.
+    void relativeStartFolder()
+    {
+        QTemporaryDir current;
+        QProcess init;
+        init.setWorkingDirectory(current.path());
+        init.start(varmet(), QStringList{u"--init-db"_qs, u"station"_qs});
+        QVERIFY(init.waitForFinished(60000));
+        QVERIFY2(init.exitCode() == 0, init.readAllStandardError().constData());
+        QVERIFY(QFile::exists(current.filePath(u"station/KV.GDB"_qs)));
+
+        QProcess report;
+        report.setWorkingDirectory(current.path());
+        report.start(varmet(), QStringList{u"--report"_qs, u"--dir"_qs, u"station"_qs});
+        QVERIFY(report.waitForFinished(60000));
+        QVERIFY2(report.exitCode() == 0, report.readAllStandardError().constData());
+    }
+
     // Qt's own options are Qt's; an unknown argument is named in one warning
     // line, and the station starts all the same.
     void unknownArgumentsStillStartTheStation()
