@@ -98,10 +98,9 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         QTest::addColumn<bool>("same");
-        QTest::newRow("the time moved on") << TwoLines << QStringLiteral("Связь есть\nпоследний ответ 23:59:59")
-                                           << true;
-        QTest::newRow("another state") << TwoLines << QStringLiteral("Связь нет!\nпоследний ответ 12:00:00")
-                                       << false;
+        QTest::newRow("the time moved on")
+            << TwoLines << QStringLiteral("Связь есть\nпоследний ответ 23:59:59") << true;
+        QTest::newRow("another state") << TwoLines << QStringLiteral("Связь нет!\nпоследний ответ 12:00:00") << false;
         QTest::newRow("a digit became a letter") << QStringLiteral("12") << QStringLiteral("1x") << false;
         QTest::newRow("one digit more") << QStringLiteral("9") << QStringLiteral("10") << false;
     }

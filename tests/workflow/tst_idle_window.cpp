@@ -117,7 +117,8 @@ private slots:
         // request is written.
         rig.link.onWrite = [&rig](const QString &text) {
             if (text == QStringLiteral("GET_ALL"))
-                QMetaObject::invokeMethod(&rig.link, [&rig] { rig.report(0, AxisTenths); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &rig.link, [&rig] { rig.report(0, AxisTenths); }, Qt::QueuedConnection);
         };
         supervisor.openAtStartUp();
         rig.dialogChoice =
