@@ -4,6 +4,7 @@
 #include "app/main_window_figures.h"
 #include "app/maker_links.h"
 #include "app/picture_box.h"
+#include "app/steady_size_box.h"
 #include "core/trace_log.h"
 
 #include <QBoxLayout>
@@ -290,7 +291,8 @@ QWidget *MainWindow::buildRightColumn()
     m_linkIndicator->setFont(fontOf(QStringLiteral("Arial"), true));
     m_look.font(m_linkIndicator, 15);
     traceRow->addWidget(m_saveTraceButton);
-    traceRow->addWidget(m_linkIndicator, 1);
+    // Its time moves on every second; only its state changes its size.
+    traceRow->addWidget(new SteadySizeBox(m_linkIndicator), 1);
     traceRow->addWidget(m_traceButton);
     layout->addLayout(traceRow);
 

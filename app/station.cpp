@@ -93,7 +93,7 @@ void Station::logLinkEvents()
 {
     using LinkState = LinkSupervisor::LinkState;
     auto lost = std::make_shared<bool>(false);
-    QObject::connect(&linkSupervisor, &LinkSupervisor::changed, &linkSupervisor, [this, lost] {
+    QObject::connect(&linkSupervisor, &LinkSupervisor::stateChanged, &linkSupervisor, [this, lost] {
         const LinkState now = linkSupervisor.state();
         if (now == LinkState::Lost && !*lost) {
             *lost = true;
@@ -150,7 +150,7 @@ void Station::reportRepeatedFailures()
 }
 
 // The office's page hears of the order, the position, the progress, the
-// link and a failing print or record from their owners.
+// link's state and a failing print or record from their owners.
 void Station::reportPresence()
 {
     StationPresenceWriter *writer = &presenceWriter;
@@ -158,7 +158,7 @@ void Station::reportPresence()
     QObject::connect(&workflow.session, &OrderSession::orderLoaded, writer, lookAgain);
     QObject::connect(&workflow.session, &OrderSession::currentChanged, writer, lookAgain);
     QObject::connect(&workflow.record, &ProductionRecord::progressChanged, writer, lookAgain);
-    QObject::connect(&linkSupervisor, &LinkSupervisor::changed, writer, lookAgain);
+    QObject::connect(&linkSupervisor, &LinkSupervisor::stateChanged, writer, lookAgain);
     QObject::connect(&failureNotice, &FailureNotice::changed, writer, lookAgain);
 }
 

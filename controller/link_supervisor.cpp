@@ -79,34 +79,56 @@ void LinkSupervisor::onStatusReport()
     const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
     if (state == m_state && current == m_reportsCurrent && m_lastReportTime && second == m_lastReportSecond)
         return;
+    const bool stateMoved = state != m_state;
     m_state = state;
-    m_reportsCurrent = current;
+    setReportsCurrent(current);
     m_lastReportSecond = second;
     m_lastReportTime = QTime::currentTime();
+    if (stateMoved)
+        emit stateChanged();
     emit changed();
 }
 
+// Looks when the last report would have gone stale: a report come meanwhile
+// moves that moment on, and the next look waits for it.
 void LinkSupervisor::checkFreshness()
 {
-    const bool current = m_state == LinkState::Answering && reportIsRecent();
-    if (current == m_reportsCurrent)
+    if (!m_reportsCurrent || !m_lastReportNs) {
+        m_freshnessTimer.setEnabled(false);
         return;
-    m_reportsCurrent = current;
+    }
+    const qint64 staleAtNs = *m_lastReportNs + staleAfterNs();
+    const qint64 nowNs = stationClock().nowNs();
+    if (nowNs <= staleAtNs) {
+        // A millisecond past that moment, where the report is older than allowed.
+        m_freshnessTimer.setInterval(int((staleAtNs - nowNs) / 1000000) + 1);
+        return;
+    }
+    setReportsCurrent(false);
     emit changed();
 }
 
-bool LinkSupervisor::reportIsRecent() const
+void LinkSupervisor::setReportsCurrent(bool current)
 {
-    if (!m_lastReportNs)
-        return false;
+    m_reportsCurrent = current;
+    if (current)
+        m_freshnessTimer.setInterval(int(staleAfterNs() / 1000000) + 1);
+    m_freshnessTimer.setEnabled(current);
+}
+
+qint64 LinkSupervisor::staleAfterNs() const
+{
     const qint64 staleAfterMs =
         std::max<qint64>(qint64(StaleAfterPollIntervals) * m_pollTimer.interval(), StaleAfterAtLeastMs);
-    return stationClock().nowNs() - *m_lastReportNs <= staleAfterMs * 1000000;
+    return staleAfterMs * 1000000;
 }
 
 void LinkSupervisor::setState(LinkState state)
 {
+    const bool stateMoved = state != m_state;
     m_state = state;
-    m_reportsCurrent = false;
+    setReportsCurrent(false);
+    if (stateMoved)
+        emit stateChanged();
     emit changed();
 }

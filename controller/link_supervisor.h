@@ -41,8 +41,6 @@ public:
     // ... but never sooner: a position run holds the poll for about a second
     // and a half, and the figures should not flicker grey with every run.
     static constexpr int StaleAfterAtLeastMs = 2000;
-    // How often the age of the last report is looked at.
-    static constexpr int FreshnessCheckMs = 250;
 
     LinkSupervisor(AxisLink &link, CommandChannel &channel, StatusReports &reports, const StationTimer &pollTimer,
                    OperatorMessages &messages, QObject *parent = nullptr);
@@ -63,6 +61,9 @@ public:
 signals:
     // The state, the currency of the figures or the time of the last report changed.
     void changed();
+    // The state alone changed: for listeners that show neither the figures'
+    // currency nor the time, which moves on every second while polling.
+    void stateChanged();
 
 private:
     void onLinkLost(const QString &reason);
@@ -70,7 +71,8 @@ private:
     void retryOpening();
     void checkFreshness();
     void setState(LinkState state);
-    bool reportIsRecent() const;
+    void setReportsCurrent(bool current);
+    qint64 staleAfterNs() const;
 
     AxisLink &m_link;
     CommandChannel &m_channel;
@@ -78,7 +80,9 @@ private:
     const StationTimer &m_pollTimer;
     OperatorMessages &m_messages;
     StationTimer m_retryTimer{ReconnectEveryMs, false};
-    StationTimer m_freshnessTimer{FreshnessCheckMs, true};
+    // Due when the last report would go stale: at most one look every
+    // StaleAfterAtLeastMs while reports keep coming, none while they are stale.
+    StationTimer m_freshnessTimer{StaleAfterAtLeastMs, false};
     LinkState m_state = LinkState::NoPort;
     bool m_reportsCurrent = false;
     std::optional<qint64> m_lastReportNs; // station clock

@@ -5,20 +5,18 @@ namespace ReportItems {
 QStringList split(const QString &packet)
 {
     QStringList items;
-    QString item;
+    qsizetype itemStart = 0;
     for (qsizetype i = 0; i < packet.size(); ++i) {
         const QChar c = packet.at(i);
-        if (c == u';' || c == u'\n' || c == u'\r') {
-            if (c == u'\r' && i + 1 < packet.size() && packet.at(i + 1) == u'\n')
-                ++i;
-            items << item;
-            item.clear();
-        } else {
-            item += c;
-        }
+        if (c != u';' && c != u'\n' && c != u'\r')
+            continue;
+        items << packet.sliced(itemStart, i - itemStart);
+        if (c == u'\r' && i + 1 < packet.size() && packet.at(i + 1) == u'\n')
+            ++i;
+        itemStart = i + 1;
     }
-    if (!item.isEmpty())
-        items << item;
+    if (itemStart < packet.size())
+        items << packet.sliced(itemStart);
     return items;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QSerialPort>
 #include <QString>
 
@@ -12,6 +13,27 @@
 // device answers now, rather than the leftover error of some earlier call.
 // Asks without reading or writing anything.
 std::optional<QString> serialDeviceLoss(const QSerialPort &port);
+
+// What became of bytes handed to the device.
+struct DeviceWrite
+{
+    enum class Outcome
+    {
+        Taken,    // the system has taken every byte
+        TimedOut, // the device's queue stayed full until the deadline
+        Failed,   // the system refused the write: reason says why
+    };
+    Outcome outcome = Outcome::Taken;
+    QString reason;
+};
+
+// Hands bytes to the device behind the open port and returns once the
+// system has taken all of them, waiting while the device's queue is full,
+// at most until deadline. Where the system allows, the bytes go to the
+// device directly, past the port's own buffer: the poll writes ten times a
+// second, and that buffer would wake the event loop twice for every write
+// to switch its watch for a writable device on and off.
+DeviceWrite writeToDevice(QSerialPort &port, const QByteArray &bytes, const QDeadlineTimer &deadline);
 
 // Why the configured path cannot be a serial port at all (a regular file, a
 // folder), in the operator's words; nothing when it may be one.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <poll.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +35,32 @@ std::optional<QString> serialDeviceLoss(const QSerialPort &port)
     if (::tcgetattr(port.handle(), &mode) != 0)
         return systemText(errno);
     return port.errorString();
+}
+
+DeviceWrite writeToDevice(QSerialPort &port, const QByteArray &bytes, const QDeadlineTimer &deadline)
+{
+    const int device = port.handle();
+    qsizetype taken = 0;
+    while (taken < bytes.size()) {
+        const ssize_t written = ::write(device, bytes.constData() + taken, size_t(bytes.size() - taken));
+        if (written >= 0) {
+            taken += written;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return {DeviceWrite::Outcome::Failed, systemText(errno)};
+        // The port is open without blocking: wait here for room in the
+        // device's queue, without running the event loop.
+        pollfd writable{device, POLLOUT, 0};
+        const int ready = ::poll(&writable, 1, int(deadline.remainingTime()));
+        if (ready < 0 && errno != EINTR)
+            return {DeviceWrite::Outcome::Failed, systemText(errno)};
+        if (ready == 0)
+            return {DeviceWrite::Outcome::TimedOut, QString()};
+    }
+    return {};
 }
 
 std::optional<QString> notASerialDevice(const QString &path)

@@ -12,6 +12,24 @@ std::optional<QString> serialDeviceLoss(const QSerialPort &port)
     return port.errorString();
 }
 
+DeviceWrite writeToDevice(QSerialPort &port, const QByteArray &bytes, const QDeadlineTimer &deadline)
+{
+    // Through the port's own buffer: its wait takes in what arrives
+    // meanwhile, so a wait that ends early with bytes still pending waits on
+    // unless the device has gone.
+    if (port.write(bytes) != bytes.size())
+        return {DeviceWrite::Outcome::Failed, port.errorString()};
+    while (port.bytesToWrite() > 0) {
+        if (port.waitForBytesWritten(int(deadline.remainingTime())))
+            continue;
+        if (const std::optional<QString> loss = serialDeviceLoss(port))
+            return {DeviceWrite::Outcome::Failed, *loss};
+        if (deadline.hasExpired())
+            return {DeviceWrite::Outcome::TimedOut, QString()};
+    }
+    return {};
+}
+
 std::optional<QString> notASerialDevice(const QString &)
 {
     return std::nullopt; // a port name such as COM3 is no path on disk

@@ -72,28 +72,27 @@ void SerialPortLink::write(const QString &text)
     for (const QChar c : text)
         bytes.append(char(c.unicode() & 0xFF));
 
-    if (m_port.write(bytes) != bytes.size())
-        throw StationError(writeFailure());
     // Synchronous like the station always wrote: the call returns once the
     // system has taken every byte, within 1000 ms plus 100 ms per character.
-    // The wait also takes in what arrives meanwhile, so a read that found
-    // nothing ends it early now and then: it waits on unless the device has
-    // gone.
-    const QDeadlineTimer deadline(1000 + 100 * bytes.size());
-    while (m_port.bytesToWrite() > 0) {
-        if (m_port.waitForBytesWritten(int(deadline.remainingTime())))
-            continue;
-        if (m_lost)
-            throw StationError(m_lossReason);
-        if (deadline.hasExpired()) {
-            throw StationError(QStringLiteral("Порт \"%1\" не принял команду за отведённое время").arg(m_portName));
-        }
+    const DeviceWrite result = writeToDevice(m_port, bytes, QDeadlineTimer(1000 + 100 * bytes.size()));
+    switch (result.outcome) {
+    case DeviceWrite::Outcome::Taken:
+        return;
+    case DeviceWrite::Outcome::TimedOut:
+        throw StationError(QStringLiteral("Порт \"%1\" не принял команду за отведённое время").arg(m_portName));
+    case DeviceWrite::Outcome::Failed:
+        break;
     }
-}
-
-QString SerialPortLink::writeFailure() const
-{
-    return failure(QStringLiteral("Не удалось передать команду в порт \"%1\"").arg(m_portName), m_port.errorString());
+    // A device that has gone is the loss, told once, whichever of the read
+    // and this write notices it first.
+    if (!m_lost) {
+        if (const std::optional<QString> loss = serialDeviceLoss(m_port))
+            noteLoss(*loss);
+    }
+    if (m_lost)
+        throw StationError(m_lossReason);
+    throw StationError(
+        failure(QStringLiteral("Не удалось передать команду в порт \"%1\"").arg(m_portName), result.reason));
 }
 
 void SerialPortLink::onReadyRead()
@@ -129,9 +128,14 @@ void SerialPortLink::onError(QSerialPort::SerialPortError error)
         m_port.setReadBufferSize(m_port.readBufferSize());
         return;
     }
+    noteLoss(*loss);
+}
+
+void SerialPortLink::noteLoss(const QString &systemText)
+{
     m_lost = true;
     m_lossReason =
-        failure(QStringLiteral("Связь с контроллером оси потеряна, порт \"%1\" закрыт").arg(m_portName), *loss);
+        failure(QStringLiteral("Связь с контроллером оси потеряна, порт \"%1\" закрыт").arg(m_portName), systemText);
     // Closed outside the port's own notification, which is still running.
     QMetaObject::invokeMethod(
         this,

@@ -31,7 +31,9 @@ private:
     // Read errors come with noise on the line as well as with a lost device:
     // only a device that is really gone closes the link.
     void onError(QSerialPort::SerialPortError error);
-    QString writeFailure() const;
+    // The device has gone: the link counts as closed from now on and says so
+    // once the event loop runs.
+    void noteLoss(const QString &systemText);
 
     QString m_portName; // as set: QSerialPort shortens "/dev/ttyUSB0" to "ttyUSB0"
     QSerialPort m_port;

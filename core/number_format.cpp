@@ -77,12 +77,24 @@ long double parseReal(const QString &text)
     return value;
 }
 
+// Read by hand: the poll reads three integers in every status report, ten
+// reports a second.
 int parseInt(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^ *([+-]?[0-9]+)$"));
-    const QRegularExpressionMatch match = pattern.match(text);
+    const qsizetype size = text.size();
+    qsizetype end = 0;
+    while (end < size && text.at(end) == u' ')
+        ++end;
+    const qsizetype start = end;
+    if (end < size && (text.at(end) == u'+' || text.at(end) == u'-'))
+        ++end;
+    const qsizetype firstDigit = end;
+    while (end < size && text.at(end) >= u'0' && text.at(end) <= u'9')
+        ++end;
+    // Digits to the end of the text, or to a line end that closes it.
+    const bool digitsOnly = end > firstDigit && (end == size || (end == size - 1 && text.at(end) == u'\n'));
     bool ok = false;
-    const qlonglong value = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
+    const qlonglong value = digitsOnly ? QStringView(text).sliced(start, end - start).toLongLong(&ok) : 0;
     if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
         throw StationError(
             QStringLiteral("Значение \"%1\" не целое число. Введите целое число, без дробной части.").arg(text));

@@ -44,6 +44,7 @@ private slots:
     void lossThenReturn()
     {
         Station s(true);
+        QSignalSpy states(&s.supervisor, &LinkSupervisor::stateChanged);
         s.supervisor.openAtStartUp();
         comparePacing(s.link, startupDownload());
         QVERIFY(!s.pollTimer.isEnabled()); // as the station always started
@@ -83,6 +84,8 @@ private slots:
         QVERIFY(!s.supervisor.reportsCurrent());
         s.link.injectPacket(Report);
         QCOMPARE(s.supervisor.state(), LinkSupervisor::LinkState::Answering);
+        // Waiting, answering, lost, waiting again, answering again.
+        QCOMPARE(states.size(), 5);
     }
 
     // A station started without its port: one message, nothing written,
@@ -132,6 +135,8 @@ private slots:
         QTest::newRow("fast poll: the floor") << 100 << LinkSupervisor::StaleAfterAtLeastMs;
         QTest::newRow("slow poll: intervals") << 1000 << 1000 * LinkSupervisor::StaleAfterPollIntervals;
     }
+    // Current while the reports keep coming, the state told once; stale the
+    // moment the last report is older than allowed, not at some later look.
     void figuresGoStaleAfterAFewPollIntervals()
     {
         QFETCH(int, pollMs);
@@ -139,17 +144,29 @@ private slots:
         Station s(true);
         s.pollTimer.setInterval(pollMs);
         s.supervisor.openAtStartUp();
+        QSignalSpy states(&s.supervisor, &LinkSupervisor::stateChanged);
+        for (int report = 0; report < 30; ++report) {
+            s.link.injectPacket(Report);
+            m_clock.advance(pollMs);
+            QVERIFY(s.supervisor.reportsCurrent());
+        }
+        QCOMPARE(states.size(), 1);
+
         s.link.injectPacket(Report);
         QSignalSpy changes(&s.supervisor, &LinkSupervisor::changed);
-        m_clock.advance(staleAfterMs - LinkSupervisor::FreshnessCheckMs);
-        QVERIFY(s.supervisor.reportsCurrent());
-        m_clock.advance(2 * LinkSupervisor::FreshnessCheckMs);
+        m_clock.advance(staleAfterMs);
+        QVERIFY(s.supervisor.reportsCurrent()); // exactly as old as allowed
+        m_clock.advance(2);
         QVERIFY(!s.supervisor.reportsCurrent());
         QCOMPARE(changes.size(), 1);
         // Still answering: only the figures are stale.
         QCOMPARE(s.supervisor.state(), LinkSupervisor::LinkState::Answering);
+        QCOMPARE(states.size(), 1);
         s.link.injectPacket(Report);
         QVERIFY(s.supervisor.reportsCurrent());
+        // Stale again the same time after this report.
+        m_clock.advance(staleAfterMs + 2);
+        QVERIFY(!s.supervisor.reportsCurrent());
     }
 };
 

@@ -80,6 +80,16 @@ private slots:
         QTest::newRow("leading blanks") << QStringLiteral("  42") << true << 42;
         QTest::newRow("largest") << QStringLiteral("2147483647") << true << 2147483647;
         QTest::newRow("overflow") << QStringLiteral("2147483648") << false << 0;
+        QTest::newRow("plus sign") << QStringLiteral("+7") << true << 7;
+        QTest::newRow("a line end closing the digits") << QStringLiteral("42\n") << true << 42;
+        QTest::newRow("text after a line end") << QStringLiteral("42\n1") << false << 0;
+        QTest::newRow("trailing blank") << QStringLiteral("42 ") << false << 0;
+        QTest::newRow("blank after the sign") << QStringLiteral("- 5") << false << 0;
+        QTest::newRow("sign alone") << QStringLiteral("-") << false << 0;
+        QTest::newRow("smallest") << QStringLiteral("-2147483648") << true << int(-2147483648LL);
+        QTest::newRow("beyond 64 bits") << QStringLiteral("99999999999999999999") << false << 0;
+        QTest::newRow("leading tab") << QStringLiteral("\t42") << false << 0;
+        QTest::newRow("Arabic-Indic digits") << QString::fromUtf16(u"\u0664\u0662") << false << 0;
         QTest::newRow("decimal point") << QStringLiteral("12.5") << false << 0;
         QTest::newRow("empty") << QString() << false << 0;
         QTest::newRow("the INI default text")

@@ -11,6 +11,7 @@
 #include "core/scaled_clock.h"
 #include "core/station_error.h"
 #include "database/station_database.h"
+#include "instruction_window.h"
 #include "order_watch.h"
 #include "process_figures.h"
 #include "run_output.h"
@@ -259,7 +260,9 @@ int runIdle(SoakRig &rig, int seconds)
     const double cpuBefore = processorSeconds();
     QElapsedTimer wall;
     wall.start();
+    startCountingInstructions();
     runEventsFor(seconds * 1000);
+    stopCountingInstructions();
     const double cpu = processorSeconds() - cpuBefore;
     const double wallSeconds = wall.elapsed() / 1000.0;
     const int getAll = int(readLoggedCommands(rig.commandLogPath()).count(QStringLiteral("GET_ALL"))) - getAllBefore;
