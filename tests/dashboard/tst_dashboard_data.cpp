@@ -1,5 +1,6 @@
 #include "core/csv_table.h"
 #include "core/number_format.h"
+#include "dashboard/cut_id_watch.h"
 #include "dashboard/dashboard_json.h"
 #include "dashboard/dashboard_server.h"
 #include "dashboard/dashboard_view.h"
@@ -272,6 +273,29 @@ private slots:
                                  {QDateTime(Day, QTime(6, 1)), QDateTime(Day, QTime(6, 2))});
         QCOMPARE(ids.size(), 2);
         QVERIFY(ids[0].value(0).toLongLong() < ids[1].value(0).toLongLong());
+    }
+
+    // An id skipped below the highest seen holds reads back until its row
+    // comes, or for ten minutes when it never does (a rolled-back insert).
+    void gapInTheIdsIsWaitedForTenMinutes()
+    {
+        CutIdWatch ids(10);
+        for (qint64 id : {11, 12, 14, 16})
+            QVERIFY(ids.see(id));
+        QVERIFY(!ids.see(12));
+        ids.endRead(0);
+        QCOMPARE(ids.highest(), 16);
+        QCOMPARE(ids.lowWater(), 12);
+        QVERIFY(ids.see(13));
+        QVERIFY(!ids.see(16));
+        ids.endRead(1000);
+        QCOMPARE(ids.lowWater(), 14);
+        ids.endRead(CutIdWatch::GapLifetimeMs - 1);
+        QCOMPARE(ids.lowWater(), 14);
+        QVERIFY(ids.see(17));
+        ids.endRead(CutIdWatch::GapLifetimeMs);
+        QCOMPARE(ids.lowWater(), 17);
+        QVERIFY(!ids.see(15));
     }
 
     // A database restored from a backup numbers its rows again from lower
