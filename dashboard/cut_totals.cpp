@@ -27,6 +27,13 @@ CutRow cutRow(const QSqlRecord &record, int first)
             record.value(first + 7).toInt()};
 }
 
+bool sameSizes(const QList<PositionSize> &a, const QList<PositionSize> &b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const PositionSize &x, const PositionSize &y) {
+        return x.orderName == y.orderName && x.num == y.num && x.targetMm == y.targetMm && x.widthMm == y.widthMm;
+    });
+}
+
 qint64 monotonicMs()
 {
     return stationClock().nowNs() / 1000000;
@@ -47,7 +54,13 @@ CutTotals CutTotalsReader::read(StationDatabase &database, const ReportSpan &spa
         m_spans.splice(m_spans.begin(), m_spans, kept);
     if (kept == m_spans.end() || !readNewRows(database, m_spans.front()))
         coldRead(database, span);
-    return m_spans.front().positions.totals(PositionSizes(readPositionSizes(database)));
+    KeptSpan &front = m_spans.front();
+    const QList<PositionSize> sizes = readPositionSizes(database);
+    if (!front.totals || !sameSizes(sizes, front.sizes)) {
+        front.totals = front.positions.totals(sizes);
+        front.sizes = sizes;
+    }
+    return *front.totals;
 }
 
 CutTotalsReader::KeptSpan &CutTotalsReader::coldRead(StationDatabase &database, const ReportSpan &span)
@@ -58,7 +71,7 @@ CutTotalsReader::KeptSpan &CutTotalsReader::coldRead(StationDatabase &database, 
     const QList<QSqlRecord> generator =
         database.openQuery(QStringLiteral("select gen_id(GEN_CUTS_ID, 0) from RDB$DATABASE"));
     const qint64 lowWater = std::max<qint64>(0, generator.value(0).value(0).toLongLong() - ColdReadIdMargin);
-    m_spans.push_front({span, {}, CutIdWatch(lowWater)});
+    m_spans.push_front({span, {}, CutIdWatch(lowWater), std::nullopt, {}});
     while (m_spans.size() > SpansKept)
         m_spans.pop_back();
     KeptSpan &kept = m_spans.front();
@@ -90,8 +103,10 @@ bool CutTotalsReader::readNewRows(StationDatabase &database, KeptSpan &kept)
         if (row.value(1).isNull() || !kept.ids.see(row.value(1).toLongLong()))
             continue;
         const CutRow cut = cutRow(row, 1);
-        if (cut.timeMs >= from && cut.timeMs < to)
+        if (cut.timeMs >= from && cut.timeMs < to) {
             kept.positions.apply(cut);
+            kept.totals.reset();
+        }
     }
     kept.ids.endRead(m_nowMs());
     return true;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <list>
+#include <optional>
 
 class StationDatabase;
 
@@ -38,10 +39,15 @@ private:
         ReportSpan span;
         SpanPositions positions;
         CutIdWatch ids;
+        // The last sums and the job sizes they used: summed again only when
+        // a row came or the job changed.
+        std::optional<CutTotals> totals;
+        QList<PositionSize> sizes;
     };
     KeptSpan &coldRead(StationDatabase &database, const ReportSpan &span);
-    // Applies the rows above the span's low-water mark; false when the
-    // generator went backwards (a restored database), which needs a cold read.
+    // Applies the rows above the span's low-water mark (and drops the kept
+    // sums when one was new). Returns false when the generator went
+    // backwards (a restored database), which needs a cold read.
     bool readNewRows(StationDatabase &database, KeptSpan &kept);
 
     std::function<qint64()> m_nowMs;

@@ -71,17 +71,25 @@ void SpanPositions::apply(const CutRow &row)
     update(m_perStation[key], row);
 }
 
-std::optional<double> SpanPositions::area(const PositionSizes &sizes, const Key &key, const State &state) const
+CutTotals SpanPositions::totals(const QList<PositionSize> &jobSizes) const
 {
-    CutEntry entry;
-    entry.orderName = m_orderNames[key.order];
-    entry.positionNum = key.num;
-    entry.targetMm = state.firstCutTargetMm;
-    return sizes.areaM2(entry);
-}
-
-CutTotals SpanPositions::totals(const PositionSizes &sizes) const
-{
+    // Most of a month's orders are no longer in the loaded job: only the
+    // positions of orders it holds are looked up.
+    const PositionSizes sizes(jobSizes);
+    QList<bool> orderInJob(m_orderNames.size(), false);
+    for (const PositionSize &size : jobSizes) {
+        if (const int order = m_orderIds.value(size.orderName, -1); order >= 0)
+            orderInJob[order] = true;
+    }
+    const auto area = [&](const Key &key, const State &state) -> std::optional<double> {
+        if (!orderInJob[key.order])
+            return std::nullopt;
+        CutEntry entry;
+        entry.orderName = m_orderNames[key.order];
+        entry.positionNum = key.num;
+        entry.targetMm = state.firstCutTargetMm;
+        return sizes.areaM2(entry);
+    };
     struct OrderSums
     {
         OrderSummary summary;
@@ -101,7 +109,7 @@ CutTotals SpanPositions::totals(const PositionSizes &sizes) const
         ++order.summary.cut;
         widen(order.firstCutMs, order.lastCutMs, state.firstCutMs, state.lastCutMs);
         ++firstCutsPerHour[state.firstCutMs / MsPerHour];
-        if (const std::optional<double> squareMetres = area(sizes, it.key(), state))
+        if (const std::optional<double> squareMetres = area(it.key(), state))
             order.summary.areaM2 += *squareMetres;
         else
             ++order.summary.unsizedCuts;
@@ -129,7 +137,7 @@ CutTotals SpanPositions::totals(const PositionSizes &sizes) const
         ++output.pieces;
         qint64 &last = lastCuts[it.key().station];
         last = std::max(last, state.lastCutMs);
-        if (const std::optional<double> squareMetres = area(sizes, it.key(), state))
+        if (const std::optional<double> squareMetres = area(it.key(), state))
             output.squareMetres += *squareMetres;
         else
             ++output.piecesWithoutSize;

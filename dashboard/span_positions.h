@@ -62,7 +62,8 @@ class SpanPositions
 {
 public:
     void apply(const CutRow &row);
-    CutTotals totals(const PositionSizes &sizes) const;
+    // sizes: the loaded job's positions, all of them.
+    CutTotals totals(const QList<PositionSize> &sizes) const;
 
 private:
     struct Key
@@ -89,7 +90,6 @@ private:
     };
     static void update(State &state, const CutRow &row);
     static int intern(QHash<QString, int> &ids, QList<QString> &names, const QString &name);
-    std::optional<double> area(const PositionSizes &sizes, const Key &key, const State &state) const;
 
     QHash<Key, State> m_line;
     QHash<Key, State> m_perStation;

@@ -298,6 +298,20 @@ private slots:
         QVERIFY(!ids.see(15));
     }
 
+    // Another job imported between refreshes changes the areas even when
+    // no cut was written.
+    void newJobChangesTheAreasAtTheNextRefresh()
+    {
+        fill({cut(A, u"240117"_qs, 1, 2600, QTime(7, 0))}, SampleSizes);
+        const ReportSpan span = reportSpan(Day, Day);
+        CutTotalsReader reader;
+        QCOMPARE(reader.read(m_database, span).report.total.unsizedCuts, 0);
+        m_database.runStatement(u"UPDATE GRORDERS SET DATEDELETED = ?"_qs, {QDateTime(Day, QTime(8, 0))});
+        const CutTotals totals = reader.read(m_database, span);
+        QCOMPARE(totals.report.total.unsizedCuts, 1);
+        compareWithShiftReport(totals, span);
+    }
+
     // A database restored from a backup numbers its rows again from lower
     // ids: the page reads the span afresh instead of waiting above them.
     void restoredDatabaseIsReadAfresh()
