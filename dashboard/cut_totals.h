@@ -1,53 +1,55 @@
 #pragma once
 
+#include "dashboard/cut_id_watch.h"
+#include "dashboard/span_positions.h"
 #include "database/shift_report.h"
 
-#include <QDateTime>
-#include <QList>
-#include <QString>
+#include <functional>
+#include <list>
+#include <optional>
 
 class StationDatabase;
 
-// Pieces cut and their area. A piece whose position is no longer in the job
-// tables (a later job replaced it) counts as a piece without an area.
-struct Output
-{
-    int pieces = 0;
-    double squareMetres = 0;
-    int piecesWithoutSize = 0;
-};
-
-// One station's output over the span: each position it cut counts once, at
-// its first cut there, whichever other station also cut it.
-struct StationTotals
-{
-    QString station;
-    Output output;
-    QDateTime lastCut; // invalid when the station only skipped
-};
-
-// The span's cut record summed: the shift report with the loaded job's areas
-// (what summariseCuts makes of the same rows), and each station that wrote a
-// row, by name.
-struct CutTotals
-{
-    ShiftReport report;
-    QList<StationTotals> stations;
-};
-
-// Sums a span of the cut record inside the database, so that a month of
-// cuts crosses to the page as a row per order and hour and per station,
-// not a row per cut. The engine sorts a text at its declared length, so
-// names are grouped as texts cut to the span's longest name; the reader
-// keeps that length from one refresh to the next and reads again, longer,
-// when a name did not fit.
+// The span's cut totals for a long-running page that refreshes every few
+// seconds. A month of cuts is read once (cold) and kept per position in
+// memory; each later refresh reads only the rows written since, through
+// the record's key, and sums the positions again in the process. A few
+// spans are kept, the least recently asked dropped first.
 class CutTotalsReader
 {
 public:
+    static constexpr int SpansKept = 4;
+    // Rows up to this many ids below the generator are read again at a cold
+    // read, so that an insert still open then is waited for like any gap.
+    static constexpr qint64 ColdReadIdMargin = 1000;
+
+    // nowMs: a monotonic clock for how long a gap in the ids is waited for.
+    explicit CutTotalsReader(std::function<qint64()> nowMs = {});
+
     // Throws StationError when the database fails.
     CutTotals read(StationDatabase &database, const ReportSpan &span);
 
+    // Every kept span is read cold next time: after the connection failed
+    // (the database may have been restored meanwhile).
+    void forget() { m_spans.clear(); }
+
 private:
-    int m_orderNameLength = 16;
-    int m_stationNameLength = 16;
+    struct KeptSpan
+    {
+        ReportSpan span;
+        SpanPositions positions;
+        CutIdWatch ids;
+        // The last sums and the job sizes they used: summed again only when
+        // a row came or the job changed.
+        std::optional<CutTotals> totals;
+        QList<PositionSize> sizes;
+    };
+    KeptSpan &coldRead(StationDatabase &database, const ReportSpan &span);
+    // Applies the rows above the span's low-water mark (and drops the kept
+    // sums when one was new). Returns false when the generator went
+    // backwards (a restored database), which needs a cold read.
+    bool readNewRows(StationDatabase &database, KeptSpan &kept);
+
+    std::function<qint64()> m_nowMs;
+    std::list<KeptSpan> m_spans; // most recently asked first
 };

@@ -22,6 +22,7 @@ DashboardSource::Answer DashboardSource::read(const QDate &from, const QDate &to
         if (!m_password.isEmpty())
             m_lastReason.replace(m_password, QStringLiteral("***"));
         m_database.disconnect();
+        m_totals.forget();
         return {std::nullopt, databaseUnreachableText(), m_database.readsRun() - readsBefore};
     }
 }

@@ -6,9 +6,11 @@
 #     rows of the span (the columns the page reads, summed in the engine, so
 #     that isql's printing is not timed), same file;
 #   - the page: the wall time of GET /data from Varmet --dashboard (curl),
-#     for today (about 3 300 rows) and for the whole month (100 000 rows),
-#     median of the runs, with the reads the refresh sent (its "queries")
-#     and the dashboard process's CPU time per refresh;
+#     for today (about 3 300 rows) and for the whole month (100 000 rows):
+#     the first request of a span on its own (it reads the span whole), then
+#     the median of the refreshes after it (they read only new rows), with
+#     the reads a refresh sent (its "queries") and the dashboard process's
+#     CPU time per refresh;
 #   - the load average, which the wall times depend on.
 # Prints a table for docs/benchmarks.md ("Office page").
 #   scripts/bench-dashboard.sh [build-dir] [runs]
@@ -92,26 +94,28 @@ cpu_ms() {
   python3 -c "import os; f=open('/proc/$server/stat').read().rsplit(')', 1)[1].split(); print((int(f[11]) + int(f[12])) * 1000 / os.sysconf('SC_CLK_TCK'))"
 }
 
-# Median wall time of GET /data for a span and the server's CPU time per
-# refresh ("wall cpu"), then the reads it sent.
+# The first GET /data of a span, the median wall time of the refreshes
+# after it and the server's CPU time per refresh ("first median cpu").
 page() {
-  local query=$1 before after
-  curl -sf "http://127.0.0.1:$port/data$query" -o "$work/data.json" # the first opens the database
+  local query=$1 before after first
+  first=$(curl -sf "http://127.0.0.1:$port/data$query" -o "$work/data.json" -w '%{time_total}')
   before=$(cpu_ms)
   for _ in $(seq "$runs"); do
     curl -sf -o "$work/data.json" -w '%{time_total}\n' "http://127.0.0.1:$port/data$query"
   done >"$work/times"
   after=$(cpu_ms)
-  python3 -c "import statistics; print(round(statistics.median(float(l) for l in open('$work/times')) * 1000, 1), round(($after - $before) / $runs, 1))"
+  python3 -c "import statistics; print(round($first * 1000, 1), round(statistics.median(float(l) for l in open('$work/times')) * 1000, 1), round(($after - $before) / $runs, 1))"
 }
-read -r page_today cpu_today < <(page "")
+# The first request of all also opens the database.
+curl -sf "http://127.0.0.1:$port/" -o /dev/null
+read -r first_today page_today cpu_today < <(page "")
 reads_today=$(python3 -c "import json; d=json.load(open('$work/data.json')); print(d['queries'], d['line']['pieces'])")
-read -r page_month cpu_month < <(page "?from=$month_start&to=$today")
+read -r first_month page_month cpu_month < <(page "?from=$month_start&to=$today")
 reads_month=$(python3 -c "import json; d=json.load(open('$work/data.json')); print(d['queries'], d['line']['pieces'])")
 
 ratio() { python3 -c "print(round($1 / $2, 1))"; }
-echo "| Span | Cut rows on the page | Reads per refresh | GET /data, median | Server CPU per refresh | isql-fb, same rows (anchor) | Ratio |"
-echo "|---|---|---|---|---|---|---|"
-echo "| today | ${reads_today#* } | ${reads_today% *} | $page_today ms | $cpu_today ms | $anchor_today ms | $(ratio "$page_today" "$anchor_today") |"
-echo "| 31 days | ${reads_month#* } | ${reads_month% *} | $page_month ms | $cpu_month ms | $anchor_month ms | $(ratio "$page_month" "$anchor_month") |"
+echo "| Span | Cut rows on the page | Reads per refresh | First GET /data (whole span read) | GET /data, median of refreshes | Server CPU per refresh | isql-fb, same rows (anchor) | Ratio (refresh / anchor) |"
+echo "|---|---|---|---|---|---|---|---|"
+echo "| today | ${reads_today#* } | ${reads_today% *} | $first_today ms | $page_today ms | $cpu_today ms | $anchor_today ms | $(ratio "$page_today" "$anchor_today") |"
+echo "| 31 days | ${reads_month#* } | ${reads_month% *} | $first_month ms | $page_month ms | $cpu_month ms | $anchor_month ms | $(ratio "$page_month" "$anchor_month") |"
 echo "Load average (1, 5, 15 min) at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

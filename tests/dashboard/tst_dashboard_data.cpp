@@ -1,5 +1,6 @@
 #include "core/csv_table.h"
 #include "core/number_format.h"
+#include "dashboard/cut_id_watch.h"
 #include "dashboard/dashboard_json.h"
 #include "dashboard/dashboard_server.h"
 #include "dashboard/dashboard_view.h"
@@ -93,6 +94,57 @@ class DashboardDataTest : public QObject
         store(deletedJob, QDateTime(Day, QTime(6, 30)));
     }
 
+    // The case table's job: the sample job and a long-named order.
+    static QList<PositionSize> tableJob()
+    {
+        QList<PositionSize> job = SampleSizes;
+        job.append({longName(u'2'), 1, 500, 300});
+        return job;
+    }
+
+    // The totals are the shift report over the span's rows (Varmet --report:
+    // summariseCuts with the loaded job's sizes), for the line, each order,
+    // each hour, and each station on its own.
+    void compareWithShiftReport(const CutTotals &totals, const ReportSpan &span)
+    {
+        const QList<CutEntry> entries = readCutEntries(m_database, span.from, span.to);
+        const QList<PositionSize> sizes = readPositionSizes(m_database);
+        const ShiftReport expected = summariseCuts(entries, sizes);
+        QCOMPARE(totals.report.orders.size(), expected.orders.size());
+        for (qsizetype i = 0; i < expected.orders.size(); ++i) {
+            QCOMPARE(reportCells(totals.report.orders[i]), reportCells(expected.orders[i]));
+            QCOMPARE(totals.report.orders[i].unsizedCuts, expected.orders[i].unsizedCuts);
+        }
+        QCOMPARE(reportCells(totals.report.total), reportCells(expected.total));
+        QCOMPARE(totals.report.total.unsizedCuts, expected.total.unsizedCuts);
+        QCOMPARE(reportCsv(totals.report), reportCsv(expected));
+        QCOMPARE(totals.report.hours.size(), expected.hours.size());
+        for (qsizetype i = 0; i < expected.hours.size(); ++i) {
+            QCOMPARE(totals.report.hours[i].hour, expected.hours[i].hour);
+            QCOMPARE(totals.report.hours[i].cuts, expected.hours[i].cuts);
+        }
+
+        QStringList stations;
+        for (const CutEntry &entry : entries) {
+            if (!stations.contains(entry.station))
+                stations << entry.station;
+        }
+        std::sort(stations.begin(), stations.end());
+        QCOMPARE(totals.stations.size(), stations.size());
+        for (qsizetype i = 0; i < stations.size(); ++i) {
+            QList<CutEntry> own;
+            std::copy_if(entries.cbegin(), entries.cend(), std::back_inserter(own),
+                         [&](const CutEntry &e) { return e.station == stations[i]; });
+            const OrderSummary alone = summariseCuts(own, sizes).total;
+            const StationTotals &station = totals.stations[i];
+            QCOMPARE(station.station, stations[i]);
+            QCOMPARE(station.output.pieces, alone.cut);
+            QCOMPARE(station.output.piecesWithoutSize, alone.unsizedCuts);
+            QCOMPARE(NumberFormat::fixed(station.output.squareMetres, 6), NumberFormat::fixed(alone.areaM2, 6));
+            QCOMPARE(station.lastCut, alone.lastCut);
+        }
+    }
+
     // The page's inputs as a refresh reads them from the database.
     DashboardInputs inputs(const QList<CutEntry> &cuts, const QList<ReportedPresence> &stations = {})
     {
@@ -108,9 +160,8 @@ private slots:
         m_database.connect(m_folder->databasePath(), QString());
     }
 
-    // The sums the database makes are the shift report's own over the same
-    // rows (Varmet --report: summariseCuts with the loaded job's sizes), for
-    // the line, each order, each hour and each station on its own.
+    // A first refresh reads the span whole; its totals are the shift
+    // report's over the same rows.
     void groupedTotalsAreTheShiftReport_data()
     {
         QTest::addColumn<QList<CutEntry>>("cuts");
@@ -175,48 +226,106 @@ private slots:
         QFETCH(QList<CutEntry>, cuts);
         QFETCH(QList<PositionSize>, deletedJob);
         QFETCH(QDate, to);
-        QList<PositionSize> job = SampleSizes;
-        job.append({longName(u'2'), 1, 500, 300});
-        fill(cuts, job, deletedJob);
+        fill(cuts, tableJob(), deletedJob);
         const ReportSpan span = reportSpan(Day, to);
-        const CutTotals totals = CutTotalsReader().read(m_database, span);
+        compareWithShiftReport(CutTotalsReader().read(m_database, span), span);
+    }
 
-        const QList<CutEntry> entries = readCutEntries(m_database, span.from, span.to);
-        const QList<PositionSize> sizes = readPositionSizes(m_database);
-        const ShiftReport expected = summariseCuts(entries, sizes);
-        QCOMPARE(totals.report.orders.size(), expected.orders.size());
-        for (qsizetype i = 0; i < expected.orders.size(); ++i) {
-            QCOMPARE(reportCells(totals.report.orders[i]), reportCells(expected.orders[i]));
-            QCOMPARE(totals.report.orders[i].unsizedCuts, expected.orders[i].unsizedCuts);
-        }
-        QCOMPARE(reportCells(totals.report.total), reportCells(expected.total));
-        QCOMPARE(totals.report.total.unsizedCuts, expected.total.unsizedCuts);
-        QCOMPARE(reportCsv(totals.report), reportCsv(expected));
-        QCOMPARE(totals.report.hours.size(), expected.hours.size());
-        for (qsizetype i = 0; i < expected.hours.size(); ++i) {
-            QCOMPARE(totals.report.hours[i].hour, expected.hours[i].hour);
-            QCOMPARE(totals.report.hours[i].cuts, expected.hours[i].cuts);
+    // A page left open reads only the rows written since its last refresh:
+    // refreshed between batches of the same rows, it still agrees with the
+    // report over every row so far, for the span asked and for another kept
+    // beside it; a row whose insert commits after a later one's is waited
+    // for and counted when it comes.
+    void refreshesBetweenBatchesAreTheShiftReport_data() { groupedTotalsAreTheShiftReport_data(); }
+    void refreshesBetweenBatchesAreTheShiftReport()
+    {
+        QFETCH(QList<CutEntry>, cuts);
+        QFETCH(QList<PositionSize>, deletedJob);
+        QFETCH(QDate, to);
+        fill({}, tableJob(), deletedJob);
+        const ReportSpan span = reportSpan(Day, to);
+        const ReportSpan dayBefore = reportSpan(Day.addDays(-1), to);
+        CutTotalsReader reader;
+        const auto refresh = [&] {
+            compareWithShiftReport(reader.read(m_database, span), span);
+            if (!QTest::currentTestFailed())
+                compareWithShiftReport(reader.read(m_database, dayBefore), dayBefore);
+            return !QTest::currentTestFailed();
+        };
+        QVERIFY(refresh());
+        for (qsizetype i = 0; i < cuts.size(); i += 2) {
+            for (const CutEntry &entry : cuts.mid(i, 2))
+                writeCutEntry(m_database, entry);
+            QVERIFY(refresh());
         }
 
-        QStringList stations;
-        for (const CutEntry &entry : entries) {
-            if (!stations.contains(entry.station))
-                stations << entry.station;
-        }
-        std::sort(stations.begin(), stations.end());
-        QCOMPARE(totals.stations.size(), stations.size());
-        for (qsizetype i = 0; i < stations.size(); ++i) {
-            QList<CutEntry> own;
-            std::copy_if(entries.cbegin(), entries.cend(), std::back_inserter(own),
-                         [&](const CutEntry &e) { return e.station == stations[i]; });
-            const OrderSummary alone = summariseCuts(own, sizes).total;
-            const StationTotals &station = totals.stations[i];
-            QCOMPARE(station.station, stations[i]);
-            QCOMPARE(station.output.pieces, alone.cut);
-            QCOMPARE(station.output.piecesWithoutSize, alone.unsizedCuts);
-            QCOMPARE(NumberFormat::fixed(station.output.squareMetres, 6), NumberFormat::fixed(alone.areaM2, 6));
-            QCOMPARE(station.lastCut, alone.lastCut);
-        }
+        // Another station's insert takes its id first and commits last.
+        StationDatabase late;
+        late.connect(m_folder->databasePath(), QString());
+        auto open = std::make_unique<StationDatabase::Transaction>(late);
+        writeCutEntry(late, cut(B, u"240117"_qs, 2, 850, QTime(6, 1)));
+        writeCutEntry(m_database, cut(A, u"240117"_qs, 3, 1200, QTime(6, 2)));
+        QVERIFY(refresh());
+        open->commit();
+        QVERIFY(refresh());
+        const QList<QSqlRecord> ids =
+            m_database.openQuery(u"select CUTSID from CUTS where CUT_TIME in (?, ?) order by CUT_TIME"_qs,
+                                 {QDateTime(Day, QTime(6, 1)), QDateTime(Day, QTime(6, 2))});
+        QCOMPARE(ids.size(), 2);
+        QVERIFY(ids[0].value(0).toLongLong() < ids[1].value(0).toLongLong());
+    }
+
+    // An id skipped below the highest seen holds reads back until its row
+    // comes, or for ten minutes when it never does (a rolled-back insert).
+    void gapInTheIdsIsWaitedForTenMinutes()
+    {
+        CutIdWatch ids(10);
+        for (qint64 id : {11, 12, 14, 16})
+            QVERIFY(ids.see(id));
+        QVERIFY(!ids.see(12));
+        ids.endRead(0);
+        QCOMPARE(ids.highest(), 16);
+        QCOMPARE(ids.lowWater(), 12);
+        QVERIFY(ids.see(13));
+        QVERIFY(!ids.see(16));
+        ids.endRead(1000);
+        QCOMPARE(ids.lowWater(), 14);
+        ids.endRead(CutIdWatch::GapLifetimeMs - 1);
+        QCOMPARE(ids.lowWater(), 14);
+        QVERIFY(ids.see(17));
+        ids.endRead(CutIdWatch::GapLifetimeMs);
+        QCOMPARE(ids.lowWater(), 17);
+        QVERIFY(!ids.see(15));
+    }
+
+    // Another job imported between refreshes changes the areas even when
+    // no cut was written.
+    void newJobChangesTheAreasAtTheNextRefresh()
+    {
+        fill({cut(A, u"240117"_qs, 1, 2600, QTime(7, 0))}, SampleSizes);
+        const ReportSpan span = reportSpan(Day, Day);
+        CutTotalsReader reader;
+        QCOMPARE(reader.read(m_database, span).report.total.unsizedCuts, 0);
+        m_database.runStatement(u"UPDATE GRORDERS SET DATEDELETED = ?"_qs, {QDateTime(Day, QTime(8, 0))});
+        const CutTotals totals = reader.read(m_database, span);
+        QCOMPARE(totals.report.total.unsizedCuts, 1);
+        compareWithShiftReport(totals, span);
+    }
+
+    // A database restored from a backup numbers its rows again from lower
+    // ids: the page reads the span afresh instead of waiting above them.
+    void restoredDatabaseIsReadAfresh()
+    {
+        fill({cut(A, u"240117"_qs, 1, 2600, QTime(7, 0)), cut(A, u"240117"_qs, 2, 850, QTime(7, 1)),
+              cut(A, u"240117"_qs, 3, 1200, QTime(7, 2))},
+             SampleSizes);
+        const ReportSpan span = reportSpan(Day, Day);
+        CutTotalsReader reader;
+        QCOMPARE(reader.read(m_database, span).report.total.cut, 3);
+        fill({}, SampleSizes);
+        m_database.runStatement(u"ALTER SEQUENCE GEN_CUTS_ID RESTART WITH 0"_qs);
+        writeCutEntry(m_database, cut(B, u"240118"_qs, 1, 1800, QTime(8, 0)));
+        compareWithShiftReport(reader.read(m_database, span), span);
     }
 
     // The page's line, chart, orders and CSV are the totals read: the chart
