@@ -49,6 +49,17 @@ MainWindow::MainWindow(Workflow &workflow, const StatusReports &reports, const L
     : QWidget(parent), m_workflow(workflow), m_reports(reports), m_link(link), m_notice(notice), m_trace(trace),
       m_messages(messages)
 {
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Varmet"));
+    resize(1128, 687);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildControls()
+{
+    if (hasControls())
+        return;
     buildLayout();
     m_emergencyStopLabel->clear();
     connectWorkflow();
@@ -56,12 +67,10 @@ MainWindow::MainWindow(Workflow &workflow, const StatusReports &reports, const L
     connectRecord();
 }
 
-MainWindow::~MainWindow() = default;
-
-void MainWindow::setSideWindows(QWidget *keypad, QWidget *machineSettings)
+void MainWindow::setSideWindows(std::function<QWidget *()> keypad, std::function<QWidget *()> machineSettings)
 {
-    m_keypad = keypad;
-    m_machineSettings = machineSettings;
+    m_keypad = std::move(keypad);
+    m_machineSettings = std::move(machineSettings);
 }
 
 void MainWindow::showCommanded(CommandChannel &channel)
@@ -132,9 +141,10 @@ void MainWindow::connectButtons()
     onClick(m_sawOnButton, [&workflow] { workflow.manual.sawOn(); });
     onClick(m_sawOffButton, [&workflow] { workflow.manual.sawOff(); });
 
-    const auto showSideWindow = [](QWidget *window) {
-        if (!window)
+    const auto showSideWindow = [](const std::function<QWidget *()> &make) {
+        if (!make)
             return;
+        QWidget *window = make();
         window->show();
         window->raise();
         window->activateWindow();
@@ -191,7 +201,9 @@ void MainWindow::showProjectTitle()
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    fitToWindow();
+    // A window placed before its controls are made is fitted when they are.
+    if (hasControls())
+        fitToWindow();
 }
 
 // Controls and figures grow with the window; a window smaller than the

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class AlignedFigure;
 class CommandButton;
 class CommandChannel;
@@ -30,12 +32,21 @@ class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // The window alone, with its title and design size; its controls come
+    // with buildControls().
     MainWindow(Workflow &workflow, const StatusReports &reports, const LinkSupervisor &link, FailureNotice &notice,
                TraceLog &trace, OperatorMessages &messages, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Windows shown by the bottom buttons.
-    void setSideWindows(QWidget *keypad, QWidget *machineSettings);
+    // Makes the controls and wires them to the workflow, once; they show
+    // what the workflow and the link hold at that moment. Making them (fonts,
+    // pictures, layout) is most of the station's own start-up work, so the
+    // station does it while its start-up download waits on the controller.
+    void buildControls();
+    bool hasControls() const { return m_scrollArea != nullptr; }
+
+    // Windows shown by the bottom buttons, made when first asked for.
+    void setSideWindows(std::function<QWidget *()> keypad, std::function<QWidget *()> machineSettings);
     // Shows what the axis was last told (stop, saw, a length by hand, homing).
     void showCommanded(CommandChannel &channel);
 
@@ -70,8 +81,8 @@ private:
     FailureNotice &m_notice;
     TraceLog &m_trace;
     OperatorMessages &m_messages;
-    QWidget *m_keypad = nullptr;
-    QWidget *m_machineSettings = nullptr;
+    std::function<QWidget *()> m_keypad;
+    std::function<QWidget *()> m_machineSettings;
     const CommandChannel *m_channel = nullptr;
     MainWindowLook m_look;
     // Scrolls the controls on a screen smaller than the station needs, the

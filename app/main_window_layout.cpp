@@ -108,12 +108,9 @@ QPixmap logoPicture(int side)
 
 void MainWindow::buildLayout()
 {
-    setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("Varmet"));
     setFont(fontOf(QStringLiteral("MS Sans Serif")));
     m_look.font(this, 13);
     setAutoFillBackground(true);
-    resize(1128, 687);
 
     auto *content = named(new QWidget, QStringLiteral("windowContent"));
     auto *rows = new QVBoxLayout(content);

@@ -21,26 +21,24 @@ Station::Station(const QString &startDir, OperatorMessages &messages, EventLog &
       workflow(WorkflowServices{settings, startFolder, database, cutWriter, channel, reports, pollTimer, stickerReport,
                                 trace, events, messages},
                jobFileDialog ? std::move(jobFileDialog) : makeJobFileDialog(&mainWindow)),
-      mainWindow(workflow, reports, linkSupervisor, failureNotice, trace, messages),
-      keypad(channel, settings, messages, &mainWindow),
-      machineSettings(
-          settings, channel, database, trace, testModeTimer, messages,
-          [this](QWidget *parent) { openStickerDesigner(stickerReport, workflow.sequencer.currentSticker(), parent); },
-          &mainWindow)
+      mainWindow(workflow, reports, linkSupervisor, failureNotice, trace, messages)
 {
     connectGuarded(&link, &AxisLink::packetReceived, &reports, messages,
                    [this](const QString &packet) { reports.readPacket(packet); });
     workflow.monitor.actOnlyWhile([this] { return linkSupervisor.state() == LinkSupervisor::LinkState::Answering; });
-    machineSettings.setShiftReportOpener(
-        [this](QWidget *parent) { openShiftReport(database, this->messages, parent); });
-    mainWindow.setSideWindows(&keypad, &machineSettings);
-    mainWindow.showCommanded(channel);
+    mainWindow.setSideWindows([this] { return &keypad(); }, [this] { return &machineSettings(); });
     QObject::connect(&mainWindow, &MainWindow::closeRequested, &mainWindow, [this] { shutDown(); });
     logLinkEvents();
     waitForDatabaseServer();
     reportRepeatedFailures();
     reportPresence();
+    // The main window's controls are made in the first pause of the start-up
+    // download, while the controller takes its first parameter; with no
+    // download (no port, an error before it) once the start-up is over.
+    QMetaObject::invokeMethod(
+        &mainWindow, [this] { buildMainWindow(); }, Qt::QueuedConnection);
     startUp();
+    buildMainWindow();
     resumeProductionRecord();
 }
 
@@ -49,6 +47,38 @@ Station::~Station() = default;
 void Station::show()
 {
     mainWindow.show();
+}
+
+KeypadWindow &Station::keypad()
+{
+    if (!m_keypad)
+        m_keypad = std::make_unique<KeypadWindow>(channel, settings, messages, &mainWindow);
+    return *m_keypad;
+}
+
+MachineSettingsWindow &Station::machineSettings()
+{
+    if (!m_machineSettings) {
+        m_machineSettings = std::make_unique<MachineSettingsWindow>(
+            settings, channel, database, trace, testModeTimer, messages,
+            [this](QWidget *parent) {
+                openStickerDesigner(stickerReport, workflow.sequencer.currentSticker(), parent);
+            },
+            &mainWindow);
+        m_machineSettings->setShiftReportOpener(
+            [this](QWidget *parent) { openShiftReport(database, messages, parent); });
+    }
+    return *m_machineSettings;
+}
+
+void Station::buildMainWindow()
+{
+    if (mainWindow.hasControls())
+        return;
+    mainWindow.buildControls();
+    mainWindow.showCommanded(channel);
+    if (auto *indicator = mainWindow.findChild<LinkIndicator *>())
+        indicator->watchDatabase(databaseSupervisor);
 }
 
 // An error in any step shows one error box and skips the remaining steps.
@@ -61,8 +91,14 @@ void Station::startUp()
         database.disconnect();
         database.connect(startFolder.database(), startFolder.databasePassword());
 
-        loadStationSettings(database, settings);
-        checkDisplacementTable(database);
+        {
+            // One read transaction for both tables: each transaction's end
+            // is a synchronous write to the database file.
+            StationDatabase::Transaction reads(database);
+            loadStationSettings(database, settings);
+            checkDisplacementTable(database);
+            reads.commit();
+        }
         pollTimer.setInterval(settings.pollIntervalMs);
 
         link.setPortName(settings.portName);
@@ -114,8 +150,6 @@ void Station::waitForDatabaseServer()
     const QString lostKind = QStringLiteral("Нет связи с сервером базы данных");
     cutWriter.holdWhileLost(databaseSupervisor);
     stickerReport.holdWhileLost(databaseSupervisor);
-    if (auto *indicator = mainWindow.findChild<LinkIndicator *>())
-        indicator->watchDatabase(databaseSupervisor);
     QObject::connect(&databaseSupervisor, &DatabaseSupervisor::connectionLost, &failureNotice,
                      [this, lostKind](const QString &reason) {
                          failureNotice.report(lostKind,

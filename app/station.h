@@ -19,6 +19,8 @@
 #include "labels/sticker_report.h"
 #include "workflow/workflow.h"
 
+#include <memory>
+
 class EventLog;
 class OperatorMessages;
 
@@ -29,7 +31,9 @@ class OperatorMessages;
 // the three windows. Its start-up runs in the constructor, as the station
 // always started while its main window was made: an error in a step shows
 // one error box and skips the rest; the windows still open with what the
-// completed steps set up.
+// completed steps set up. The main window's controls are made while the
+// start-up download waits on the controller; the keypad and the settings
+// window when the operator first opens them.
 class Station
 {
 public:
@@ -42,6 +46,9 @@ public:
 
     // Shows the main window.
     void show();
+    // The side windows, made at the first call.
+    KeypadWindow &keypad();
+    MachineSettingsWindow &machineSettings();
     // The Close button: the database let go, every station process of this
     // user ended, the stop lowered.
     void shutDown();
@@ -70,12 +77,11 @@ public:
     CutRecordWriter cutWriter;
     Workflow workflow;
     MainWindow mainWindow;
-    KeypadWindow keypad;
-    MachineSettingsWindow machineSettings;
     // The station's row for the office's page.
     StationPresenceWriter presenceWriter{database, [this] { return presenceNow(); }};
 
 private:
+    void buildMainWindow();
     void startUp();
     void resumeProductionRecord();
     void logLinkEvents();
@@ -83,4 +89,7 @@ private:
     void reportRepeatedFailures();
     void reportPresence();
     StationPresence presenceNow() const;
+
+    std::unique_ptr<KeypadWindow> m_keypad;
+    std::unique_ptr<MachineSettingsWindow> m_machineSettings;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The runs of scripts/bench-startup.sh: starts the station RUNS times in its
 start folder and, after each start, isql-fb on the same database; prints the
-medians and their ratio.
+medians and their ratio, for the wall time and for the processor time (user +
+system) of both, which a loaded machine disturbs much less.
 
 The window is seen by xev listening on the root window for MapNotify: the
 wait sleeps in a blocking read, it takes no processor from the station.
@@ -12,6 +13,7 @@ import datetime
 import os
 import queue
 import re
+import resource
 import statistics
 import subprocess
 import sys
@@ -77,35 +79,53 @@ def wait_for_get_all(count, deadline):
     return None
 
 
+def processor_ms(usage):
+    return (usage.ru_utime + usage.ru_stime) * 1000
+
+
 def isql_attach_and_query():
+    """Wall time and processor time (user + system) of one isql-fb run."""
     engine = dict(os.environ, FIREBIRD=os.path.join(os.environ["FIREBIRD_LOCK"], "engine"))
+    # No other child of this script ends while isql-fb runs.
+    before = processor_ms(resource.getrusage(resource.RUSAGE_CHILDREN))
     started = time.perf_counter_ns()
     done = subprocess.run(["isql-fb", "-q", "-user", "SYSDBA", os.path.join(station_dir, "KV.GDB")],
                           input="select count(*) from GRORDERS;\n", capture_output=True, text=True, env=engine)
     elapsed = (time.perf_counter_ns() - started) / 1e6
     if done.returncode != 0 or "COUNT" not in done.stdout:
         sys.exit("isql-fb failed: " + done.stdout + done.stderr)
-    return elapsed
+    return elapsed, processor_ms(resource.getrusage(resource.RUSAGE_CHILDREN)) - before
 
 
 to_get_all, to_window, engine_ms = [], [], []
+# Processor time (user + system) of each whole station start, until it is
+# killed once the window and "GET_ALL" are seen, and of each isql-fb run: it
+# depends far less on what else loads the machine than the wall times.
+station_cpu, engine_cpu = [], []
 for run in range(1, runs + 1):
     polls_before = len(get_all_lines())
     while not events.empty():
         events.get_nowait()
     started = time.time_ns()
-    station = subprocess.Popen([varmet], cwd=station_dir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    deadline = time.monotonic() + wait_s
-    shown = wait_for_window(deadline)
-    ready = wait_for_get_all(polls_before + 1, deadline)
-    # Its shutdown is no part of this figure.
-    station.kill()
-    _, errors = station.communicate()
-    if shown is None or ready is None:
-        sys.exit(f"run {run}: the window or the last start-up command never came\n" + errors.decode(errors="replace"))
+    with open(os.path.join(work, "station.err"), "w+b") as errors:
+        station = subprocess.Popen([varmet], cwd=station_dir, stdout=subprocess.DEVNULL, stderr=errors)
+        deadline = time.monotonic() + wait_s
+        shown = wait_for_window(deadline)
+        ready = wait_for_get_all(polls_before + 1, deadline)
+        # Its shutdown is no part of this figure.
+        station.kill()
+        _, _, usage = os.wait4(station.pid, 0)
+        station.returncode = -9
+        errors.seek(0)
+        if shown is None or ready is None:
+            sys.exit(f"run {run}: the window or the last start-up command never came\n" +
+                     errors.read().decode(errors="replace"))
+    station_cpu.append(processor_ms(usage))
     to_get_all.append(ready - started / 1e6 - protocol_ms)
     to_window.append((shown - started) / 1e6 - protocol_ms)
-    engine_ms.append(isql_attach_and_query())
+    wall, cpu = isql_attach_and_query()
+    engine_ms.append(wall)
+    engine_cpu.append(cpu)
 xev.kill()
 
 
@@ -116,7 +136,8 @@ def quantiles(values):
 
 
 print(f"runs={runs}")
-for name, values in (("to_get_all", to_get_all), ("to_window_shown", to_window), ("isql_attach_query", engine_ms)):
+for name, values in (("to_get_all", to_get_all), ("to_window_shown", to_window), ("isql_attach_query", engine_ms),
+                     ("station_processor", station_cpu), ("isql_processor", engine_cpu)):
     median, p90, worst, best = quantiles(values)
     print(f"{name}_ms: median {median:.0f}, p90 {p90:.0f}, max {worst:.0f}, min {best:.0f}")
 anchor = statistics.median(engine_ms)
@@ -124,3 +145,5 @@ print(f"start-up beyond the protocol's 0.8 s, to GET_ALL: {statistics.median(to_
       f"anchor isql-fb attach and query: {anchor:.0f} ms; "
       f"ratio {statistics.median(to_get_all) / anchor:.2f} (goal at most 2)")
 print(f"to the window shown: {statistics.median(to_window):.0f} ms; ratio {statistics.median(to_window) / anchor:.2f}")
+print(f"processor time (user + system): station {statistics.median(station_cpu):.0f} ms per start, "
+      f"isql-fb {statistics.median(engine_cpu):.0f} ms; ratio {statistics.median(station_cpu) / statistics.median(engine_cpu):.2f}")

@@ -5,6 +5,7 @@
 #include "tests/support/temp_station.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -178,6 +179,45 @@ private slots:
         QCOMPARE(QDir(station.startFolder.path()).absolutePath(), QDir(folder.dir()).absolutePath());
         station.show();
         QCOMPARE(started->control<QLabel>("projectTitle").text(), QStringLiteral("Проект не выбран!!!"));
+        // The controls, made after the window was placed, keep its place; the
+        // frame, now known, is taken out of it.
+        QCOMPARE(station.mainWindow.frameGeometry(), QRect(0, 0, screen.width(), screen.height() - 20));
+    }
+
+    // The hand and settings buttons show their windows; a second press
+    // brings the same window back rather than making another.
+    void sideWindowsOpenFromTheBottomButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("keypad") << QStringLiteral("keypadButton") << QStringLiteral("Ручной ввод");
+        QTest::newRow("settings") << QStringLiteral("settingsButton") << QStringLiteral("Настройка параметров");
+    }
+    void sideWindowsOpenFromTheBottomButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        TempStation folder;
+        QVERIFY2(folder.isValid(), qPrintable(folder.error()));
+        auto started = start(folder.dir());
+        started->station->show();
+        auto &press = namedControl<QToolButton>(started->station->mainWindow, button);
+        const auto shownWithCaption = [&caption] {
+            QList<QWidget *> shown;
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (window->isVisible() && window->windowTitle() == caption)
+                    shown << window;
+            }
+            return shown;
+        };
+        QVERIFY(shownWithCaption().isEmpty());
+        press.click();
+        const QList<QWidget *> first = shownWithCaption();
+        QCOMPARE(first.size(), 1);
+        first.first()->close();
+        press.click();
+        QCOMPARE(shownWithCaption(), first);
+        QCOMPARE(started->messages.total(), 0);
     }
 };
 

@@ -147,7 +147,7 @@ private slots:
         rig.button("stopDownButton").click();
         QCOMPARE(state.text(), QStringLiteral("Упор опущен, Пила включена"));
 
-        KeypadWindow &keypad = rig.station->keypad;
+        KeypadWindow &keypad = rig.station->keypad();
         keypad.lengthEntry->setText(QStringLiteral("1500,5"));
         keypad.sendButton->click();
         QCOMPARE(rig.messages.total(), 0);

@@ -125,6 +125,7 @@ private slots:
         LinkSupervisor supervisor(rig.link, rig.channel, rig.reports, rig.pollTimer, rig.messages);
         FailureNotice notice(rig.messages, rig.events);
         MainWindow window(rig.workflow, rig.reports, supervisor, notice, rig.trace, rig.messages);
+        window.buildControls();
         auto &jobButton = namedControl<QToolButton>(window, QStringLiteral("jobButton"));
         auto &nextButton = namedControl<QToolButton>(window, QStringLiteral("nextButton"));
         auto &orderList = namedControl<QListWidget>(window, QStringLiteral("orderList"));

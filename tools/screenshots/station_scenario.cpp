@@ -177,7 +177,7 @@ void openByButton(QToolButton *button, const QWidget &window)
 
 void takeKeypadShots(Station &station, CapturedMessages &messages, const QDir &images)
 {
-    KeypadWindow &keypad = station.keypad;
+    KeypadWindow &keypad = station.keypad();
     openByButton(&control<QToolButton>(station, "keypadButton"), keypad);
     typeOnKeypad(keypad, QStringLiteral("1450.5"));
     settle();
@@ -193,7 +193,7 @@ void takeKeypadShots(Station &station, CapturedMessages &messages, const QDir &i
 
 void takeSettingsShot(Station &station, CapturedMessages &messages, const QDir &images)
 {
-    MachineSettingsWindow &settings = station.machineSettings;
+    MachineSettingsWindow &settings = station.machineSettings();
     openByButton(&control<QToolButton>(station, "settingsButton"), settings);
     saveShot(settings.grab().toImage(), images.filePath(QStringLiteral("settings-window.png")));
     settings.close();
