@@ -14,7 +14,7 @@ bool CutIdWatch::see(qint64 id)
 
 void CutIdWatch::endRead(qint64 nowMs)
 {
-    for (qint64 id = m_highest + 1; id < m_highestRead; ++id) {
+    for (qint64 id = std::max(m_highest + 1, m_highestRead - MaxWaitedIds); id < m_highestRead; ++id) {
         if (!m_seenAbove.contains(id))
             m_gaps.insert(id, nowMs);
     }

@@ -14,6 +14,10 @@ class CutIdWatch
 {
 public:
     static constexpr qint64 GapLifetimeMs = 10 * 60 * 1000;
+    // Only inserts still running can commit late: a few per station. A jump
+    // of the generator beyond this (set by hand, or many failed inserts) is
+    // not waited for id by id, which would cost memory without bound.
+    static constexpr qint64 MaxWaitedIds = 1000;
 
     // Every row up to lowWater is read; none above it.
     explicit CutIdWatch(qint64 lowWater) : m_lowWater(lowWater), m_highest(lowWater) {}

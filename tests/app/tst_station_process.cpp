@@ -149,16 +149,17 @@ private slots:
     void relativeStartFolder()
     {
         QTemporaryDir current;
+        const QString program = QFileInfo(varmet()).absoluteFilePath();
         QProcess init;
         init.setWorkingDirectory(current.path());
-        init.start(varmet(), QStringList{u"--init-db"_qs, u"station"_qs});
+        init.start(program, QStringList{u"--init-db"_qs, u"station"_qs});
         QVERIFY(init.waitForFinished(60000));
         QVERIFY2(init.exitCode() == 0, init.readAllStandardError().constData());
         QVERIFY(QFile::exists(current.filePath(u"station/KV.GDB"_qs)));
 
         QProcess report;
         report.setWorkingDirectory(current.path());
-        report.start(varmet(), QStringList{u"--report"_qs, u"--dir"_qs, u"station"_qs});
+        report.start(program, QStringList{u"--report"_qs, u"--dir"_qs, u"station"_qs});
         QVERIFY(report.waitForFinished(60000));
         QVERIFY2(report.exitCode() == 0, report.readAllStandardError().constData());
     }

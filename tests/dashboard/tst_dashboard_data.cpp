@@ -298,6 +298,18 @@ private slots:
         QVERIFY(!ids.see(15));
     }
 
+    // A generator moved on by a million (set by hand) is not waited for id
+    // by id: only the ids just below the new row are.
+    void jumpOfTheGeneratorIsNotWaitedForIdById()
+    {
+        CutIdWatch ids(10);
+        QVERIFY(ids.see(1'000'011));
+        ids.endRead(0);
+        QCOMPARE(ids.openGaps(), CutIdWatch::MaxWaitedIds);
+        QCOMPARE(ids.lowWater(), 1'000'011 - CutIdWatch::MaxWaitedIds - 1);
+        QVERIFY(ids.see(1'000'010));
+    }
+
     // Another job imported between refreshes changes the areas even when
     // no cut was written.
     void newJobChangesTheAreasAtTheNextRefresh()
