@@ -6,8 +6,10 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QScreen>
+#include <QTreeView>
 
 namespace {
 
@@ -50,6 +52,13 @@ JobFileDialog makeJobFileDialog(QWidget *parent)
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setProxyModel(new LocalFileDetails(&dialog));
         sizeForGloves(&dialog);
+        // Qt's dialog brings back the column widths it was closed with, which
+        // were laid out for other texts: the details are sized to what they
+        // show now, so a size or date never shows cut short.
+        if (auto *files = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+            for (int column = 1; column < files->header()->count(); ++column)
+                files->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        }
         // Every part of Qt's dialog, whose lists and buttons bring fonts of their own.
         dialog.setStyleSheet(dialog.styleSheet() + QStringLiteral("QWidget { font-size: 18px; }"));
         if (const QScreen *screen = QGuiApplication::primaryScreen())

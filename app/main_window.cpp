@@ -185,6 +185,9 @@ void MainWindow::showImport(bool running)
 
 void MainWindow::showEvent(QShowEvent *event)
 {
+    // Shown before the start-up got to make the controls (no download ran):
+    // they are made now, so the window never shows empty.
+    buildControls();
     QWidget::showEvent(event);
     showProjectTitle();
 }

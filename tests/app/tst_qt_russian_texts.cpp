@@ -54,6 +54,51 @@ const QString RangeMessage =
 class TestQtRussianTexts : public QObject
 {
     Q_OBJECT
+private:
+    // The dialog read while it is open, then cancelled.
+    void readJobFileDialog(const QString &folder)
+    {
+        QStringList texts;
+        QStringList details;
+        QString small;
+        // The list as it opens, then on a later tick, laid out again, the details.
+        const ModalReader<QFileDialog> reader([&](QFileDialog *dialog) {
+            auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            const QModelIndex row = list->model()->index(0, 0, list->rootIndex());
+            if (!row.isValid() || row.siblingAtColumn(1).data().toString().isEmpty())
+                return false;
+            small += TouchChecks::tooSmallForAGlove(dialog);
+            if (dialog->viewMode() != QFileDialog::Detail) {
+                dialog->setViewMode(QFileDialog::Detail);
+                return false;
+            }
+            details << row.data().toString() << row.siblingAtColumn(1).data().toString()
+                    << row.siblingAtColumn(3).data().toString();
+            // The text of an item keeps a margin on either side.
+            const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+            for (int column = 1; column < 4; ++column) {
+                const QModelIndex cell = row.siblingAtColumn(column);
+                if (list->visualRect(cell).width() <
+                    list->fontMetrics().horizontalAdvance(cell.data().toString()) + margins)
+                    small += QStringLiteral("detail column %1 cut short; ").arg(column);
+            }
+            for (const QLabel *label : dialog->findChildren<QLabel *>())
+                texts << label->text();
+            for (const QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons())
+                texts << button->text();
+            dialog->reject();
+            return true;
+        });
+        QCOMPARE(makeJobFileDialog(nullptr)(folder), QString());
+        QVERIFY2(texts.contains(QStringLiteral("Типы файлов:")), qPrintable(texts.join(u'|')));
+        QVERIFY2(texts.contains(QStringLiteral("&Открыть")), qPrintable(texts.join(u'|')));
+        QVERIFY2(texts.contains(QStringLiteral("Отмена")), qPrintable(texts.join(u'|')));
+        // Not "1.28 KiB" and "17 Jan 2024 08:05:00".
+        QCOMPARE(details, (QStringList{QStringLiteral("240117.txt"), QStringLiteral("1,3 кБ"),
+                                       QStringLiteral("17.01.2024 08:05")}));
+        QCOMPARE(small, QString());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -107,45 +152,10 @@ private slots:
         QVERIFY(job.setFileTime(QDateTime(QDate(2024, 1, 17), QTime(8, 5)), QFileDevice::FileModificationTime));
         job.close();
 
-        QStringList texts;
-        QStringList details;
-        QString small;
-        // The list as it opens, then on a later tick, laid out again, the details.
-        const ModalReader<QFileDialog> reader([&](QFileDialog *dialog) {
-            auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
-            const QModelIndex row = list->model()->index(0, 0, list->rootIndex());
-            if (!row.isValid() || row.siblingAtColumn(1).data().toString().isEmpty())
-                return false;
-            small += TouchChecks::tooSmallForAGlove(dialog);
-            if (dialog->viewMode() != QFileDialog::Detail) {
-                dialog->setViewMode(QFileDialog::Detail);
-                return false;
-            }
-            details << row.data().toString() << row.siblingAtColumn(1).data().toString()
-                    << row.siblingAtColumn(3).data().toString();
-            // The text of an item keeps a margin on either side.
-            const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-            for (int column = 1; column < 4; ++column) {
-                const QModelIndex cell = row.siblingAtColumn(column);
-                if (list->visualRect(cell).width() <
-                    list->fontMetrics().horizontalAdvance(cell.data().toString()) + margins)
-                    small += QStringLiteral("detail column %1 cut short; ").arg(column);
-            }
-            for (const QLabel *label : dialog->findChildren<QLabel *>())
-                texts << label->text();
-            for (const QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons())
-                texts << button->text();
-            dialog->reject();
-            return true;
-        });
-        QCOMPARE(makeJobFileDialog(nullptr)(folder.path()), QString());
-        QVERIFY2(texts.contains(QStringLiteral("Типы файлов:")), qPrintable(texts.join(u'|')));
-        QVERIFY2(texts.contains(QStringLiteral("&Открыть")), qPrintable(texts.join(u'|')));
-        QVERIFY2(texts.contains(QStringLiteral("Отмена")), qPrintable(texts.join(u'|')));
-        // Not "1.28 KiB" and "17 Jan 2024 08:05:00".
-        QCOMPARE(details, (QStringList{QStringLiteral("240117.txt"), QStringLiteral("1,3 кБ"),
-                                       QStringLiteral("17.01.2024 08:05")}));
-        QCOMPARE(small, QString());
+        // Twice: Qt's dialog keeps its column widths from one opening to the
+        // next, and the second opening is the one the operator mostly gets.
+        for (int opening = 0; opening < 2 && !QTest::currentTestFailed(); ++opening)
+            readJobFileDialog(folder.path());
     }
 
     // The range refusal: its whole text, one button to close it, every
