@@ -13,7 +13,7 @@
 class CutIdWatch
 {
 public:
-    static constexpr qint64 GapLifetimeMs = 10 * 60 * 1000;
+    static constexpr qint64 GapLifetimeMs = qint64(10) * 60 * 1000;
     // Only inserts still running can commit late: a few per station. A jump
     // of the generator beyond this (set by hand, or many failed inserts) is
     // not waited for id by id, which would cost memory without bound.

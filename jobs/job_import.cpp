@@ -283,7 +283,7 @@ int JobImporter::insertBatch(const JobFile &job, int first, qsizetype &nextLabel
     values.first() = count;
     // The places left empty still take values: a prepared statement keeps
     // those of its last run, and nothing reads these.
-    values.insert(values.size(), (PositionsInBatch - count) * placeSize, QVariant());
+    values.insert(values.size(), qsizetype(PositionsInBatch - count) * placeSize, QVariant());
 
     try {
         m_statements->positionBatch().run(values);

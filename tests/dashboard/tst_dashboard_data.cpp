@@ -24,7 +24,7 @@ const QString A = u"Линия 1"_qs;
 const QString B = u"Линия 2"_qs;
 constexpr auto Skipped = PositionOutcome::Skipped;
 
-CutEntry cut(const QString &station, const QString &order, int num, double targetMm, QDateTime time,
+CutEntry cut(const QString &station, const QString &order, int num, double targetMm, const QDateTime &time,
              PositionOutcome outcome = PositionOutcome::Cut)
 {
     return {time, station, order, num, targetMm, int(targetMm * 10), outcome, 4, QString()};
