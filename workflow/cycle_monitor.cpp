@@ -78,6 +78,11 @@ void CycleMonitor::show(const MachineStatus &status)
 }
 
 // The piece lies against the stop: take the stop down so the saw can cut.
+// The command goes out again after 300 ms, for a line with no
+// acknowledgement; but a saw that cuts within those 300 ms has its cut booked
+// in the pause, and the station has moved on and raised the stop for the next
+// position: the repeat would take it down again before that position's piece
+// lies against it, and that piece would be cut with no lowering booked for it.
 void CycleMonitor::lowerStop()
 {
     const CommandChannel::Sequence sequence(m_channel);
@@ -85,7 +90,8 @@ void CycleMonitor::lowerStop()
     m_session.pieceLoweredAtCurrent();
     m_channel.lowerStop();
     pauseMs(300);
-    m_channel.lowerStop();
+    if (m_session.piece())
+        m_channel.lowerStop();
 }
 
 // The piece is cut and gone: booked first (on disk before anything moves),

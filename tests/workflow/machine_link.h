@@ -12,12 +12,14 @@
 // clock (a test's virtual clock): every write is split into commands as the
 // simulator splits its line and runs on the machine, and the machine's
 // packets come back as queued events, as they would from a port. The
-// automatic cycle with realistic cut times, motion twenty times as fast,
-// unless the test plays the operator and the saw itself.
+// automatic cycle with realistic cut times (unless the test gives its own),
+// motion twenty times as fast, unless the test plays the operator and the saw
+// itself.
 class MachineLink : public AxisLink
 {
 public:
-    explicit MachineLink(bool automatic = true) : machine({300, 800, 500, 20}, automatic)
+    explicit MachineLink(bool automatic = true, AxisMachine::Timing timing = {300, 800, 500, 20})
+        : machine(timing, automatic)
     {
         QObject::connect(&machine, &AxisMachine::packetToSend, this, [this](const QByteArray &packet) {
             const QString inner = QString::fromLatin1(packet.mid(1, packet.size() - 2));

@@ -11,11 +11,29 @@
 // the simulator's machine in one process, both on the clock the test drives,
 // so a whole order is cut in about a second of wall time and the same way on
 // every run, however busy the machine running the test is.
+namespace {
+
+// A saw that cuts 50 ms after the stop goes down: the cut comes inside the
+// lowering's own 300 ms pause, before its repeat is due.
+struct FastSawLink : MachineLink
+{
+    FastSawLink() : MachineLink(true, {300, 50, 500, 20}) {}
+};
+
+} // namespace
+
 class VirtualAutoCycleTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void wholeOrderRunsByItself()
+    void wholeOrderRunsByItself() { cutWholeOrder<MachineLink>(4); }
+    // Each piece cut and booked once, and the stop never taken down at the
+    // next position before its piece lies there (the lowering's repeat took
+    // it down there, and the line stood still with a cut unbooked).
+    void fastSawCutsTheWholeOrder() { cutWholeOrder<FastSawLink>(2); }
+
+private:
+    template <typename Link> static void cutWholeOrder(int lowersPerPiece)
     {
         VirtualClock clock;
         TempStation station;
@@ -26,7 +44,7 @@ private slots:
         loadStationSettings(database, settings);
         const QString sampleJob = QDir(sampleJobFolder()).filePath(QStringLiteral("240117.txt"));
         QVERIFY2(QFile::exists(sampleJob), "build the sample_job target first");
-        WorkflowOnLink<MachineLink> rig(database, settings, station.dir(), sampleJob);
+        WorkflowOnLink<Link> rig(database, settings, station.dir(), sampleJob);
 
         rig.pressJobButton();
         QCOMPARE(rig.messages.errors, QStringList());
@@ -53,7 +71,7 @@ private slots:
 
         QStringList sent = rig.link.received;
         sent.removeAll(QStringLiteral("GET_ALL"));
-        QCOMPARE(sent, rig.wholeOrderCommands());
+        QCOMPARE(sent, rig.wholeOrderCommands(lowersPerPiece));
     }
 };
 

@@ -99,14 +99,15 @@ template <typename Link> struct WorkflowOnLink
 
     // What a whole order cut by the machine's cycle puts on the line, the
     // polls left out: the working download once, then per position its
-    // target and the stop up, each four times, and the stop down four times.
-    QStringList wholeOrderCommands() const
+    // target and the stop up, each four times, and the stop down four times
+    // (twice where the saw cuts before the lowering's repeat is due).
+    QStringList wholeOrderCommands(int lowersPerPiece = 4) const
     {
         QStringList expected{QStringLiteral("setZERO0"), QStringLiteral("setSpeed12500"),
                              QStringLiteral("setAccel20000"), QStringLiteral("setjitter2")};
         for (int index = 0; index < workflow.session.positions().size(); ++index) {
             expected << QStringList(4, setPosOf(index)) << QStringList(4, QStringLiteral("UPOR1"))
-                     << QStringList(4, QStringLiteral("UPOR0"));
+                     << QStringList(lowersPerPiece, QStringLiteral("UPOR0"));
         }
         return expected;
     }
