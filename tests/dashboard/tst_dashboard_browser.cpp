@@ -11,7 +11,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
+#include <algorithm>
 #include <memory>
 
 // The office's page in a real browser (Debian's chromium, driven by
@@ -65,6 +67,31 @@ quint16 freePort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
+}
+
+// What a station last sent its simulator, a run of polls as one entry with
+// its length: where a station stopped cutting, the log shows which command it
+// never sent.
+void printLastCommands(const SimulatorProcess &simulator)
+{
+    QStringList entries;
+    int polls = 0;
+    const auto closePolls = [&] {
+        if (polls > 0)
+            entries << u"GET_ALL x%1"_qs.arg(polls);
+        polls = 0;
+    };
+    for (const SimulatorProcess::LoggedCommand &command : simulator.loggedCommands()) {
+        if (command.text == u"GET_ALL"_qs) {
+            ++polls;
+            continue;
+        }
+        closePolls();
+        entries << u"%1 (+%2 ms)"_qs.arg(command.text).arg(qRound(command.gapMs));
+    }
+    closePolls();
+    QTextStream(stderr) << "last commands to " << simulator.device() << ": "
+                        << entries.mid(entries.size() - 40).join(u", ") << Qt::endl;
 }
 
 struct LineStation
@@ -170,6 +197,10 @@ private slots:
         // Ends on a request, as systemd stops it.
         dashboard.terminate();
         QVERIFY(dashboard.waitForFinished(10000));
+        if (browser.exitCode() != 0) {
+            for (const LineStation &line : lines)
+                printLastCommands(line.simulator);
+        }
         QCOMPARE(browser.exitStatus(), QProcess::NormalExit);
         QCOMPARE(browser.exitCode(), 0);
     }
