@@ -167,8 +167,9 @@ void Station::waitForDatabaseServer()
     });
 }
 
-// A print or a cut record write that fails at every position is one notice
-// that counts them, not a box per position; it goes once they work again.
+// A print, a cut record write or a position's picture or sheet line that
+// fails at every position is one notice that counts them, not a box per
+// position; it goes once they work again.
 void Station::reportRepeatedFailures()
 {
     const QString printFailure = QStringLiteral("Этикетка не напечатана");
@@ -181,6 +182,11 @@ void Station::reportRepeatedFailures()
                      [this, recordFailure](const QString &reason) { failureNotice.report(recordFailure, reason); });
     QObject::connect(&workflow.record, &ProductionRecord::working, &failureNotice,
                      [this, recordFailure] { failureNotice.cleared(recordFailure); });
+    const QString incomplete = OrderSequencer::incompleteShowingKind();
+    QObject::connect(&workflow.sequencer, &OrderSequencer::shownIncomplete, &failureNotice,
+                     [this, incomplete](const QString &reason) { failureNotice.report(incomplete, reason); });
+    QObject::connect(&workflow.sequencer, &OrderSequencer::shownComplete, &failureNotice,
+                     [this, incomplete] { failureNotice.cleared(incomplete); });
 }
 
 // The office's page hears of the order, the position, the progress, the

@@ -114,14 +114,15 @@ void OrderSequencer::goTo(int index, PositionForm form)
 {
     if (m_gate.busy())
         return;
-    runPosition(index, form);
+    if (!runPosition(index, form))
+        return;
     // Printed after the run has ended: the machine's next advance must not
     // wait for the printer.
     if (m_settings.printStickers && !m_currentSticker.isEmpty())
         m_printer.printSticker(m_currentSticker);
 }
 
-void OrderSequencer::runPosition(int index, PositionForm form)
+bool OrderSequencer::runPosition(int index, PositionForm form)
 {
     const PositionGate::Run run(m_gate);
     const CommandChannel::Sequence sequence(m_channel);
@@ -138,12 +139,27 @@ void OrderSequencer::runPosition(int index, PositionForm form)
 
     if (form == PositionForm::First)
         m_session.setShownTarget(target);
-    emit pictureChanged(readPositionPicture(picturePath(m_session.jobFile(), m_session.orderTag(), position.num)));
-    emit sheetChanged(
-        sheetText(m_session.order().comment, form == PositionForm::First ? QStringLiteral("  ") : QStringLiteral(" ")));
+    // The stop is at the target and up: what fails from here on fails the
+    // same way at every position of the job or order, and leaves the sheet
+    // line and the sticker as they were.
+    try {
+        emit pictureChanged(readPositionPicture(picturePath(m_session.jobFile(), m_session.orderTag(), position.num)));
+        emit sheetChanged(sheetText(m_session.order().comment,
+                                    form == PositionForm::First ? QStringLiteral("  ") : QStringLiteral(" ")));
+    } catch (const StationError &error) {
+        emit shownIncomplete(error.message());
+        return false;
+    }
+    emit shownComplete();
     // Emptied first: a lookup that fails leaves the position without a sticker.
     m_currentSticker.clear();
     m_currentSticker = m_stickers.value(position.num);
+    return true;
+}
+
+QString OrderSequencer::incompleteShowingKind()
+{
+    return QStringLiteral("Позиция показана не полностью");
 }
 
 // Each command goes through the guarded send twice, 150 ms apart.

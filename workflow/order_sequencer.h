@@ -64,16 +64,27 @@ public:
     // when it has none.
     const QString &currentSticker() const { return m_currentSticker; }
 
+    // The headline of the notice for a position shown without its picture
+    // or its sheet line.
+    static QString incompleteShowingKind();
+
 signals:
     void sheetChanged(const QString &text);
     void pictureChanged(const QImage &picture);
+    // The position's picture or its sheet line failed (a job folder without
+    // the pictures, an order with a short first line): the same at every
+    // position, so one notice that counts them, not an error box each time.
+    void shownIncomplete(const QString &reason);
+    // A position was shown whole again: the notice's line goes.
+    void shownComplete();
 
 private:
     void goToNextPosition();
     // Makes the position at index current, then prints its sticker.
     void goTo(int index, PositionForm form);
-    // Everything of goTo but the print, as one position run.
-    void runPosition(int index, PositionForm form);
+    // Everything of goTo but the print, as one position run. False when the
+    // position's picture or sheet line failed: its sticker is not looked up.
+    bool runPosition(int index, PositionForm form);
     void moveTwice(long double targetMm);
     void raiseStopTwice();
     void dropWithdrawnPiece();

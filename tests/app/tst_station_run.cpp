@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -129,6 +130,34 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.label("actualPosition").text(),
                                   target.text().contains(u',') ? target.text() : target.text() + QStringLiteral(",0"),
                                   20000);
+    }
+
+    // A job folder without the positions' pictures: the stop goes to every
+    // position, and the operator gets one notice that counts them instead of
+    // an error box at each.
+    void missingPicturesAreOneNotice()
+    {
+        Rig rig(QStringLiteral("update variables set var_str = '0' where kods = 'PRNE';"));
+        QVERIFY2(rig.problem().isEmpty(), qPrintable(rig.problem()));
+        QTemporaryDir jobs;
+        const QString job = jobs.filePath(QStringLiteral("240117.txt"));
+        QVERIFY(QFile::copy(
+            QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job/240117.txt")), job));
+        // NOLINTNEXTLINE(performance-no-automatic-move)
+        rig.station = std::make_unique<Station>(rig.folder.dir(), rig.messages, rig.events,
+                                                [job](const QString &) { return job; });
+        rig.button("jobButton").click();
+        rig.button("nextButton").click();
+        rig.button("nextButton").click();
+        QCOMPARE(rig.list("positionList").currentRow(), 2);
+        QCOMPARE(rig.simulator.loggedTexts().count(QStringLiteral("UPOR1")), 12);
+        QTRY_COMPARE(rig.messages.total(), 1);
+        QVERIFY2(rig.messages.errors.first().contains(QStringLiteral("Картинка позиции не открывается")),
+                 qPrintable(rig.messages.errors.first()));
+        const QString notice = rig.station->failureNotice.text();
+        QVERIFY2(
+            notice.startsWith(QStringLiteral("Позиция показана не полностью (3): Картинка позиции не открывается")),
+            qPrintable(notice));
     }
 
     // What the operator set by hand stays on screen while it holds: the stop

@@ -29,6 +29,10 @@ struct SequencingRig
                          [this](const QImage &shown) { picture = shown; });
         QObject::connect(&workflow.monitor, &CycleMonitor::displayChanged, &workflow.monitor,
                          [this](const CycleDisplay &shown) { display = shown; });
+        QObject::connect(&workflow.sequencer, &OrderSequencer::shownIncomplete, &workflow.sequencer,
+                         [this](const QString &reason) { shownIncomplete << reason; });
+        QObject::connect(&workflow.sequencer, &OrderSequencer::shownComplete, &workflow.sequencer,
+                         [this] { shownIncomplete.clear(); });
         workflow.record.prepare();
     }
 
@@ -72,6 +76,8 @@ struct SequencingRig
 
     QString sheet;
     QImage picture;
+    // The notice's reasons since a position was last shown whole.
+    QStringList shownIncomplete;
     CycleDisplay display;
     std::optional<long double> targetShownAtFirstSend;
 };

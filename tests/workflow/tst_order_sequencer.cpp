@@ -305,15 +305,21 @@ private slots:
         const QString sheet = r->sheet;
         const QString sticker = r->workflow.sequencer.currentSticker();
         clickPosition(*r, 3);
-        QCOMPARE(r->messages.errors.size(), 1);
-        QVERIFY2(r->messages.errors.first().contains(QStringLiteral("123456_04.png")),
-                 qPrintable(r->messages.errors.first()));
+        // One notice for the operator, not an error box at every position.
+        QCOMPARE(r->messages.errors, QStringList());
+        QCOMPARE(r->shownIncomplete.size(), 1);
+        QVERIFY2(r->shownIncomplete.first().contains(QStringLiteral("123456_04.png")),
+                 qPrintable(r->shownIncomplete.first()));
         QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("850")));
         QCOMPARE(double(r->workflow.session.shownTarget()), 850.0);
         QCOMPARE(r->sheet, sheet);
         QCOMPARE(r->picture.width(), 101);
         QCOMPARE(r->workflow.sequencer.currentSticker(), sticker);
         QVERIFY(r->printer.printed.isEmpty());
+        // The next position with its picture is shown whole again.
+        clickPosition(*r, 4);
+        QCOMPARE(r->shownIncomplete, QStringList());
+        QCOMPARE(r->messages.errors, QStringList());
     }
 
     void orderWithoutPositionsChangesNothingShown()
@@ -339,7 +345,8 @@ private slots:
     {
         auto r = importedRig();
         chooseOrder(*r, QStringLiteral("SHORT"));
-        QCOMPARE(r->messages.errors.size(), 1);
+        QCOMPARE(r->messages.errors, QStringList());
+        QCOMPARE(r->shownIncomplete.size(), 1);
         QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("900")));
         QCOMPARE(r->picture.width(), 101);
         QVERIFY(r->printer.printed.isEmpty());
