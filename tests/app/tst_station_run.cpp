@@ -150,7 +150,7 @@ private slots:
         rig.button("nextButton").click();
         rig.button("nextButton").click();
         QCOMPARE(rig.list("positionList").currentRow(), 2);
-        QCOMPARE(rig.simulator.loggedTexts().count(QStringLiteral("UPOR1")), 12);
+        QTRY_COMPARE(rig.simulator.loggedTexts().count(QStringLiteral("UPOR1")), 12);
         QTRY_COMPARE(rig.messages.total(), 1);
         QVERIFY2(rig.messages.errors.first().contains(QStringLiteral("Картинка позиции не открывается")),
                  qPrintable(rig.messages.errors.first()));
