@@ -7,16 +7,28 @@
 
 #include <memory>
 
-// The real station started in startDir, its job button answering with the
-// sample job's first file instead of a file dialog.
-inline std::unique_ptr<Station> startWithSampleJob(const QString &startDir, OperatorMessages &messages,
-                                                   EventLog &events)
+// The sample job's first file in the build tree.
+inline QString sampleJobFile()
 {
-    const QString job =
-        QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job/240117.txt"));
+    return QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job/240117.txt"));
+}
+
+// The real station started in startDir, its job button answering with job
+// instead of a file dialog.
+inline std::unique_ptr<Station> startWithJob(const QString &startDir, OperatorMessages &messages, EventLog &events,
+                                             const QString &job)
+{
     // The dialog answers at every click: it hands out a copy of its file.
     // NOLINTNEXTLINE(performance-no-automatic-move)
     return std::make_unique<Station>(startDir, messages, events, [job](const QString &) { return job; });
+}
+
+// The real station started in startDir, its job button answering with the
+// sample job's first file.
+inline std::unique_ptr<Station> startWithSampleJob(const QString &startDir, OperatorMessages &messages,
+                                                   EventLog &events)
+{
+    return startWithJob(startDir, messages, events, sampleJobFile());
 }
 
 // A control of the station's main window by its object name.

@@ -141,12 +141,8 @@ private slots:
         QVERIFY2(rig.problem().isEmpty(), qPrintable(rig.problem()));
         QTemporaryDir jobs;
         const QString job = jobs.filePath(QStringLiteral("240117.txt"));
-        QVERIFY(QFile::copy(
-            QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job/240117.txt")), job));
-        // The dialog answers at every click: it hands out a copy of its file.
-        // NOLINTNEXTLINE(performance-no-automatic-move)
-        auto jobDialog = [job](const QString &) { return job; };
-        rig.station = std::make_unique<Station>(rig.folder.dir(), rig.messages, rig.events, jobDialog);
+        QVERIFY(QFile::copy(sampleJobFile(), job));
+        rig.station = startWithJob(rig.folder.dir(), rig.messages, rig.events, job);
         rig.button("jobButton").click();
         rig.button("nextButton").click();
         rig.button("nextButton").click();

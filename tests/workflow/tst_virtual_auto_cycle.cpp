@@ -7,10 +7,6 @@
 
 #include <QTest>
 
-// The whole automatic cycle on the virtual clock: the station's workflow and
-// the simulator's machine in one process, both on the clock the test drives,
-// so a whole order is cut in about a second of wall time and the same way on
-// every run, however busy the machine running the test is.
 namespace {
 
 // A saw that cuts 50 ms after the stop goes down: the cut comes inside the
@@ -22,6 +18,10 @@ struct FastSawLink : MachineLink
 
 } // namespace
 
+// The whole automatic cycle on the virtual clock: the station's workflow and
+// the simulator's machine in one process, both on the clock the test drives,
+// so a whole order is cut in about a second of wall time and the same way on
+// every run, however busy the machine running the test is.
 class VirtualAutoCycleTest : public QObject
 {
     Q_OBJECT
