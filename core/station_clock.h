@@ -6,7 +6,8 @@
 #include <memory>
 
 // A repeating tick source made by a clock: start (again) with an interval,
-// stop. The callback runs on the user-interface thread.
+// stop. The callback runs on the user-interface thread, and runs again,
+// nested, when a tick falls due while an earlier call pauses.
 class ClockTicker
 {
 public:

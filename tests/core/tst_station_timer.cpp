@@ -51,6 +51,31 @@ private slots:
         QCOMPARE(deepest, 2);
     }
 
+    // A handler that switches its timer off, or to another interval, inside
+    // its tick is obeyed: no tick at the old interval follows.
+    void handlerStopsOrRetimesItsOwnTimer()
+    {
+        StationTimer timer(10, true);
+        int ticks = 0;
+        connect(&timer, &StationTimer::timeout, this, [&] {
+            if (++ticks == 1)
+                timer.setEnabled(false);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(ticks, 1, 1000);
+        pauseMs(100);
+        QCOMPARE(ticks, 1);
+
+        StationTimer retimed(10, true);
+        int retimedTicks = 0;
+        connect(&retimed, &StationTimer::timeout, this, [&] {
+            if (++retimedTicks == 1)
+                retimed.setInterval(60000);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(retimedTicks, 1, 1000);
+        pauseMs(100);
+        QCOMPARE(retimedTicks, 1);
+    }
+
     void pauseWaitsAtLeastItsTime()
     {
         QElapsedTimer clock;

@@ -2,7 +2,38 @@
 
 #include <QCoreApplication>
 
+#include <QEvent>
+
 #include <algorithm>
+
+namespace {
+
+// A tick reaches its handler inside an event delivery, as a Qt timer's tick
+// does: an object a handler deletes later then goes at the next
+// processEvents, as on the real clock, instead of waiting for an event loop.
+class TickEvent : public QEvent
+{
+public:
+    explicit TickEvent(const std::function<void()> &onTick) : QEvent(QEvent::User), m_onTick(onTick) {}
+    void run() const { m_onTick(); }
+
+private:
+    const std::function<void()> &m_onTick;
+};
+
+class TickDelivery : public QObject
+{
+public:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        static_cast<TickEvent *>(event)->run();
+        return true;
+    }
+};
+
+} // namespace
 
 struct VirtualClock::Ticker
 {
@@ -72,7 +103,11 @@ void VirtualClock::pause(int ms)
         ticker->dueMs += std::max(ticker->intervalMs, 1);
         if (ticker->dueMs <= m_nowMs)
             ticker->dueMs = m_nowMs + std::max(ticker->intervalMs, 1);
-        ticker->onTick();
+        // A copy: the handler may delete the timer, and its ticker with it.
+        const std::function<void()> onTick = ticker->onTick;
+        TickDelivery delivery;
+        TickEvent tick(onTick);
+        QCoreApplication::sendEvent(&delivery, &tick);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     m_nowMs = std::max(m_nowMs, endMs);
