@@ -3,8 +3,11 @@
 #include "tests/support/virtual_clock.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 class TestStationTimer : public QObject
 {
@@ -74,6 +77,33 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(retimedTicks, 1, 1000);
         pauseMs(100);
         QCOMPARE(retimedTicks, 1);
+    }
+
+    // An object a tick's handler deletes later is gone once the pause that
+    // ran the tick has handled its events, on either clock: the virtual
+    // clock delivers its ticks as a real timer does, inside an event.
+    void objectDeletedLaterInATickGoesWithThePause_data()
+    {
+        QTest::addColumn<bool>("virtualClock");
+        QTest::newRow("real clock") << false;
+        QTest::newRow("virtual clock") << true;
+    }
+    void objectDeletedLaterInATickGoesWithThePause()
+    {
+        QFETCH(bool, virtualClock);
+        std::optional<VirtualClock> clock;
+        if (virtualClock)
+            clock.emplace();
+        StationTimer timer(10, true);
+        QPointer<QObject> doomed = new QObject;
+        connect(&timer, &StationTimer::timeout, this, [&] {
+            timer.setEnabled(false);
+            if (doomed)
+                doomed->deleteLater();
+        });
+        pauseMs(100);
+        QVERIFY(!timer.isEnabled());
+        QVERIFY(doomed.isNull());
     }
 
     void pauseWaitsAtLeastItsTime()

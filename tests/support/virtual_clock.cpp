@@ -1,7 +1,6 @@
 #include "virtual_clock.h"
 
 #include <QCoreApplication>
-
 #include <QEvent>
 
 #include <algorithm>
