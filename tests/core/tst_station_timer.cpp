@@ -101,7 +101,9 @@ private slots:
             if (doomed)
                 doomed->deleteLater();
         });
-        pauseMs(100);
+        // A loaded machine may hold the real timer's tick back: pause on.
+        for (int i = 0; i < 50 && timer.isEnabled(); ++i)
+            pauseMs(100);
         QVERIFY(!timer.isEnabled());
         QVERIFY(doomed.isNull());
     }
