@@ -172,21 +172,19 @@ void Station::waitForDatabaseServer()
 // position; it goes once they work again.
 void Station::reportRepeatedFailures()
 {
-    const QString printFailure = QStringLiteral("Этикетка не напечатана");
-    const QString recordFailure = QStringLiteral("Учёт резов не работает");
-    QObject::connect(&stickerReport, &StickerReport::printFailed, &failureNotice,
-                     [this, printFailure](const QString &text) { failureNotice.report(printFailure, text); });
-    QObject::connect(&stickerReport, &StickerReport::printed, &failureNotice,
-                     [this, printFailure] { failureNotice.cleared(printFailure); });
-    QObject::connect(&workflow.record, &ProductionRecord::failing, &failureNotice,
-                     [this, recordFailure](const QString &reason) { failureNotice.report(recordFailure, reason); });
-    QObject::connect(&workflow.record, &ProductionRecord::working, &failureNotice,
-                     [this, recordFailure] { failureNotice.cleared(recordFailure); });
-    const QString incomplete = OrderSequencer::incompleteShowingKind();
-    QObject::connect(&workflow.sequencer, &OrderSequencer::shownIncomplete, &failureNotice,
-                     [this, incomplete](const QString &reason) { failureNotice.report(incomplete, reason); });
-    QObject::connect(&workflow.sequencer, &OrderSequencer::shownComplete, &failureNotice,
-                     [this, incomplete] { failureNotice.cleared(incomplete); });
+    // The notice's line of a kind: reported with the reason by one signal,
+    // cleared by the other.
+    const auto noticeLine = [this](const QString &kind, const auto *sender, auto failing, auto working) {
+        QObject::connect(sender, failing, &failureNotice,
+                         [this, kind](const QString &reason) { failureNotice.report(kind, reason); });
+        QObject::connect(sender, working, &failureNotice, [this, kind] { failureNotice.cleared(kind); });
+    };
+    noticeLine(QStringLiteral("Этикетка не напечатана"), &stickerReport, &StickerReport::printFailed,
+               &StickerReport::printed);
+    noticeLine(QStringLiteral("Учёт резов не работает"), &workflow.record, &ProductionRecord::failing,
+               &ProductionRecord::working);
+    noticeLine(QStringLiteral("Позиция показана не полностью"), &workflow.sequencer, &OrderSequencer::shownIncomplete,
+               &OrderSequencer::shownComplete);
 }
 
 // The office's page hears of the order, the position, the progress, the

@@ -157,11 +157,6 @@ bool OrderSequencer::runPosition(int index, PositionForm form)
     return true;
 }
 
-QString OrderSequencer::incompleteShowingKind()
-{
-    return QStringLiteral("Позиция показана не полностью");
-}
-
 // Each command goes through the guarded send twice, 150 ms apart.
 void OrderSequencer::moveTwice(long double targetMm)
 {

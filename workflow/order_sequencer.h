@@ -64,10 +64,6 @@ public:
     // when it has none.
     const QString &currentSticker() const { return m_currentSticker; }
 
-    // The headline of the notice for a position shown without its picture
-    // or its sheet line.
-    static QString incompleteShowingKind();
-
 signals:
     void sheetChanged(const QString &text);
     void pictureChanged(const QImage &picture);
