@@ -30,7 +30,7 @@ CommandChannel::PollHold::PollHold(CommandChannel &channel, PollAfter after) : m
 {
     if (m_channel.m_pollHolds++ == 0) {
         m_channel.m_resumePoll = false;
-        m_channel.m_pollTimer.setEnabled(false);
+        m_channel.setPolling(false);
     }
 }
 
@@ -39,7 +39,13 @@ CommandChannel::PollHold::~PollHold()
     if (m_after == PollAfter::On)
         m_channel.m_resumePoll = true;
     if (--m_channel.m_pollHolds == 0)
-        m_channel.m_pollTimer.setEnabled(m_channel.m_resumePoll);
+        m_channel.setPolling(m_channel.m_resumePoll);
+}
+
+void CommandChannel::setPolling(bool on)
+{
+    m_pollTimer.setEnabled(on);
+    m_link.setTakenByPoll(on);
 }
 
 void CommandChannel::write(const QString &command)
@@ -85,8 +91,14 @@ void CommandChannel::sendStartupDownload(PollAfter pollAfter)
     requestStatus();
 }
 
+void CommandChannel::takeAnswers()
+{
+    m_link.takeArrived();
+}
+
 void CommandChannel::requestStatus()
 {
+    takeAnswers();
     if (m_link.isOpen())
         write(QStringLiteral("GET_ALL"));
 }

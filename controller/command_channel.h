@@ -71,8 +71,13 @@ public:
     };
     void sendStartupDownload(PollAfter pollAfter);
 
-    // The poll's status request: "GET_ALL" when the port is open.
+    // The poll's status request: takes in the answers that have come (the
+    // one to the request before has arrived by the next tick), then sends
+    // "GET_ALL" when the port is open.
     void requestStatus();
+    // Takes in what the controller has sent since the last tick: while the
+    // poll runs, the link hands its packets on only when asked.
+    void takeAnswers();
 
     // The refusal of a length outside MIN_SIZE to MAX_L: the range message
     // with both limits as stored. Nothing is sent.
@@ -135,6 +140,8 @@ private:
         PollAfter m_after;
     };
 
+    // The poll timer, and the link told that the poll's ticks take its packets.
+    void setPolling(bool on);
     // targetMm: the length of a "setPos", range-checked after the working download.
     bool sendGuarded(const QString &command, std::optional<long double> targetMm = std::nullopt);
     void write(const QString &command);

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QSocketNotifier;
+
 // Nothing while the device behind the open port is still there, as after a
 // read or write that found nothing to do this time (noise on the line, an
 // interrupted call). Once the device has really gone away (adapter pulled,
@@ -34,6 +36,20 @@ struct DeviceWrite
 // second, and that buffer would wake the event loop twice for every write
 // to switch its watch for a writable device on and off.
 DeviceWrite writeToDevice(QSerialPort &port, const QByteArray &bytes, const QDeadlineTimer &deadline);
+
+// The port's own watch for arriving bytes, which wakes the event loop for
+// every answer; none where the port has no such watch to switch off.
+QSocketNotifier *arrivalWatch(QSerialPort &port);
+
+// What the system holds for the open port, read past the port's own buffer
+// while its arrival watch is off. failed: the system refused the read or the
+// line has hung up, which may mean the device has gone.
+struct DeviceRead
+{
+    QByteArray bytes;
+    bool failed = false;
+};
+DeviceRead readFromDevice(QSerialPort &port);
 
 // Why the configured path cannot be a serial port at all (a regular file, a
 // folder), in the operator's words; nothing when it may be one.

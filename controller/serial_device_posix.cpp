@@ -1,6 +1,7 @@
 #include "controller/serial_device.h"
 
 #include <QFileInfo>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstring>
@@ -61,6 +62,39 @@ DeviceWrite writeToDevice(QSerialPort &port, const QByteArray &bytes, const QDea
             return {DeviceWrite::Outcome::TimedOut, QString()};
     }
     return {};
+}
+
+QSocketNotifier *arrivalWatch(QSerialPort &port)
+{
+    // The port's read watch is its child, made anew at every opening, and
+    // switched on while the port is open for reading.
+    const QList<QSocketNotifier *> watches = port.findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly);
+    for (QSocketNotifier *watch : watches) {
+        if (watch->type() == QSocketNotifier::Read && watch->socket() == port.handle() && watch->isEnabled())
+            return watch;
+    }
+    return nullptr;
+}
+
+DeviceRead readFromDevice(QSerialPort &port)
+{
+    DeviceRead read;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(port.handle(), chunk, sizeof chunk);
+        if (got > 0) {
+            read.bytes.append(chunk, got);
+            if (size_t(got) < sizeof chunk)
+                return read; // the rest of the queue has come with it
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        // Nothing more for now, or a line that has hung up (end of file) or
+        // refuses the read.
+        read.failed = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        return read;
+    }
 }
 
 std::optional<QString> notASerialDevice(const QString &path)

@@ -30,6 +30,16 @@ DeviceWrite writeToDevice(QSerialPort &port, const QByteArray &bytes, const QDea
     return {};
 }
 
+QSocketNotifier *arrivalWatch(QSerialPort &)
+{
+    return nullptr; // the port reads with overlapped calls of its own
+}
+
+DeviceRead readFromDevice(QSerialPort &port)
+{
+    return {port.readAll(), false}; // what the port's own reads have taken in
+}
+
 std::optional<QString> notASerialDevice(const QString &)
 {
     return std::nullopt; // a port name such as COM3 is no path on disk

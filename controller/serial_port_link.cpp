@@ -19,7 +19,7 @@ QString failure(const QString &whatFailed, const QString &systemText)
 
 SerialPortLink::SerialPortLink(QObject *parent) : AxisLink(parent)
 {
-    connect(&m_port, &QSerialPort::readyRead, this, &SerialPortLink::onReadyRead);
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialPortLink::deliverArrived);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortLink::onError);
 }
 
@@ -51,10 +51,13 @@ void SerialPortLink::open()
     m_port.setDataTerminalReady(false);
     m_port.setRequestToSend(false);
     m_port.clearError();
+    m_arrivalWatch = arrivalWatch(m_port);
+    applyArrivalWatch();
 }
 
 void SerialPortLink::close()
 {
+    m_arrivalWatch = nullptr;
     m_port.close();
 }
 
@@ -95,23 +98,62 @@ void SerialPortLink::write(const QString &text)
         failure(QStringLiteral("Не удалось передать команду в порт \"%1\"").arg(m_portName), result.reason));
 }
 
-void SerialPortLink::onReadyRead()
+void SerialPortLink::setTakenByPoll(bool taken)
 {
-    // A packet handler that pauses runs the event loop, and the port takes in
-    // more data meanwhile without announcing it again: this outer call keeps
+    m_takenByPoll = taken;
+    // Switched on again, the watch reports at once what came meanwhile.
+    applyArrivalWatch();
+}
+
+void SerialPortLink::takeArrived()
+{
+    deliverArrived();
+}
+
+void SerialPortLink::deliverArrived()
+{
+    // A packet handler that pauses runs the event loop, and more data comes
+    // in meanwhile, announced or taken by a tick: this outer call keeps
     // reading until nothing is left, handing packets on in order, one at a
     // time.
-    if (m_delivering)
+    if (m_delivering) {
+        m_askedWhileDelivering = true;
         return;
+    }
     const QScopedValueRollback<bool> delivering(m_delivering, true);
-    while (isOpen() && m_port.bytesAvailable() > 0) {
-        const QStringList packets = m_splitter.feed(m_port.readAll());
+    do {
+        m_askedWhileDelivering = false;
+        const QStringList packets = m_splitter.feed(arrivedBytes());
         for (const QString &packet : packets) {
             if (!isOpen())
                 return; // the device went away while a packet was handled
             emit packetReceived(packet);
         }
+    } while (isOpen() && (m_askedWhileDelivering || m_port.bytesAvailable() > 0));
+}
+
+QByteArray SerialPortLink::arrivedBytes()
+{
+    QByteArray bytes;
+    if (m_port.bytesAvailable() > 0) {
+        bytes = m_port.readAll();
+        applyArrivalWatch(); // reading the port's buffer switches its watch on
     }
+    if (!isOpen() || !m_takenByPoll || !m_arrivalWatch)
+        return bytes;
+    const DeviceRead read = readFromDevice(m_port);
+    bytes += read.bytes;
+    if (read.failed) {
+        if (const std::optional<QString> loss = serialDeviceLoss(m_port))
+            noteLoss(*loss);
+    }
+    return bytes;
+}
+
+void SerialPortLink::applyArrivalWatch()
+{
+    if (m_arrivalWatch && m_port.isOpen())
+        m_arrivalWatch->setEnabled(!m_takenByPoll);
 }
 
 void SerialPortLink::onError(QSerialPort::SerialPortError error)
@@ -126,6 +168,7 @@ void SerialPortLink::onError(QSerialPort::SerialPortError error)
         // stops watching the line after such a read; setting its read buffer
         // size watches it again.
         m_port.setReadBufferSize(m_port.readBufferSize());
+        applyArrivalWatch();
         return;
     }
     noteLoss(*loss);
@@ -140,7 +183,7 @@ void SerialPortLink::noteLoss(const QString &systemText)
     QMetaObject::invokeMethod(
         this,
         [this, reason = m_lossReason] {
-            m_port.close();
+            close();
             emit linkLost(reason);
         },
         Qt::QueuedConnection);

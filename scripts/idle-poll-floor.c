@@ -2,17 +2,18 @@
  * every 100 ms it writes "GET_ALL" to the axis simulator's terminal and reads
  * the answer, with nothing else (no event loop, no window, no database). Its
  * own processor time over the window is the floor the station's idle figure
- * is set beside: the two wake-ups per poll (the timer, then the answer) cost
- * the same here as in the station.
+ * is set beside. Like the station while its poll runs, it wakes once per poll:
+ * the answer to one request has come long before the next tick, which reads it
+ * and sends the next request.
  *   idle-poll-floor DEVICE SECONDS [INTERVAL_MS]
  * Prints floor_cpu_s=, floor_wall_s=, floor_polls= and floor_answers=. */
+#define _GNU_SOURCE
 #include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
-#include <sys/timerfd.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -51,30 +52,26 @@ int main(int argc, char **argv)
         cfsetspeed(&mode, B115200);
         tcsetattr(device, TCSANOW, &mode);
     }
-    const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK);
-    const struct itimerspec every = {{interval_ms / 1000, (interval_ms % 1000) * 1000000L},
-                                     {interval_ms / 1000, (interval_ms % 1000) * 1000000L}};
-    timerfd_settime(timer, 0, &every, NULL);
+    const double interval_s = (double)interval_ms / 1000;
 
     const double start_cpu = cpu_seconds();
     const double start_wall = wall_seconds();
+    double next_tick = start_wall + interval_s;
     long polls = 0;
     long answers = 0;
     char buffer[4096];
-    while (wall_seconds() - start_wall < seconds) {
-        struct pollfd watched[2] = {{timer, POLLIN, 0}, {device, POLLIN, 0}};
-        if (poll(watched, 2, -1) < 0)
-            continue;
-        if (watched[0].revents & POLLIN) {
-            unsigned long long expirations;
-            if (read(timer, &expirations, sizeof expirations) > 0 && write(device, "GET_ALL", 7) == 7)
-                ++polls;
+    while (next_tick - start_wall < seconds) {
+        const double wait = next_tick - wall_seconds();
+        if (wait > 0) {
+            const struct timespec pause = {(time_t)wait, (long)((wait - (double)(time_t)wait) * 1e9)};
+            ppoll(NULL, 0, &pause, NULL);
         }
-        if (watched[1].revents & POLLIN) {
-            const ssize_t got = read(device, buffer, sizeof buffer);
-            if (got > 0 && memchr(buffer, '>', (size_t)got))
-                ++answers;
-        }
+        next_tick += interval_s;
+        const ssize_t got = read(device, buffer, sizeof buffer);
+        if (got > 0 && memchr(buffer, '>', (size_t)got))
+            ++answers;
+        if (write(device, "GET_ALL", 7) == 7)
+            ++polls;
     }
     printf("floor_cpu_s=%.3f\nfloor_wall_s=%.2f\nfloor_polls=%ld\nfloor_answers=%ld\n", cpu_seconds() - start_cpu,
            wall_seconds() - start_wall, polls, answers);

@@ -32,9 +32,10 @@ CycleMonitor::CycleMonitor(OrderSession &session, OrderSequencer &sequencer, Com
 // only between sequences, never among the commands of a position run.
 void CycleMonitor::pollTick()
 {
-    // The answer comes later: this tick works on the report before it.
-    const MachineStatus status = m_reports.status();
+    // The request takes in the answer to the one before, which has come by
+    // now, and asks for the next: this tick works on the report before it.
     m_channel.requestStatus();
+    const MachineStatus status = m_reports.status();
     show(status);
     // Figures from before a loss, or from a controller that has not answered
     // since the port opened again, must not lower the stop or move on.
@@ -49,6 +50,7 @@ void CycleMonitor::pollTick()
 
 void CycleMonitor::nextPressed()
 {
+    m_channel.takeAnswers();
     if (!pieceIsCut(m_reports.status()))
         return;
     if (const std::optional<PieceUnderStop> piece = m_session.takePiece())

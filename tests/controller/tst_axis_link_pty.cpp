@@ -26,11 +26,20 @@ struct WiredStation : ChannelRig<SerialPortLink>
         link.open();
     }
 
-    // One status request, then a moment for the answer to come back.
+    // One status request, then a moment for the answer to come back, taken
+    // in as the poll's next tick would.
     void requestStatus()
     {
         channel.requestStatus();
         QTest::qWait(10);
+        channel.takeAnswers();
+    }
+
+    // The poll timer's ticks send the status request, as the cycle's do.
+    void tickThePoll()
+    {
+        QObject::connect(&pollTimer, &StationTimer::timeout,
+                         [this] { runGuarded(messages, [this] { channel.requestStatus(); }); });
     }
 };
 
@@ -125,17 +134,32 @@ private slots:
         QCOMPARE(station.reports.status().inputs, 0);
     }
 
+    void deviceGoneClosesTheLinkOnce_data()
+    {
+        QTest::addColumn<bool>("pollTakesPackets");
+        QTest::newRow("the port watching the line") << false;
+        QTest::newRow("the poll's ticks taking the packets") << true;
+    }
+
     // The device goes away: one loss report, the port closed, and every
     // later write fails with the not-open error instead of looping on read
-    // errors.
+    // errors. While the poll takes the packets, nothing watches the line
+    // between ticks: the next tick finds the loss.
     void deviceGoneClosesTheLinkOnce()
     {
+        QFETCH(bool, pollTakesPackets);
         SimulatorProcess simulator;
         QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
         WiredStation station(simulator.device());
         QSignalSpy lost(&station.link, &AxisLink::linkLost);
-        // The working speeds go out while the line is there.
+        // The working speeds go out while the line is there; the poll runs
+        // from then on.
         QVERIFY(station.channel.raiseStop());
+        QVERIFY(station.pollTimer.isEnabled());
+        if (pollTakesPackets)
+            station.tickThePoll();
+        else
+            station.link.setTakenByPoll(false);
 
         QVERIFY(simulator.terminate());
         QVERIFY(lost.wait(5000));
@@ -151,6 +175,43 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StationError, station.link.write(QStringLiteral("GET_ALL")));
         QVERIFY(!station.channel.lowerStop());
         QCOMPARE(station.messages.messages, QStringList{QStringLiteral("Порт закрыт!!!")});
+        QCOMPARE(station.messages.errors, QStringList());
+    }
+
+    // While the poll runs, an answer waits on the line for the next tick's
+    // request, which hands it on before anything else; when the poll stops,
+    // what waits is handed on by itself.
+    void answersWaitForTheNextTickWhileThePollRuns()
+    {
+        SimulatorProcess simulator;
+        QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
+        WiredStation station(simulator.device());
+        QVERIFY(station.channel.raiseStop()); // the poll runs from here on
+        QSignalSpy packets(&station.link, &AxisLink::packetReceived);
+
+        station.channel.requestStatus();
+        QTest::qWait(300);
+        QCOMPARE(packets.count(), 0);
+        station.channel.requestStatus();
+        QCOMPARE(packets.count(), 1);
+        QCOMPARE(packets.at(0).at(0).toString(), QStringLiteral("GET_ALL;getIn 1;Pos 0;setOut 1"));
+        QCOMPARE(station.reports.status().outputs, 1);
+
+        // A guarded command holds the poll: meanwhile the port watches the
+        // line again and hands on the answer that was waiting.
+        QTest::qWait(100);
+        QVERIFY(station.channel.lowerStop());
+        QCOMPARE(packets.count(), 2);
+        QCOMPARE(station.reports.status().outputs, 1);
+
+        // The poll runs again after the command.
+        station.channel.requestStatus();
+        QTest::qWait(100);
+        QCOMPARE(packets.count(), 2);
+        station.link.setTakenByPoll(false);
+        QTRY_COMPARE_WITH_TIMEOUT(packets.count(), 3, 5000);
+        QCOMPARE(station.reports.status().outputs, 0);
+        QCOMPARE(station.messages.total(), 0);
     }
 
     void noiseNeverClosesTheLink_data()
@@ -171,11 +232,10 @@ private slots:
         WiredStation station(simulator.device());
         QSignalSpy lost(&station.link, &AxisLink::linkLost);
         QSignalSpy packets(&station.link, &AxisLink::packetReceived);
-        // The poll as the station runs it: each tick of the poll timer, a queued
-        // event, sends "GET_ALL" and waits until the port has taken it.
+        // The poll as the station runs it, each tick sending "GET_ALL" and
+        // waiting until the port has taken it; the port watches the line.
         station.pollTimer.setInterval(20);
-        QObject::connect(&station.pollTimer, &StationTimer::timeout,
-                         [&station] { runGuarded(station.messages, [&station] { station.channel.requestStatus(); }); });
+        station.tickThePoll();
 
         simulator.input("noise " + bytesPerSecond);
         station.pollTimer.setEnabled(true);
