@@ -23,11 +23,11 @@ public:
     virtual void write(const QString &text) = 0;
 
     // While the status poll runs, its every tick takes in what has arrived
-    // (takeArrived) before it looks at the last report, and a link that can
-    // need not wake the station for each answer in between: an idle station
-    // then wakes once per poll instead of twice. When the poll stops, and on
-    // a link that cannot wait to be asked, every packet is handed on as it
-    // arrives.
+    // (takeArrived) before it looks at the last report, so the link need not
+    // wake the station for each answer in between: an idle station then
+    // wakes once per poll instead of twice. When the poll stops, and on a
+    // link that always hands packets on at once, every packet is handed on
+    // as it arrives.
     virtual void setTakenByPoll(bool /*taken*/) {}
     // Hands on, in order, every complete packet that has arrived and not been
     // handed on yet.

@@ -7,43 +7,19 @@
 
 namespace {
 
-// A single-shot timer armed again at each tick, before the callback runs:
-// Qt never fires a timer inside its own timeout handler, but a timer armed
-// anew is another timer to it, so a tick falls due inside the pause of the
-// callback before it. Each tick is due an interval after the one before
-// (not after the callback), as with a repeating precise timer; ticks missed
-// while the thread was busy are dropped, not made up in a burst.
 class RealTicker : public ClockTicker
 {
 public:
-    explicit RealTicker(std::function<void()> onTick) : m_onTick(std::move(onTick))
+    explicit RealTicker(std::function<void()> onTick)
     {
         m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        QObject::connect(&m_timer, &QTimer::timeout, std::move(onTick));
     }
-    void start(int intervalMs) override
-    {
-        m_intervalMs = intervalMs;
-        m_due = QDeadlineTimer(intervalMs, Qt::PreciseTimer);
-        m_timer.start(intervalMs);
-    }
+    void start(int intervalMs) override { m_timer.start(intervalMs); }
     void stop() override { m_timer.stop(); }
 
 private:
-    void tick()
-    {
-        m_due += m_intervalMs;
-        if (m_due.hasExpired())
-            m_due = QDeadlineTimer(m_intervalMs, Qt::PreciseTimer);
-        m_timer.start(int(m_due.remainingTime()));
-        m_onTick();
-    }
-
-    std::function<void()> m_onTick;
     QTimer m_timer;
-    QDeadlineTimer m_due;
-    int m_intervalMs = 0;
 };
 
 } // namespace

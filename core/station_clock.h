@@ -6,8 +6,7 @@
 #include <memory>
 
 // A repeating tick source made by a clock: start (again) with an interval,
-// stop. The callback runs on the user-interface thread, and runs again,
-// nested, when a tick falls due while an earlier call pauses.
+// stop. The callback runs on the user-interface thread.
 class ClockTicker
 {
 public:

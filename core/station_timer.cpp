@@ -3,7 +3,12 @@
 StationTimer::StationTimer(int intervalMs, bool enabled, QObject *parent)
     : QObject(parent), m_interval(intervalMs), m_enabled(enabled)
 {
-    m_ticker = stationClock().makeTicker([this] { deliverTick(); });
+    m_ticker = stationClock().makeTicker([this] {
+        if (m_tickPending)
+            return;
+        m_tickPending = true;
+        QMetaObject::invokeMethod(this, &StationTimer::deliverTick, Qt::QueuedConnection);
+    });
     restart();
 }
 
@@ -32,6 +37,7 @@ void StationTimer::restart()
 
 void StationTimer::deliverTick()
 {
+    m_tickPending = false;
     if (m_enabled && m_interval > 0)
         emit timeout();
 }

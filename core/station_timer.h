@@ -7,11 +7,11 @@
 #include <memory>
 
 // A window timer as the station's handlers expect it: switched on and off by
-// an enabled flag, never ticking while its interval is 0, and ticking inside
-// the pause of an earlier tick's handler (a plain QTimer never re-enters its
-// own slot). The ticks come from the station's clock as it was when the
-// timer was made, and reach the handler straight from it: no queued event
-// and no extra turn of the event loop per tick.
+// an enabled flag, never ticking while its interval is 0, and delivering its
+// ticks as queued events so that a tick can run inside the pause of an
+// earlier tick's handler (a plain QTimer never re-enters its own slot).
+// At most one tick waits for delivery at a time. The ticks come from the
+// station's clock as it was when the timer was made.
 class StationTimer : public QObject
 {
     Q_OBJECT
@@ -34,4 +34,5 @@ private:
     std::unique_ptr<ClockTicker> m_ticker;
     int m_interval;
     bool m_enabled;
+    bool m_tickPending = false;
 };

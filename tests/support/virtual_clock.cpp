@@ -108,6 +108,9 @@ void VirtualClock::pause(int ms)
         TickEvent tick(onTick);
         QCoreApplication::sendEvent(&delivery, &tick);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // What the tick's handler deleted later goes before the clock moves
+        // on, as a real pause's event loop, running on, would delete it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     m_nowMs = std::max(m_nowMs, endMs);
 }
