@@ -8,6 +8,15 @@
 // clock's time of its arrival) gives each position's cycle, from its first
 // "setPos" to the next position's; the wall-clock cycle beyond the virtual one
 // is the station's own time per position.
+//
+// The station sees the machine only at its polls, so a cycle lasts whole poll
+// intervals plus the pauses. On the virtual clock the machine's events fall
+// exactly on poll ticks, and which of the two goes first there is a tie; on
+// the wall clock a millisecond either way sees such an event a poll earlier or
+// a poll later. A position's cycle beyond the virtual one is therefore its own
+// time plus or minus a whole poll interval now and then, and those intervals
+// wander in runs over hundreds of positions. The own time is counted without
+// them, and how often a position gained or lost a poll is shown beside it.
 #include "database/settings_store.h"
 #include "database/station_database.h"
 #include "machine_link.h"
@@ -22,6 +31,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +50,7 @@ struct OrderRun
     int positions = 0;
     int cut = 0;
     int messages = 0;
+    int pollIntervalMs = 0;
     bool finished = false;
 };
 
@@ -55,6 +66,7 @@ OrderRun runOrder(const QString &jobFile, int positions, const std::function<voi
     database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
     StationSettings settings;
     loadStationSettings(database, settings);
+    run.pollIntervalMs = settings.pollIntervalMs;
     WorkflowOnLink<MachineLink> rig(database, settings, station.dir(), jobFile);
     rig.link.onWrite = [&run](const QString &text) { run.log.append({double(stationClock().nowNs()) / 1e6, text}); };
     rig.pressJobButton();
@@ -110,6 +122,31 @@ double median(QList<double> values)
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
+// Each wall-clock cycle held against the virtual cycle of the same position,
+// split into the whole poll intervals the wall clock gained or lost there and
+// the station's own time that is left.
+struct BeyondVirtual
+{
+    QList<double> ownMs;
+    int pollLater = 0;
+    int pollEarlier = 0;
+};
+
+BeyondVirtual beyondVirtual(const QList<double> &wallCycles, const QList<double> &virtualCycles, int pollIntervalMs)
+{
+    BeyondVirtual result;
+    for (qsizetype i = 0; i < wallCycles.size() && i < virtualCycles.size(); ++i) {
+        const double beyond = wallCycles.at(i) - virtualCycles.at(i);
+        const double polls = pollIntervalMs > 0 ? std::round(beyond / pollIntervalMs) : 0;
+        if (polls > 0)
+            ++result.pollLater;
+        else if (polls < 0)
+            ++result.pollEarlier;
+        result.ownMs << beyond - polls * pollIntervalMs;
+    }
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -141,7 +178,10 @@ int main(int argc, char *argv[])
     const QList<double> wallCycles = cycles(onWall.log);
     // Held against the same positions of the virtual run.
     const double anchorMs = mean(virtualCycles.mid(0, wallCycles.size()));
-    const double ownMs = mean(wallCycles) - anchorMs;
+    const double beyondMs = mean(wallCycles) - anchorMs;
+    const BeyondVirtual split = beyondVirtual(wallCycles, virtualCycles, onWall.pollIntervalMs);
+    const double ownMs = mean(split.ownMs);
+    const double ownMaxMs = split.ownMs.isEmpty() ? 0 : *std::ranges::max_element(split.ownMs);
     QTextStream out(stdout);
     out << "positions\t" << positions << "\n"
         << "cut on the virtual clock / on the wall clock\t" << onVirtual.cut << " / " << onWall.cut << "\n"
@@ -154,8 +194,15 @@ int main(int argc, char *argv[])
         << "virtual clock: cycle per position, median ms\t" << QString::number(median(virtualCycles), 'f', 1) << "\n"
         << "wall clock: cycle per position, mean ms\t" << QString::number(mean(wallCycles), 'f', 1) << "\n"
         << "wall clock: cycle per position, median ms\t" << QString::number(median(wallCycles), 'f', 1) << "\n"
-        << "station's own time per position, mean ms (wall - virtual; goal under 20)\t"
+        << "wall clock beyond the virtual clock, mean ms per position, whole poll intervals included\t"
+        << QString::number(beyondMs, 'f', 1) << "\n"
+        << "positions a poll interval (" << onWall.pollIntervalMs << " ms) later / earlier than on the virtual clock\t"
+        << split.pollLater << " / " << split.pollEarlier << "\n"
+        << "station's own time per position, mean ms (wall - virtual, whole poll intervals taken out; goal under "
+           "20)\t"
         << QString::number(ownMs, 'f', 1) << "\n"
+        << "station's own time per position, median and max ms\t" << QString::number(median(split.ownMs), 'f', 1)
+        << " / " << QString::number(ownMaxMs, 'f', 1) << "\n"
         << "ratio own time / virtual-clock cycle\t" << QString::number(ownMs / anchorMs, 'f', 4) << "\n"
         << "wall time of the wall-clock run, s\t" << QString::number(wallSeconds, 'f', 0) << "\n";
     const bool whole = onVirtual.finished && onWall.finished && onVirtual.messages + onWall.messages == 0 &&
