@@ -4,8 +4,10 @@
 # in-process, first on the virtual clock (the anchor: protocol pauses, polls,
 # motion and cut, the station itself taking no time), then on the wall clock
 # with the same machine and job. Prints both cycles per position from the
-# machine's command log, their difference (the station's own time; the
-# limit is zero, the goal under 20 ms) and its ratio to the anchor.
+# machine's command log, their difference less the whole poll intervals a
+# position gained or lost against the virtual clock, counted beside it (the
+# station's own time; the limit is zero, the goal under 20 ms), and its ratio
+# to the anchor.
 #   scripts/bench-position.sh [build-dir] [positions]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
