@@ -18,7 +18,7 @@ Station::Station(const QString &startDir, OperatorMessages &messages, EventLog &
     : startFolder(startDir), events(events), messages(messages),
       stickerReport(startDir, database, startFolder.databasePassword(), messages),
       cutWriter(database, startFolder.cutJournalPath()),
-      workflow(WorkflowServices{settings, startFolder, database, cutWriter, channel, reports, pollTimer, stickerReport,
+      workflow(WorkflowServices{settings, startFolder, database, cutWriter, channel, reports, scheduler, stickerReport,
                                 trace, events, messages},
                jobFileDialog ? std::move(jobFileDialog) : makeJobFileDialog(&mainWindow)),
       mainWindow(workflow, reports, linkSupervisor, failureNotice, trace, messages)
@@ -32,11 +32,7 @@ Station::Station(const QString &startDir, OperatorMessages &messages, EventLog &
     waitForDatabaseServer();
     reportRepeatedFailures();
     reportPresence();
-    // The main window's controls are made in the first pause of the start-up
-    // download, while the controller takes its first parameter; with no
-    // download (no port, an error before it) once the start-up is over.
-    QMetaObject::invokeMethod(
-        &mainWindow, [this] { buildMainWindow(); }, Qt::QueuedConnection);
+    // The start-up download plays on while the main window's controls are made.
     startUp();
     buildMainWindow();
     resumeProductionRecord();
@@ -228,7 +224,9 @@ void Station::shutDown()
     events.write(QStringLiteral("Останов станции кнопкой Close"));
     database.disconnect();
     killProcessByName(stationImageName());
-    QApplication::quit();
+    // The window goes at once; the station ends once the stop's lowering has
+    // gone out whole.
+    QApplication::setQuitOnLastWindowClosed(false);
     mainWindow.close();
-    channel.lowerStop();
+    channel.play(channel.lowerStop(), [](CommandScheduler::Outcome) { QApplication::quit(); });
 }

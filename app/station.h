@@ -67,11 +67,12 @@ public:
     SerialPortLink link;
     StatusReports reports{settings, trace};
     // Ticks at 100 ms until the start-up gives it the INTERVAL setting; the
-    // command channel alone switches it afterwards.
+    // command scheduler alone switches it afterwards.
     StationTimer pollTimer{100, true};
     // Ticks drive nothing; the settings window's test-mode box switches it.
     StationTimer testModeTimer{7000, false};
-    CommandChannel channel{link, settings, pollTimer, trace, messages};
+    CommandScheduler scheduler{link, pollTimer, messages};
+    CommandChannel channel{link, settings, scheduler, trace, messages};
     LinkSupervisor linkSupervisor{link, channel, reports, pollTimer, messages};
     StickerReport stickerReport;
     CutRecordWriter cutWriter;

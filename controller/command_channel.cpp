@@ -3,92 +3,61 @@
 #include "controller/axis_link.h"
 #include "controller/axis_units.h"
 #include "core/operator_messages.h"
-#include "core/pause.h"
 #include "core/station_settings.h"
-#include "core/station_timer.h"
 #include "core/trace_log.h"
 
-CommandChannel::CommandChannel(AxisLink &link, const StationSettings &settings, StationTimer &pollTimer,
+CommandChannel::CommandChannel(AxisLink &link, const StationSettings &settings, CommandScheduler &scheduler,
                                TraceLog &trace, OperatorMessages &messages)
-    : m_link(link), m_settings(settings), m_pollTimer(pollTimer), m_trace(trace), m_messages(messages)
+    : m_link(link), m_settings(settings), m_scheduler(scheduler), m_trace(trace), m_messages(messages)
 {}
 
-CommandChannel::Sequence::Sequence(CommandChannel &channel) : m_channel(channel)
+void CommandChannel::play(const CommandSequence &sequence, CommandScheduler::Ended ended)
 {
-    ++m_channel.m_sequencesRunning;
+    m_scheduler.play(sequence, std::move(ended));
 }
 
-CommandChannel::Sequence::~Sequence()
+bool CommandChannel::sequenceRunning() const
 {
-    --m_channel.m_sequencesRunning;
+    return m_scheduler.busy();
 }
 
-// Only the outermost hold switches the poll: a group that runs nested in the
-// pause of another (a click, a tick) must not let the poll's "GET_ALL" in
-// between the outer group's paced commands.
-CommandChannel::PollHold::PollHold(CommandChannel &channel, PollAfter after) : m_channel(channel), m_after(after)
+CommandSequence CommandChannel::written(const QString &command, int pauseAfterMs)
 {
-    if (m_channel.m_pollHolds++ == 0) {
-        m_channel.m_resumePoll = false;
-        m_channel.setPolling(false);
-    }
+    return CommandSequence().then([this, command] { m_link.write(command); }).pause(pauseAfterMs);
 }
 
-CommandChannel::PollHold::~PollHold()
+CommandSequence CommandChannel::homingGroup(long double zeroMm, int pauseAfterMs)
 {
-    if (m_after == PollAfter::On)
-        m_channel.m_resumePoll = true;
-    if (--m_channel.m_pollHolds == 0)
-        m_channel.setPolling(m_channel.m_resumePoll);
-}
-
-void CommandChannel::setPolling(bool on)
-{
-    m_pollTimer.setEnabled(on);
-    m_link.setTakenByPoll(on);
-}
-
-void CommandChannel::write(const QString &command)
-{
-    m_link.write(command);
-}
-
-void CommandChannel::writeThenPause(const QString &command, int pauseAfterMs)
-{
-    write(command);
-    pauseMs(pauseAfterMs);
-}
-
-void CommandChannel::sendHomingGroup(long double zeroMm, int pauseAfterMs)
-{
-    writeThenPause(QStringLiteral("setZERO") + mmToPulses(m_settings, zeroMm), pauseAfterMs);
     // Once the homing speed or acceleration has gone out, the working set is
     // gone, whatever happens to the rest of the group.
-    write(QStringLiteral("setSpeed") + m_settings.homingSpeed);
-    m_speedSet = SpeedSet::Homing;
-    pauseMs(pauseAfterMs);
-    write(QStringLiteral("setAccel") + QString::number(m_settings.homingAcceleration));
-    m_speedSet = SpeedSet::Homing;
-    pauseMs(pauseAfterMs);
-    writeThenPause(QStringLiteral("setjitter") + QString::number(m_settings.jitter), pauseAfterMs);
+    const auto homingSetSent = [this] { m_workingSpeeds = false; };
+    CommandSequence group = written(QStringLiteral("setZERO") + mmToPulses(m_settings, zeroMm), pauseAfterMs);
+    group.append(written(QStringLiteral("setSpeed") + m_settings.homingSpeed)).then(homingSetSent).pause(pauseAfterMs);
+    group.append(written(QStringLiteral("setAccel") + QString::number(m_settings.homingAcceleration)))
+        .then(homingSetSent)
+        .pause(pauseAfterMs);
+    return group.append(written(QStringLiteral("setjitter") + QString::number(m_settings.jitter), pauseAfterMs));
 }
 
-void CommandChannel::sendStartupDownload(PollAfter pollAfter)
+CommandSequence CommandChannel::startupDownload(PollAfter pollAfter)
 {
-    const Sequence sequence(*this);
-    const PollHold hold(*this, pollAfter);
     // The controller may have been switched off meanwhile: whatever speeds,
     // target and stop it held are not the ones the station set.
-    m_speedSet = SpeedSet::Homing;
-    m_operatorTarget = false;
-    sendHomingGroup(m_settings.zeroMm, 100);
-    writeThenPause(QStringLiteral("EncDis") + m_settings.encoderDisable, 100);
-    writeThenPause(QStringLiteral("EndstT") + m_settings.endstopType, 100);
-    writeThenPause(QStringLiteral("ACC_BAL") + QString::number(m_settings.accelerationBalance), 100);
-    writeThenPause(QStringLiteral("Pila_t") + m_settings.sawTime, 100);
-    write(QStringLiteral("UPOR0"));
-    command([](Commanded &axis) { axis = Commanded{false, axis.sawOn, std::nullopt, false}; });
-    requestStatus();
+    CommandSequence download = CommandSequence().then([this] {
+        m_workingSpeeds = false;
+        m_operatorTarget = false;
+    });
+    download.append(homingGroup(m_settings.zeroMm, 100))
+        .append(written(QStringLiteral("EncDis") + m_settings.encoderDisable, 100))
+        .append(written(QStringLiteral("EndstT") + m_settings.endstopType, 100))
+        .append(written(QStringLiteral("ACC_BAL") + QString::number(m_settings.accelerationBalance), 100))
+        .append(written(QStringLiteral("Pila_t") + m_settings.sawTime, 100))
+        .append(written(QStringLiteral("UPOR0")))
+        .then([this] {
+            command([](Commanded &axis) { axis = Commanded{false, axis.sawOn, std::nullopt, false}; });
+            requestStatus();
+        });
+    return download.pollAfter(pollAfter == PollAfter::On);
 }
 
 void CommandChannel::takeAnswers()
@@ -100,58 +69,53 @@ void CommandChannel::requestStatus()
 {
     takeAnswers();
     if (m_link.isOpen())
-        write(QStringLiteral("GET_ALL"));
+        m_link.write(QStringLiteral("GET_ALL"));
 }
 
-void CommandChannel::home()
+CommandSequence CommandChannel::home()
 {
-    const Sequence sequence(*this);
-    const PollHold hold(*this);
-    sendHomingGroup(m_settings.zeroMm, 100);
-    writeThenPause(QStringLiteral("EncDis") + m_settings.encoderDisable, 100);
-    writeThenPause(QStringLiteral("EndstT") + m_settings.endstopType, 100);
-    // Here Pila_t comes before ACC_BAL, unlike the start-up download.
-    writeThenPause(QStringLiteral("Pila_t") + m_settings.sawTime, 100);
-    writeThenPause(QStringLiteral("ACC_BAL") + QString::number(m_settings.accelerationBalance), 100);
-    write(QStringLiteral("UPOR0"));
-    command([](Commanded &axis) { axis.stopUp = false; });
-    sendHomingGroup(m_settings.zeroMm, 200);
-    finishHoming();
+    CommandSequence homing = homingGroup(m_settings.zeroMm, 100);
+    homing.append(written(QStringLiteral("EncDis") + m_settings.encoderDisable, 100))
+        .append(written(QStringLiteral("EndstT") + m_settings.endstopType, 100))
+        // Here Pila_t comes before ACC_BAL, unlike the start-up download.
+        .append(written(QStringLiteral("Pila_t") + m_settings.sawTime, 100))
+        .append(written(QStringLiteral("ACC_BAL") + QString::number(m_settings.accelerationBalance), 100))
+        .append(written(QStringLiteral("UPOR0")))
+        .then([this] { command([](Commanded &axis) { axis.stopUp = false; }); })
+        .append(homingGroup(m_settings.zeroMm, 200))
+        .append(finishHoming());
+    return homing;
 }
 
-void CommandChannel::homeWithZero(long double newZeroMm)
+CommandSequence CommandChannel::homeWithZero(long double newZeroMm)
 {
-    const Sequence sequence(*this);
-    const PollHold hold(*this);
-    sendHomingGroup(newZeroMm, 100);
-    finishHoming();
+    return homingGroup(newZeroMm, 100).append(finishHoming());
 }
 
-void CommandChannel::finishHoming()
+CommandSequence CommandChannel::finishHoming()
 {
-    write(QStringLiteral("goHOME"));
-    command([](Commanded &axis) { axis.homing = true; });
-    // The controller homes with the homing set and keeps it: the next guarded
-    // send downloads the working one first.
-    m_homedFlag = 1;
-    m_speedSet = SpeedSet::Homing;
-    pauseMs(100);
+    CommandSequence finish = written(QStringLiteral("goHOME")).then([this] {
+        command([](Commanded &axis) { axis.homing = true; });
+        // The controller homes with the homing set and keeps it: the next
+        // guarded send downloads the working one first.
+        m_homedFlag = 1;
+        m_workingSpeeds = false;
+    });
+    return finish.pause(100).pollAfter(true);
 }
 
-void CommandChannel::sendWorkingDownload()
+CommandSequence CommandChannel::workingDownload()
 {
-    m_speedSet = SpeedSet::Replacing;
-    writeThenPause(QStringLiteral("setZERO") + mmToPulses(m_settings, m_settings.zeroMm), 150);
-    writeThenPause(QStringLiteral("setSpeed") + m_settings.defaultSpeed.text(), 150);
-    writeThenPause(QStringLiteral("setAccel") + QString::number(m_settings.acceleration), 150);
+    CommandSequence download =
+        written(QStringLiteral("setZERO") + mmToPulses(m_settings, m_settings.zeroMm), 150)
+            .append(written(QStringLiteral("setSpeed") + m_settings.defaultSpeed.text(), 150))
+            .append(written(QStringLiteral("setAccel") + QString::number(m_settings.acceleration), 150));
     // No pause: the guarded command follows at once.
-    write(QStringLiteral("setjitter") + QString::number(m_settings.jitter));
-    // A homing nested in one of the pauses above sent its own set after part
-    // of this one: the working set is due again then.
-    if (m_speedSet == SpeedSet::Replacing)
-        m_speedSet = SpeedSet::Working;
-    m_homedFlag = 1;
-    command([](Commanded &axis) { axis.homing = false; });
+    return download.append(written(QStringLiteral("setjitter") + QString::number(m_settings.jitter))).then([this] {
+        m_workingSpeeds = true;
+        m_homedFlag = 1;
+        command([](Commanded &axis) { axis.homing = false; });
+    });
 }
 
 // Refuses what the check of the "setPos" text refused: the pulse count the
@@ -177,67 +141,79 @@ void CommandChannel::showRangeRefusal()
                          QStringLiteral(" мм"));
 }
 
-bool CommandChannel::sendGuarded(const QString &command, std::optional<long double> targetMm)
+CommandSequence CommandChannel::guarded(const QString &command, std::optional<long double> targetMm, Sent sent,
+                                        std::function<void(Commanded &)> change)
 {
-    const Sequence sequence(*this);
-    // The open state as the caller would have read it: a working download
-    // on a closed port fails at its first write, before the message below.
-    const bool portOpen = m_link.isOpen();
-    const PollHold hold(*this);
-    m_trace.appendLine(QStringLiteral("My Send Positioning = ") + QString::number(m_homedFlag) +
-                       QStringLiteral("  k = ") + command);
-    if (!holdsWorkingSpeeds())
-        sendWorkingDownload();
-    m_trace.appendLine(QStringLiteral("My Send 2 Positioning = ") + QString::number(m_homedFlag));
-
-    if (targetMm && !lengthInRange(*targetMm)) {
-        showRangeRefusal();
-        return false;
-    }
-    if (!portOpen) {
-        m_messages.showMessage(QStringLiteral("Порт закрыт!!!"));
-        return false;
-    }
-    // Sent twice: the line has no acknowledgement.
-    writeThenPause(command, 150);
-    write(command);
-    return true;
+    const auto expansion = [this, command, targetMm, sent, change](CommandSequence &steps) {
+        // The open state as the caller would have read it: a working download
+        // on a closed port fails at its first write, before the message below.
+        const bool portOpen = m_link.isOpen();
+        m_trace.appendLine(QStringLiteral("My Send Positioning = ") + QString::number(m_homedFlag) +
+                           QStringLiteral("  k = ") + command);
+        if (!holdsWorkingSpeeds())
+            steps.append(workingDownload());
+        steps.thenInsert([this, command, targetMm, sent, change, portOpen](CommandSequence &send) {
+            m_trace.appendLine(QStringLiteral("My Send 2 Positioning = ") + QString::number(m_homedFlag));
+            const auto refused = [&sent] {
+                if (sent)
+                    sent(false);
+            };
+            if (targetMm && !lengthInRange(*targetMm)) {
+                showRangeRefusal();
+                refused();
+                return;
+            }
+            if (!portOpen) {
+                m_messages.showMessage(QStringLiteral("Порт закрыт!!!"));
+                refused();
+                return;
+            }
+            // Sent twice: the line has no acknowledgement.
+            send.append(written(command, 150)).append(written(command)).then([this, sent, change] {
+                this->command(change);
+                if (sent)
+                    sent(true);
+            });
+        });
+    };
+    return CommandSequence().thenInsert(expansion).pollAfter(true);
 }
 
-bool CommandChannel::moveTo(long double mm)
+CommandSequence CommandChannel::moveTo(long double mm, Sent sent)
 {
-    const bool sent = sendGuarded(QStringLiteral("setPos") + mmToPulses(m_settings, mm), mm);
-    if (sent) {
-        m_operatorTarget = true;
-        command([mm](Commanded &axis) { axis.targetMm = mm; });
-    }
-    return sent;
+    return guarded(QStringLiteral("setPos") + mmToPulses(m_settings, mm), mm, std::move(sent),
+                   [this, mm](Commanded &axis) {
+                       m_operatorTarget = true;
+                       axis.targetMm = mm;
+                   });
 }
 
-bool CommandChannel::raiseStop()
+CommandSequence CommandChannel::raiseStop(Sent sent)
 {
-    return sendGuarded(QStringLiteral("UPOR1")) && command([](Commanded &axis) { axis.stopUp = true; });
+    return guarded(QStringLiteral("UPOR1"), std::nullopt, std::move(sent), [](Commanded &axis) { axis.stopUp = true; });
 }
 
-bool CommandChannel::lowerStop()
+CommandSequence CommandChannel::lowerStop(Sent sent)
 {
-    return sendGuarded(QStringLiteral("UPOR0")) && command([](Commanded &axis) { axis.stopUp = false; });
+    return guarded(QStringLiteral("UPOR0"), std::nullopt, std::move(sent),
+                   [](Commanded &axis) { axis.stopUp = false; });
 }
 
-bool CommandChannel::sawOn()
+CommandSequence CommandChannel::sawOn(Sent sent)
 {
-    return sendGuarded(QStringLiteral("PILA_ON1")) && command([](Commanded &axis) { axis.sawOn = true; });
+    return guarded(QStringLiteral("PILA_ON1"), std::nullopt, std::move(sent),
+                   [](Commanded &axis) { axis.sawOn = true; });
 }
 
-bool CommandChannel::sawOff()
+CommandSequence CommandChannel::sawOff(Sent sent)
 {
-    return sendGuarded(QStringLiteral("PILA_ON0")) && command([](Commanded &axis) { axis.sawOn = false; });
+    return guarded(QStringLiteral("PILA_ON0"), std::nullopt, std::move(sent),
+                   [](Commanded &axis) { axis.sawOn = false; });
 }
 
-bool CommandChannel::command(const std::function<void(Commanded &)> &change)
+void CommandChannel::command(const std::function<void(Commanded &)> &change)
 {
     change(m_commanded);
     if (m_commandedChanged)
         m_commandedChanged();
-    return true;
 }

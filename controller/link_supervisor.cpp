@@ -32,7 +32,7 @@ void LinkSupervisor::openAtStartUp()
         return;
     }
     setState(LinkState::WaitingForReport);
-    m_channel.sendStartupDownload(CommandChannel::PollAfter::Off);
+    m_channel.play(m_channel.startupDownload(CommandChannel::PollAfter::Off));
 }
 
 void LinkSupervisor::onLinkLost(const QString &reason)
@@ -49,8 +49,9 @@ void LinkSupervisor::retryOpening()
         m_retryTimer.setEnabled(false);
         return;
     }
-    // The download must not land between the commands of a running
-    // sequence; the next retry looks again.
+    // The port opens only between sequences: one that plays would write its
+    // next commands on the new line before the download; the next retry
+    // looks again.
     if (m_channel.sequenceRunning())
         return;
     try {
@@ -63,8 +64,8 @@ void LinkSupervisor::retryOpening()
     // The controller may have been switched off meanwhile and lost its
     // parameters: the same download as at start-up. It ends with the stop
     // down; the axis moves only when the operator sends a position again.
-    // The channel holds the poll for it and lets it run again at its end.
-    m_channel.sendStartupDownload(CommandChannel::PollAfter::On);
+    // The poll waits for it and runs again at its end.
+    m_channel.play(m_channel.startupDownload(CommandChannel::PollAfter::On));
 }
 
 // Ten reports a second while polling: listeners hear only what they can

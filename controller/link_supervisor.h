@@ -20,7 +20,7 @@ class StatusReports;
 // opened again every few seconds: one message for the loss, none for a
 // retry. Once it opens, the start-up download goes out again and polling
 // resumes; nothing moves until the operator sends a position. A reconnect
-// waits while a command sequence runs (see CommandChannel::Sequence).
+// waits while a command sequence plays.
 class LinkSupervisor : public QObject
 {
     Q_OBJECT

@@ -3,7 +3,6 @@
 #include "controller/axis_units.h"
 #include "controller/command_channel.h"
 #include "core/number_format.h"
-#include "core/pause.h"
 
 std::optional<long double> keypadLengthMm(const QString &entry)
 {
@@ -18,28 +17,34 @@ KeypadSender::KeypadSender(CommandChannel &channel, const StationSettings &setti
     : m_channel(channel), m_settings(settings)
 {}
 
-bool KeypadSender::sendKeypadPosition(const QString &entry)
+void KeypadSender::sendKeypadPosition(const QString &entry, Sent sent)
 {
-    return sendLength(keypadLengthMm(entry));
+    m_channel.play(lengthSend(keypadLengthMm(entry), std::move(sent)));
 }
 
 void KeypadSender::sendAndClose(const QString &entry, const std::function<void()> &closeWindow)
 {
-    const CommandChannel::Sequence sequence(m_channel);
-    pauseMs(100);
-    if (sendKeypadPosition(entry))
-        closeWindow();
-    pauseMs(100);
+    const std::optional<long double> mm = keypadLengthMm(entry);
+    m_channel.play(CommandSequence()
+                       .pause(100)
+                       .append(lengthSend(mm,
+                                          [closeWindow](bool sent) {
+                                              if (sent)
+                                                  closeWindow();
+                                          }))
+                       .pause(100));
 }
 
-bool KeypadSender::sendLength(std::optional<long double> mm)
+CommandSequence KeypadSender::lengthSend(std::optional<long double> mm, Sent sent)
 {
     if (!mm)
-        return true;
-    pauseMs(150);
-    if (!fitsAxisCounter(m_settings, *mm)) {
-        m_channel.showRangeRefusal();
-        return false;
-    }
-    return m_channel.moveTo(*mm);
+        return CommandSequence().then([sent] { sent(true); });
+    return CommandSequence().pause(150).thenInsert([this, length = *mm, sent](CommandSequence &steps) {
+        if (!fitsAxisCounter(m_settings, length)) {
+            m_channel.showRangeRefusal();
+            sent(false);
+            return;
+        }
+        steps.append(m_channel.moveTo(length, sent));
+    });
 }

@@ -154,7 +154,9 @@ void KeypadWindow::eraseLastCharacter()
 void KeypadWindow::sendOnEnter()
 {
     // A refused length stays for the operator to correct.
-    if (m_sender.sendKeypadPosition(lengthEntry->text()))
-        lengthEntry->clear();
+    m_sender.sendKeypadPosition(lengthEntry->text(), [this](bool sent) {
+        if (sent)
+            lengthEntry->clear();
+    });
     lengthEntry->setFocus();
 }

@@ -216,7 +216,8 @@ void MachineSettingsWindow::showSpeed()
 }
 
 // Sets the zero and homes the axis with it: the controller gets the new zero
-// first, then the row and the setting in memory take it.
+// first, then, once the homing has gone out whole, the row and the setting in
+// memory take it.
 void MachineSettingsWindow::setZero()
 {
     QString entry = zeroEntry->text();
@@ -225,12 +226,14 @@ void MachineSettingsWindow::setZero()
     const long double zeroMm = zeroEntryMm(entry);
     requireAxisLength(m_settings, zeroMm, entry);
 
-    m_channel.homeWithZero(zeroMm);
-
-    const QString valueText = settingValueText(zeroMm);
-    m_trace.appendLine(zeroStatementText(valueText));
-    storeSetting(m_database, QStringLiteral("ZERO"), valueText);
-    m_settings.zeroMm = zeroMm;
+    m_channel.play(m_channel.homeWithZero(zeroMm), [this, zeroMm](CommandScheduler::Outcome outcome) {
+        if (outcome != CommandScheduler::Outcome::Completed)
+            return;
+        const QString valueText = settingValueText(zeroMm);
+        m_trace.appendLine(zeroStatementText(valueText));
+        storeSetting(m_database, QStringLiteral("ZERO"), valueText);
+        m_settings.zeroMm = zeroMm;
+    });
 }
 
 void MachineSettingsWindow::storeMaxLength()

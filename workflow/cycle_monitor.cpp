@@ -3,7 +3,6 @@
 #include "controller/command_channel.h"
 #include "controller/status_reports.h"
 #include "core/number_format.h"
-#include "core/pause.h"
 #include "core/trace_log.h"
 #include "workflow/order_sequencer.h"
 #include "workflow/order_session.h"
@@ -27,9 +26,9 @@ CycleMonitor::CycleMonitor(OrderSession &session, OrderSequencer &sequencer, Com
       m_record(record), m_trace(trace)
 {}
 
-// Ticks run inside the pauses of command sequences too: a cut is booked
-// there (the saw-out input stays on only briefly), but the stop is lowered
-// only between sequences, never among the commands of a position run.
+// Ticks come only while no command sequence plays: a cut made meanwhile is
+// seen at the first tick after it (the saw-out input stays on for longer
+// than a sequence lasts).
 void CycleMonitor::pollTick()
 {
     // The request takes in the answer to the one before, which has come by
@@ -81,19 +80,31 @@ void CycleMonitor::show(const MachineStatus &status)
 
 // The piece lies against the stop: take the stop down so the saw can cut.
 // The command goes out again after 300 ms, for a line with no
-// acknowledgement; but a saw that cuts within those 300 ms has its cut booked
-// in the pause, and the station has moved on and raised the stop for the next
-// position: the repeat would take it down again before that position's piece
-// lies against it, and that piece would be cut with no lowering booked for it.
+// acknowledgement, unless the piece has meanwhile been booked (the
+// operator's Next took it): the station may have moved on and raised the
+// stop for the next position, and the repeat would take it down again before
+// that position's piece lies against it.
 void CycleMonitor::lowerStop()
 {
-    const CommandChannel::Sequence sequence(m_channel);
     m_trace.appendLine(QStringLiteral(" = 0"));
-    m_session.pieceLoweredAtCurrent();
-    m_channel.lowerStop();
-    pauseMs(300);
-    if (m_session.piece())
-        m_channel.lowerStop();
+    lowerForPiece();
+    m_channel.play(m_channel.lowerStop().pause(300).thenInsert([this](CommandSequence &steps) {
+        if (m_session.piece())
+            steps.append(m_channel.lowerStop());
+    }));
+}
+
+// The piece belongs to the current position when the stop stands at that
+// position's target; a length sent by hand since (the keypad) makes it a
+// piece of its own, cut at that length.
+void CycleMonitor::lowerForPiece()
+{
+    const std::optional<OrderPosition> current = m_session.currentPosition();
+    const std::optional<long double> sent = m_channel.commanded().targetMm;
+    if (sent && (!current || current->targetMm != sent))
+        m_session.pieceLoweredByHand(*sent);
+    else
+        m_session.pieceLoweredAtCurrent();
 }
 
 // The piece is cut and gone: booked first (on disk before anything moves),
@@ -105,10 +116,7 @@ void CycleMonitor::bookCut(const MachineStatus &status)
     m_record.pieceCut(*piece, status.positionTenths);
     if (!piece->position.isValid() || piece->position != m_session.currentRef() || !m_channel.holdsOperatorTarget())
         return;
-    const CommandChannel::Sequence sequence(m_channel);
-    pauseMs(100);
-    m_sequencer.advanceFrom(piece->position);
-    pauseMs(500);
+    m_sequencer.advanceAfterCut(piece->position);
 }
 
 QString CycleMonitor::positionText(int tenths)

@@ -31,9 +31,11 @@ struct CycleDisplay
 // (material on, saw out off) and none is under it yet, it lowers the stop for
 // it; when the piece under the stop is cut (saw out on, material gone) it
 // books the cut to the piece's own position and moves on to the next position
-// when that position is still the current one. Nothing lowers or moves on
-// while the controller is not answering, nor after a reconnect until a target
-// has been sent again; nothing is lowered while a command sequence runs.
+// when that position is still the current one. A piece lowered for at a
+// length sent by hand is booked as a cut by hand, with its own length: the
+// current position stays as it is. Nothing lowers or moves on while the
+// controller is not answering, nor after a reconnect until a target has been
+// sent again; nothing is lowered while a command sequence plays or waits.
 class CycleMonitor : public QObject
 {
     Q_OBJECT
@@ -64,6 +66,7 @@ private:
     void show(const MachineStatus &status);
     bool pieceIsCut(const MachineStatus &status) const;
     void lowerStop();
+    void lowerForPiece();
     void bookCut(const MachineStatus &status);
 
     OrderSession &m_session;

@@ -17,16 +17,21 @@ namespace {
 class ImportRun
 {
 public:
-    ImportRun(PositionGate &gate, JobSelection &selection) : m_run(gate), m_selection(selection)
+    ImportRun(OrderSequencer &sequencer, JobSelection &selection) : m_sequencer(sequencer), m_selection(selection)
     {
+        m_sequencer.holdPositions(true);
         emit m_selection.importStarted();
     }
-    ~ImportRun() { emit m_selection.importEnded(); }
+    ~ImportRun()
+    {
+        m_sequencer.holdPositions(false);
+        emit m_selection.importEnded();
+    }
     ImportRun(const ImportRun &) = delete;
     ImportRun &operator=(const ImportRun &) = delete;
 
 private:
-    PositionGate::Run m_run;
+    OrderSequencer &m_sequencer;
     JobSelection &m_selection;
 };
 
@@ -41,23 +46,23 @@ JobSelection::JobSelection(OrderSession &session, const StartFolder &startFolder
 
 void JobSelection::chooseJobFolder()
 {
-    m_sequencer.gate().runOrDefer([this] {
-        const QString chosen = m_dialog(m_startFolder.jobFolder());
-        // A cancel leaves the stored job and the operator's place in it alone.
-        if (chosen.isEmpty())
-            return;
-        importFolderOf(chosen);
-    });
+    const QString chosen = m_dialog(m_startFolder.jobFolder());
+    // A cancel leaves the stored job and the operator's place in it alone.
+    if (chosen.isEmpty())
+        return;
+    importFolderOf(chosen);
 }
 
 void JobSelection::importFolderOf(const QString &jobFilePath)
 {
     // One transaction: on failure the previous job is still stored whole,
     // and nothing on the screen or in the session has changed yet.
+    // The order the import ends on takes the place of whatever the operator
+    // asked for meanwhile: that was a place in the job being replaced.
+    const ImportRun run(m_sequencer, *this);
     ImportedJob imported;
     qsizetype positions = 0;
     {
-        const ImportRun run(m_sequencer.gate(), *this);
         imported = importJobFolder(m_database, m_trace, QFileInfo(jobFilePath).absolutePath(),
                                    [this, &positions](const ImportProgress &progress) {
                                        if (progress.stage == ImportProgress::Stage::WritingPositions)
@@ -76,7 +81,7 @@ void JobSelection::importFolderOf(const QString &jobFilePath)
     if (imported.refusedLabels > 0)
         m_messages.showMessage(refusedLabelsNotice(imported.refusedLabels));
     if (!imported.orders.isEmpty())
-        m_sequencer.loadOrder(0);
+        m_sequencer.openOrder(0);
 }
 
 void JobSelection::showStoredJob()

@@ -1,7 +1,6 @@
 #include "workflow/manual_controls.h"
 
 #include "controller/command_channel.h"
-#include "core/pause.h"
 #include "core/start_folder.h"
 #include "core/trace_log.h"
 #include "workflow/trace_log_file.h"
@@ -10,12 +9,9 @@ ManualControls::ManualControls(CommandChannel &channel, const StartFolder &start
     : m_channel(channel), m_startFolder(startFolder), m_trace(trace)
 {}
 
-void ManualControls::sendByHand(const std::function<bool()> &send)
+void ManualControls::sendByHand(const std::function<CommandSequence()> &send)
 {
-    const CommandChannel::Sequence sequence(m_channel);
-    send();
-    pauseMs(150);
-    send();
+    m_channel.play(send().pause(150).append(send()));
 }
 
 void ManualControls::raiseStop()
@@ -40,7 +36,7 @@ void ManualControls::sawOff()
 
 void ManualControls::zeroAndHome()
 {
-    m_channel.home();
+    m_channel.play(m_channel.home());
 }
 
 void ManualControls::saveTrace()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controller/command_sequence.h"
+
 #include <QString>
 
 #include <functional>
@@ -25,7 +27,7 @@ public:
 private:
     // The command through the guarded send, a pause, and the guarded send
     // again: four writes on the line.
-    void sendByHand(const std::function<bool()> &send);
+    void sendByHand(const std::function<CommandSequence()> &send);
 
     CommandChannel &m_channel;
     const StartFolder &m_startFolder;

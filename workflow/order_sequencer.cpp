@@ -3,7 +3,6 @@
 #include "controller/command_channel.h"
 #include "controller/status_reports.h"
 #include "core/number_format.h"
-#include "core/pause.h"
 #include "core/station_error.h"
 #include "core/station_settings.h"
 #include "database/station_database.h"
@@ -43,107 +42,170 @@ long double requireTarget(const OrderPosition &position)
 
 OrderSequencer::OrderSequencer(OrderSession &session, const StationSettings &settings, StationDatabase &database,
                                CommandChannel &channel, const StatusReports &reports, StickerPrinter &printer,
-                               OperatorMessages &messages, ProductionRecord &record, QObject *parent)
+                               ProductionRecord &record, QObject *parent)
     : QObject(parent), m_session(session), m_settings(settings), m_database(database), m_channel(channel),
-      m_reports(reports), m_printer(printer), m_record(record), m_gate(messages)
+      m_reports(reports), m_printer(printer), m_record(record)
 {}
 
 void OrderSequencer::openOrder(int listIndex)
 {
-    m_gate.runOrDefer([this, listIndex] { loadOrder(listIndex); });
-}
-
-void OrderSequencer::loadOrder(int listIndex)
-{
-    const QList<StoredOrder> &orders = m_session.orders();
-    if (listIndex < 0 || listIndex >= orders.size())
-        throw StationError(noSuchEntryError(listIndex));
-    const StoredOrder stored = orders.at(listIndex);
-    const QList<QSqlRecord> rows = m_database.openQuery(QString::fromUtf16(positionsSql), {stored.id});
-
-    OrderSession::Order order{listIndex, stored.id, stored.name, m_session.order().comment, QString(), {}};
-    for (const QSqlRecord &row : rows) {
-        order.comment = row.value(9).toString();
-        const QVariant k1 = row.value(3);
-        order.positions.append(
-            {row.value(8).toInt(), k1.isNull() ? std::nullopt : std::optional<long double>(k1.toDouble()), false});
-    }
-    order.fingerprint = orderFingerprint(stored.name, order.comment, rows);
-    QHash<int, QString> stickers = readStickers(stored.id);
-    m_record.orderLeaving();
-    m_stickers = std::move(stickers);
-    m_session.loadOrder(order);
-    const int start = m_record.markEarlierCuts();
-    if (!m_session.positions().isEmpty())
-        goTo(start, PositionForm::First);
+    request(Request::Choice, [this, listIndex] { return orderLoad(listIndex); });
 }
 
 void OrderSequencer::stepToNextPosition()
 {
-    m_gate.nextOrKeep(PositionGate::NextFrom::Operator, [this] { goToNextPosition(); });
+    request(Request::OperatorNext, [this] { return nextPosition(); });
 }
 
-void OrderSequencer::advanceFrom(const PositionRef &from)
+void OrderSequencer::advanceAfterCut(const PositionRef &from)
 {
-    m_gate.nextOrKeep(PositionGate::NextFrom::Machine, [this, from] {
-        // The cut belongs to a position the station has since left: the
-        // operator's choice (or the newly loaded order) stands.
-        if (m_session.currentRef() == from)
-            goToNextPosition();
+    request(Request::MachineNext, [this, from] {
+        return CommandSequence()
+            .pause(100)
+            .thenInsert([this, from](CommandSequence &steps) {
+                // The cut belongs to a position the station has since left:
+                // the operator's choice (or the newly loaded order) stands.
+                if (m_session.currentRef() == from)
+                    steps.append(nextPosition());
+            })
+            .pause(500);
     });
-}
-
-void OrderSequencer::goToNextPosition()
-{
-    const int next = m_session.currentIndex() + 1;
-    if (next >= m_session.positions().size())
-        return;
-    goTo(next, PositionForm::Next);
 }
 
 void OrderSequencer::goToPosition(int index)
 {
-    m_gate.runOrDefer([this, index] {
-        if (index < 0 || index >= m_session.positions().size())
-            throw StationError(noSuchEntryError(index));
-        goTo(index, PositionForm::Click);
+    request(Request::Choice, [this, index] {
+        return CommandSequence().thenInsert([this, index](CommandSequence &steps) {
+            if (index < 0 || index >= m_session.positions().size())
+                throw StationError(noSuchEntryError(index));
+            steps.append(positionRun(index, PositionForm::Click));
+        });
     });
 }
 
-void OrderSequencer::goTo(int index, PositionForm form)
+void OrderSequencer::holdPositions(bool held)
 {
-    if (m_gate.busy())
-        return;
-    if (!runPosition(index, form))
-        return;
-    // Printed after the run has ended: the machine's next advance must not
-    // wait for the printer.
-    if (m_settings.printStickers && !m_currentSticker.isEmpty())
-        m_printer.printSticker(m_currentSticker);
+    m_held = held;
+    playWhenFree();
 }
 
-bool OrderSequencer::runPosition(int index, PositionForm form)
+void OrderSequencer::request(Request kind, std::function<CommandSequence()> build)
 {
-    const PositionGate::Run run(m_gate);
-    const CommandChannel::Sequence sequence(m_channel);
-    m_session.setCurrent(index);
-    const OrderPosition position = m_session.positions().at(index);
-    const long double target = requireTarget(position);
-    m_record.positionCurrent();
-    if (form != PositionForm::First)
-        m_session.setShownTarget(target);
-    dropWithdrawnPiece();
+    const bool nextUnderWay = m_playing == Request::OperatorNext || m_playing == Request::MachineNext;
+    switch (kind) {
+    case Request::OperatorNext:
+        if (nextUnderWay || m_waiting.kind != Request::None)
+            return;
+        break;
+    case Request::MachineNext:
+        // The cut the operator pressed Next for; or a choice that stands.
+        if (m_playing == Request::OperatorNext || m_waiting.kind == Request::Choice)
+            return;
+        break;
+    case Request::Choice:
+    case Request::None:
+        break;
+    }
+    m_waiting = {kind, std::move(build)};
+    playWhenFree();
+}
 
-    moveTwice(target);
-    raiseStopTwice();
+void OrderSequencer::playWhenFree()
+{
+    if (m_held || m_turnQueued || m_waiting.kind == Request::None)
+        return;
+    m_turnQueued = true;
+    m_channel.play(CommandSequence().thenInsert([this](CommandSequence &steps) { takeTurn(steps); }),
+                   [this](CommandScheduler::Outcome) {
+                       m_playing = Request::None;
+                       playWhenFree();
+                   });
+}
 
-    if (form == PositionForm::First)
-        m_session.setShownTarget(target);
-    // The stop is at the target and up: what fails from here on fails the
-    // same way at every position of the job or order, and leaves the sheet
-    // line and the sticker as they were.
+void OrderSequencer::takeTurn(CommandSequence &steps)
+{
+    m_turnQueued = false;
+    // An import began while the turn waited: the request waits for its end.
+    if (m_held)
+        return;
+    const Waiting turn = std::exchange(m_waiting, {});
+    m_playing = turn.kind;
+    if (turn.build)
+        steps.append(turn.build());
+}
+
+CommandSequence OrderSequencer::orderLoad(int listIndex)
+{
+    return CommandSequence().thenInsert([this, listIndex](CommandSequence &steps) {
+        const QList<StoredOrder> &orders = m_session.orders();
+        if (listIndex < 0 || listIndex >= orders.size())
+            throw StationError(noSuchEntryError(listIndex));
+        const StoredOrder stored = orders.at(listIndex);
+        const QList<QSqlRecord> rows = m_database.openQuery(QString::fromUtf16(positionsSql), {stored.id});
+
+        OrderSession::Order order{listIndex, stored.id, stored.name, m_session.order().comment, QString(), {}};
+        for (const QSqlRecord &row : rows) {
+            order.comment = row.value(9).toString();
+            const QVariant k1 = row.value(3);
+            order.positions.append(
+                {row.value(8).toInt(), k1.isNull() ? std::nullopt : std::optional<long double>(k1.toDouble()), false});
+        }
+        order.fingerprint = orderFingerprint(stored.name, order.comment, rows);
+        QHash<int, QString> stickers = readStickers(stored.id);
+        m_record.orderLeaving();
+        m_stickers = std::move(stickers);
+        m_session.loadOrder(order);
+        const int start = m_record.markEarlierCuts();
+        if (!m_session.positions().isEmpty())
+            steps.append(positionRun(start, PositionForm::First));
+    });
+}
+
+CommandSequence OrderSequencer::nextPosition()
+{
+    return CommandSequence().thenInsert([this](CommandSequence &steps) {
+        const int next = m_session.currentIndex() + 1;
+        if (next < m_session.positions().size())
+            steps.append(positionRun(next, PositionForm::Next));
+    });
+}
+
+// Each command goes through the guarded send twice, 150 ms apart; the
+// sticker is printed last, once the stop is at the target and up.
+CommandSequence OrderSequencer::positionRun(int index, PositionForm form)
+{
+    return CommandSequence().thenInsert([this, index, form](CommandSequence &steps) {
+        m_session.setCurrent(index);
+        const OrderPosition position = m_session.positions().at(index);
+        const long double target = requireTarget(position);
+        m_record.positionCurrent();
+        if (form != PositionForm::First)
+            m_session.setShownTarget(target);
+        dropWithdrawnPiece();
+
+        steps.append(m_channel.moveTo(target))
+            .pause(150)
+            .append(m_channel.moveTo(target))
+            .pause(150)
+            .append(m_channel.raiseStop())
+            .pause(150)
+            .append(m_channel.raiseStop())
+            .then([this, form, target, num = position.num] {
+                if (form == PositionForm::First)
+                    m_session.setShownTarget(target);
+                if (showPosition(num, form) && m_settings.printStickers && !m_currentSticker.isEmpty())
+                    m_printer.printSticker(m_currentSticker);
+            });
+    });
+}
+
+// The stop is at the target and up: what fails from here on fails the same
+// way at every position of the job or order, and leaves the sheet line and
+// the sticker as they were.
+bool OrderSequencer::showPosition(int num, PositionForm form)
+{
     try {
-        emit pictureChanged(readPositionPicture(picturePath(m_session.jobFile(), m_session.orderTag(), position.num)));
+        emit pictureChanged(readPositionPicture(picturePath(m_session.jobFile(), m_session.orderTag(), num)));
         emit sheetChanged(sheetText(m_session.order().comment,
                                     form == PositionForm::First ? QStringLiteral("  ") : QStringLiteral(" ")));
     } catch (const StationError &error) {
@@ -153,24 +215,8 @@ bool OrderSequencer::runPosition(int index, PositionForm form)
     emit shownComplete();
     // Emptied first: a lookup that fails leaves the position without a sticker.
     m_currentSticker.clear();
-    m_currentSticker = m_stickers.value(position.num);
+    m_currentSticker = m_stickers.value(num);
     return true;
-}
-
-// Each command goes through the guarded send twice, 150 ms apart.
-void OrderSequencer::moveTwice(long double targetMm)
-{
-    m_channel.moveTo(targetMm);
-    pauseMs(150);
-    m_channel.moveTo(targetMm);
-    pauseMs(150);
-}
-
-void OrderSequencer::raiseStopTwice()
-{
-    m_channel.raiseStop();
-    pauseMs(150);
-    m_channel.raiseStop();
 }
 
 // The stop goes up again for a position: a piece it was lowered for that no

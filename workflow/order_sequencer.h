@@ -1,14 +1,15 @@
 #pragma once
 
-#include "workflow/position_gate.h"
+#include "controller/command_sequence.h"
 
 #include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class CommandChannel;
-class OperatorMessages;
 class OrderSession;
 class ProductionRecord;
 class StartFolder;
@@ -19,11 +20,20 @@ struct PositionRef;
 struct StationSettings;
 
 // Choosing an order and stepping through its positions. Making a position
-// current sends its target and raises the stop (each command twice, paced),
-// shows the target, the picture and the sheet, and prints the sticker when
-// printing is on. One position run at a time: see PositionGate. The print
-// comes after the run, so that a print failure holds up neither the
-// machine's advance nor the operator's next choice.
+// current is a sequence of the command scheduler: its target and the stop up
+// (each command twice, paced), then the target, the picture and the sheet
+// shown and the sticker printed when printing is on.
+//
+// The requests wait for whatever sequence plays, and for a job import:
+// - each machine advance stands for a cut of its own;
+// - the operator's Next stands for whatever advance is already under way:
+//   pressed while a Next plays or waits, it adds nothing; and the machine's
+//   advance that comes while the operator's Next plays is the one the
+//   operator pressed for;
+// - at most one request waits. The operator's choice of another position,
+//   order or job takes the place of whatever waits: the operator has said
+//   where the station goes next, and running an advance first would send the
+//   stop to (and print the sticker of) a position that nobody cuts.
 class OrderSequencer : public QObject
 {
     Q_OBJECT
@@ -39,26 +49,28 @@ public:
 
     OrderSequencer(OrderSession &session, const StationSettings &settings, StationDatabase &database,
                    CommandChannel &channel, const StatusReports &reports, StickerPrinter &printer,
-                   OperatorMessages &messages, ProductionRecord &record, QObject *parent = nullptr);
+                   ProductionRecord &record, QObject *parent = nullptr);
 
-    // The operator chose the order at listIndex of the stored orders.
+    // The order at listIndex of the stored orders, chosen by the operator or
+    // the first one of a job just imported: its positions are read into the
+    // session, those cut before from the same job file are marked and the
+    // first uncut one is made current (the first when all are).
     void openOrder(int listIndex);
-    // Reads the positions of the order at listIndex into the session, marks
-    // those cut before from the same job file and makes the first uncut one
-    // current (the first when all are).
-    void loadOrder(int listIndex);
     // The operator's Next: the next position, nothing at the last one.
     void stepToNextPosition();
-    // The machine's advance after the piece of position from was cut: the
-    // next position, unless the station has meanwhile left from (the
-    // operator chose another position, or another order was loaded).
-    void advanceFrom(const PositionRef &from);
+    // The machine's advance after the piece of position from was cut: 100 ms,
+    // the next position, 500 ms; unless the station has meanwhile left from
+    // (the operator chose another position, or another order was loaded).
+    void advanceAfterCut(const PositionRef &from);
     // The operator chose the position at index of the chosen order.
     void goToPosition(int index);
 
-    // Whether a position is being made current now.
-    bool positionRunning() const { return m_gate.busy(); }
-    PositionGate &gate() { return m_gate; }
+    // While held (a job import runs), no position is made current: the
+    // requests wait, the last choice counting, and go when it is let go.
+    void holdPositions(bool held);
+
+    // Whether a request plays or waits.
+    bool positionRunning() const { return m_playing != Request::None || m_waiting.kind != Request::None; }
 
     // The COORDINATESID whose sticker belongs to the current position; empty
     // when it has none.
@@ -75,14 +87,30 @@ signals:
     void shownComplete();
 
 private:
-    void goToNextPosition();
-    // Makes the position at index current, then prints its sticker.
-    void goTo(int index, PositionForm form);
-    // Everything of goTo but the print, as one position run. False when the
-    // position's picture or sheet line failed: its sticker is not looked up.
-    bool runPosition(int index, PositionForm form);
-    void moveTwice(long double targetMm);
-    void raiseStopTwice();
+    enum class Request
+    {
+        None,
+        Choice,
+        OperatorNext,
+        MachineNext
+    };
+    struct Waiting
+    {
+        Request kind = Request::None;
+        // Builds the request's sequence when its turn comes.
+        std::function<CommandSequence()> build;
+    };
+
+    void request(Request kind, std::function<CommandSequence()> build);
+    void playWhenFree();
+    void takeTurn(CommandSequence &steps);
+    CommandSequence orderLoad(int listIndex);
+    CommandSequence nextPosition();
+    // Makes the position at index current, then shows and prints it.
+    CommandSequence positionRun(int index, PositionForm form);
+    // False when the position's picture or sheet line failed: its sticker is
+    // not looked up.
+    bool showPosition(int num, PositionForm form);
     void dropWithdrawnPiece();
     QHash<int, QString> readStickers(int orderId);
 
@@ -93,7 +121,12 @@ private:
     const StatusReports &m_reports;
     StickerPrinter &m_printer;
     ProductionRecord &m_record;
-    PositionGate m_gate;
+    Waiting m_waiting;
+    // The request whose sequence plays.
+    Request m_playing = Request::None;
+    // A turn for the waiting request is queued with the scheduler.
+    bool m_turnQueued = false;
+    bool m_held = false;
     // COORDINATESID of each position's label row, by position number.
     QHash<int, QString> m_stickers;
     QString m_currentSticker;

@@ -71,6 +71,14 @@ void OrderSession::pieceLoweredAtCurrent()
     m_piece = currentOrderedPosition().value_or(PieceUnderStop{});
 }
 
+void OrderSession::pieceLoweredByHand(long double targetMm)
+{
+    PieceUnderStop piece;
+    piece.targetMm = targetMm;
+    piece.byHand = true;
+    m_piece = piece;
+}
+
 std::optional<PieceUnderStop> OrderSession::takePiece()
 {
     return std::exchange(m_piece, std::nullopt);

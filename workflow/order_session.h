@@ -39,6 +39,7 @@ struct OrderedPosition
     int num = 0;
     long double targetMm = 0;
     int orderPositions = 0;
+    bool byHand = false; // a piece cut at a length sent by hand, at no position
 };
 
 // The piece the stop was lowered for, until it is cut or taken away: the
@@ -95,6 +96,8 @@ public:
 
     // The stop went down for a piece at the current position (or with none).
     void pieceLoweredAtCurrent();
+    // The stop went down for a piece at a length sent by hand: no position's piece.
+    void pieceLoweredByHand(long double targetMm);
     const std::optional<PieceUnderStop> &piece() const { return m_piece; }
     // The piece under the stop is cut or gone: returns it and forgets it.
     std::optional<PieceUnderStop> takePiece();

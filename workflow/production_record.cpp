@@ -88,6 +88,13 @@ void ProductionRecord::positionCurrent()
 
 void ProductionRecord::pieceCut(const PieceUnderStop &piece, int axisTenths)
 {
+    // A piece cut at a length sent by hand is no position's piece: the event
+    // log has it, and no order's progress changes.
+    if (piece.byHand) {
+        m_events.write(QStringLiteral("Порезано вручную: ") + NumberFormat::general(piece.targetMm) +
+                       QStringLiteral(" мм, ось ") + QString::number(axisTenths));
+        return;
+    }
     // The stop went down with no position current: nothing to book.
     if (!piece.position.isValid())
         return;

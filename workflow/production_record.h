@@ -48,7 +48,8 @@ public:
     // The session's current position is being made current; a position made
     // current again is the same visit.
     void positionCurrent();
-    // The saw cut the piece under the stop, with the axis at axisTenths.
+    // The saw cut the piece under the stop, with the axis at axisTenths: a
+    // position's piece is booked to it, a piece cut by hand to the event log.
     void pieceCut(const PieceUnderStop &piece, int axisTenths);
     // The piece under the stop was taken away uncut.
     void pieceWithdrawn(const PieceUnderStop &piece);

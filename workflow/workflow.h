@@ -8,12 +8,12 @@
 #include "workflow/production_record.h"
 
 class CommandChannel;
+class CommandScheduler;
 class CutRecordWriter;
 class EventLog;
 class OperatorMessages;
 class StartFolder;
 class StationDatabase;
-class StationTimer;
 class StatusReports;
 class StickerPrinter;
 class TraceLog;
@@ -28,7 +28,7 @@ struct WorkflowServices
     CutRecordWriter &cutWriter;
     CommandChannel &channel;
     const StatusReports &reports;
-    StationTimer &pollTimer;
+    CommandScheduler &scheduler;
     StickerPrinter &printer;
     TraceLog &trace;
     EventLog &events;

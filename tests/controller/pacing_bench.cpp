@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
     std::vector<double> homingCpuMs;
     std::vector<double> homingWallMs;
     for (int run = 0; run < runs; ++run) {
-        rig.channel.sendStartupDownload(CommandChannel::PollAfter::Off);
+        rig.channel.play(rig.channel.startupDownload(CommandChannel::PollAfter::Off));
         expected += unmeasuredEnd(startupDownload());
 
         const double cpuBefore = processCpuMs();

@@ -78,7 +78,7 @@ private slots:
         QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
         WiredStation station(simulator.device());
 
-        station.channel.sendStartupDownload(CommandChannel::PollAfter::Off);
+        station.channel.play(station.channel.startupDownload(CommandChannel::PollAfter::Off));
 
         compareWire(simulator, startupDownload());
         // The answer to GET_ALL (emergency-stop circuit closed) is handled
@@ -95,7 +95,7 @@ private slots:
         QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
         WiredStation station(simulator.device());
 
-        station.channel.home();
+        station.run(station.channel.home());
 
         compareWire(simulator, ::homingDownload());
         QVERIFY(station.pollTimer.isEnabled());
@@ -111,7 +111,7 @@ private slots:
         WiredStation station(simulator.device());
         QSignalSpy stages(&station.reports, &StatusReports::stageReceived);
 
-        QVERIFY(station.channel.moveTo(1000));
+        QVERIFY(station.moveTo(1000));
         compareWire(simulator, workingDownloadThen(QStringLiteral("setPos31830")));
 
         QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.reports.status().positionTenths == 10000), 10000);
@@ -154,7 +154,7 @@ private slots:
         QSignalSpy lost(&station.link, &AxisLink::linkLost);
         // The working speeds go out while the line is there; the poll runs
         // from then on.
-        QVERIFY(station.channel.raiseStop());
+        QVERIFY(station.send(&CommandChannel::raiseStop));
         QVERIFY(station.pollTimer.isEnabled());
         if (pollTakesPackets)
             station.tickThePoll();
@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(lost.count(), 1);
 
         QVERIFY_THROWS_EXCEPTION(StationError, station.link.write(QStringLiteral("GET_ALL")));
-        QVERIFY(!station.channel.lowerStop());
+        QVERIFY(!station.send(&CommandChannel::lowerStop));
         QCOMPARE(station.messages.messages, QStringList{QStringLiteral("Порт закрыт!!!")});
         QCOMPARE(station.messages.errors, QStringList());
     }
@@ -186,7 +186,7 @@ private slots:
         SimulatorProcess simulator;
         QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
         WiredStation station(simulator.device());
-        QVERIFY(station.channel.raiseStop()); // the poll runs from here on
+        QVERIFY(station.send(&CommandChannel::raiseStop)); // the poll runs from here on
         QSignalSpy packets(&station.link, &AxisLink::packetReceived);
 
         station.channel.requestStatus();
@@ -200,7 +200,7 @@ private slots:
         // A guarded command holds the poll: meanwhile the port watches the
         // line again and hands on the answer that was waiting.
         QTest::qWait(100);
-        QVERIFY(station.channel.lowerStop());
+        QVERIFY(station.send(&CommandChannel::lowerStop));
         QCOMPARE(packets.count(), 2);
         QCOMPARE(station.reports.status().outputs, 1);
 
@@ -341,13 +341,13 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.reports.status().inputs == din), 10000);
         };
 
-        QVERIFY(station.channel.moveTo(300));
-        QVERIFY(station.channel.raiseStop());
+        QVERIFY(station.moveTo(300));
+        QVERIFY(station.send(&CommandChannel::raiseStop));
         pollUntilInputs(1 + 128);
         QCOMPARE(station.reports.status().positionTenths, 3000);
         QCOMPARE(station.reports.status().outputs, 1);
 
-        QVERIFY(station.channel.lowerStop());
+        QVERIFY(station.send(&CommandChannel::lowerStop));
         pollUntilInputs(1 + 4);
         pollUntilInputs(1);
         QCOMPARE(station.reports.status().outputs, 0);

@@ -32,14 +32,14 @@ struct Station : ChannelRig<RecordingLink>
     // command; the line record starts afresh.
     void holdWorkingSpeeds()
     {
-        channel.lowerStop();
+        run(channel.lowerStop());
         link.clear();
         timerOnAtWrite.clear();
     }
 };
 
 using Operation = std::function<void(Station &)>;
-using Command = std::function<bool(CommandChannel &)>;
+using Command = std::function<CommandSequence(CommandChannel &, CommandChannel::Sent)>;
 
 } // namespace
 
@@ -58,7 +58,7 @@ private slots:
             if (text == QStringLiteral("UPOR0"))
                 s.link.setOpen(false);
         };
-        s.channel.sendStartupDownload(CommandChannel::PollAfter::Off);
+        s.run(s.channel.startupDownload(CommandChannel::PollAfter::Off));
         PacedSequence expected = startupDownload();
         expected.removeLast();
         QCOMPARE(s.link.texts(), commandTexts(expected));
@@ -75,15 +75,15 @@ private slots:
         QTest::addColumn<bool>("workingAfter");
         QTest::addColumn<bool>("pollingAfter");
         QTest::newRow("start-up: parameters, UPOR0 and GET_ALL; the poll stays off")
-            << Operation([](Station &s) { s.channel.sendStartupDownload(CommandChannel::PollAfter::Off); }) << false
+            << Operation([](Station &s) { s.run(s.channel.startupDownload(CommandChannel::PollAfter::Off)); }) << false
             << startupDownload() << 0 << false << false;
         QTest::newRow("reconnect: the same download over the working speeds; the poll runs again")
-            << Operation([](Station &s) { s.channel.sendStartupDownload(CommandChannel::PollAfter::On); }) << true
+            << Operation([](Station &s) { s.run(s.channel.startupDownload(CommandChannel::PollAfter::On)); }) << true
             << startupDownload() << 1 << false << true;
-        QTest::newRow("homing download") << Operation([](Station &s) { s.channel.home(); }) << true << homingDownload()
-                                         << 1 << false << true;
+        QTest::newRow("homing download") << Operation([](Station &s) { s.run(s.channel.home()); }) << true
+                                         << homingDownload() << 1 << false << true;
         QTest::newRow("homing on a new zero from the settings")
-            << Operation([](Station &s) { s.channel.homeWithZero(1234.5L); }) << true
+            << Operation([](Station &s) { s.run(s.channel.homeWithZero(1234.5L)); }) << true
             << PacedSequence{{QStringLiteral("setZERO39295"), 100},
                              {QStringLiteral("setSpeed3000"), 100},
                              {QStringLiteral("setAccel5000"), 100},
@@ -91,7 +91,7 @@ private slots:
                              {QStringLiteral("goHOME"), 0}}
             << 1 << false << true;
         QTest::newRow("first guarded send: working download, then the command twice")
-            << Operation([](Station &s) { s.channel.raiseStop(); }) << false
+            << Operation([](Station &s) { s.run(s.channel.raiseStop()); }) << false
             << workingDownloadThen(QStringLiteral("UPOR1")) << 1 << true << true;
     }
     void downloads()
@@ -119,8 +119,9 @@ private slots:
     {
         QTest::addColumn<Command>("command");
         QTest::addColumn<QString>("text");
-        QTest::newRow("move to 1000 mm") << Command([](CommandChannel &c) { return c.moveTo(1000); })
-                                         << QStringLiteral("setPos31830");
+        QTest::newRow("move to 1000 mm") << Command([](CommandChannel &c, CommandChannel::Sent sent) {
+            return c.moveTo(1000, sent);
+        }) << QStringLiteral("setPos31830");
         QTest::newRow("raise the stop") << Command(&CommandChannel::raiseStop) << QStringLiteral("UPOR1");
         QTest::newRow("lower the stop") << Command(&CommandChannel::lowerStop) << QStringLiteral("UPOR0");
         QTest::newRow("saw on") << Command(&CommandChannel::sawOn) << QStringLiteral("PILA_ON1");
@@ -132,7 +133,7 @@ private slots:
         QFETCH(QString, text);
         Station s;
         s.holdWorkingSpeeds();
-        QVERIFY(command(s.channel));
+        QVERIFY(s.send(command));
         comparePacing(s.link, commandTwice(text));
         QCOMPARE(s.trace.lines().mid(2), (QStringList{QStringLiteral("My Send Positioning = 1  k = ") + text,
                                                       QStringLiteral("My Send 2 Positioning = 1")}));
@@ -143,7 +144,7 @@ private slots:
     void firstGuardedSendTracesTheHomingFlagBeforeTheDownload()
     {
         Station s;
-        s.channel.raiseStop();
+        s.run(s.channel.raiseStop());
         QCOMPARE(s.trace.lines(), (QStringList{QStringLiteral("My Send Positioning = 0  k = UPOR1"),
                                                QStringLiteral("My Send 2 Positioning = 1")}));
     }
@@ -155,9 +156,9 @@ private slots:
     {
         QTest::addColumn<Operation>("operation");
         QTest::newRow("after a reconnect")
-            << Operation([](Station &s) { s.channel.sendStartupDownload(CommandChannel::PollAfter::On); });
-        QTest::newRow("after button 0") << Operation([](Station &s) { s.channel.home(); });
-        QTest::newRow("after the settings zero") << Operation([](Station &s) { s.channel.homeWithZero(10); });
+            << Operation([](Station &s) { s.run(s.channel.startupDownload(CommandChannel::PollAfter::On)); });
+        QTest::newRow("after button 0") << Operation([](Station &s) { s.run(s.channel.home()); });
+        QTest::newRow("after the settings zero") << Operation([](Station &s) { s.run(s.channel.homeWithZero(10)); });
     }
     void workingDownloadDueAgain()
     {
@@ -166,11 +167,11 @@ private slots:
         s.holdWorkingSpeeds();
         operation(s);
         s.link.clear();
-        QVERIFY(s.channel.moveTo(1000));
+        QVERIFY(s.moveTo(1000));
         comparePacing(s.link, workingDownloadThen(QStringLiteral("setPos31830")));
 
         s.link.clear();
-        QVERIFY(s.channel.moveTo(1000));
+        QVERIFY(s.moveTo(1000));
         comparePacing(s.link, commandTwice(QStringLiteral("setPos31830")));
         QCOMPARE(s.messages.total(), 0);
     }
@@ -185,7 +186,9 @@ private slots:
         QTest::addColumn<QString>("sentText"); // empty: refused
         const QString min = QStringLiteral("150");
         const QString max = QStringLiteral("6000");
-        const auto moveTo = [](double mm) { return Command([mm](CommandChannel &c) { return c.moveTo(mm); }); };
+        const auto moveTo = [](double mm) {
+            return Command([mm](CommandChannel &c, CommandChannel::Sent sent) { return c.moveTo(mm, sent); });
+        };
         QTest::newRow("exactly MIN_SIZE (4774 pulses is 150.0)")
             << min << max << moveTo(150) << QStringLiteral("setPos4774");
         QTest::newRow("a tenth below MIN_SIZE (4771 pulses is 149.9)") << min << max << moveTo(149.9) << QString();
@@ -220,7 +223,7 @@ private slots:
         s.settings.minLengthMm = minSize;
         s.settings.maxLengthMm = maxLength;
         s.pollTimer.setEnabled(false);
-        QCOMPARE(command(s.channel), !sentText.isEmpty());
+        QCOMPARE(s.send(command), !sentText.isEmpty());
         if (!sentText.isEmpty()) {
             comparePacing(s.link, commandTwice(sentText));
             QCOMPARE(s.messages.total(), 0);
@@ -238,7 +241,7 @@ private slots:
     void rangeRefusalComesAfterTheWorkingDownload()
     {
         Station s;
-        QVERIFY(!s.channel.moveTo(149.9L));
+        QVERIFY(!s.moveTo(149.9L));
         PacedSequence expected = workingDownloadThen(QString());
         expected.resize(4);
         QCOMPARE(s.link.texts(), commandTexts(expected));
@@ -252,7 +255,7 @@ private slots:
         s.holdWorkingSpeeds();
         s.pollTimer.setEnabled(false);
         s.link.setOpen(false);
-        QVERIFY(!s.channel.raiseStop());
+        QVERIFY(!s.send(&CommandChannel::raiseStop));
         QVERIFY(s.link.writes.isEmpty());
         QCOMPARE(s.messages.messages, QStringList{PortClosed});
         QCOMPARE(s.messages.total(), 1);
@@ -272,7 +275,7 @@ private slots:
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QString>("error");
         const QString notInteger = QStringLiteral("\" не целое число. Введите целое число, без дробной части.");
-        const Command moveTo1000 = [](CommandChannel &c) { return c.moveTo(1000); };
+        const Command moveTo1000 = [](CommandChannel &c, CommandChannel::Sent sent) { return c.moveTo(1000, sent); };
         QTest::newRow("closed port in the working download")
             << false << false << QStringLiteral("150") << QStringLiteral("6000") << Command(&CommandChannel::raiseStop)
             << QStringList() << portNotOpenText();
@@ -301,7 +304,7 @@ private slots:
         s.link.setOpen(portOpen);
         s.settings.minLengthMm = minSize;
         s.settings.maxLengthMm = maxLength;
-        runGuarded(s.messages, [&] { command(s.channel); });
+        s.send(command);
         QCOMPARE(s.messages.errors, QStringList{error});
         QCOMPARE(s.messages.total(), 1);
         QCOMPARE(s.link.texts(), sent);
@@ -317,7 +320,7 @@ private slots:
         Station s;
         s.holdWorkingSpeeds();
         s.link.setOpen(false);
-        runGuarded(s.messages, [&] { s.channel.home(); });
+        s.run(s.channel.home());
         QCOMPARE(s.messages.errors, QStringList{portNotOpenText()});
         QVERIFY(s.pollTimer.isEnabled());
         QCOMPARE(s.channel.homedFlag(), 1); // from the working download before
@@ -328,49 +331,51 @@ private slots:
     {
         Station s;
         s.link.setOpen(false);
-        runGuarded(s.messages, [&] { s.channel.homeWithZero(10); });
+        s.run(s.channel.homeWithZero(10));
         QCOMPARE(s.messages.errors, QStringList{portNotOpenText()});
         QCOMPARE(s.channel.homedFlag(), 0);
         QVERIFY(s.pollTimer.isEnabled());
     }
 
-    // Packets and clicks run inside the pauses: a group started inside
-    // another runs nested, the outer one carries on, and the poll stays held
-    // until the outer one ends.
-    void nestedInsideAPause_data()
+    // A sequence asked for while another plays (a click, a reconnect) waits
+    // for it whole: nothing comes between the commands of the one playing,
+    // the speed set is decided when the waiting one's turn comes, and the
+    // poll stays held until the last one ends.
+    void askedForWhileAnotherPlays_data()
     {
-        QTest::addColumn<Operation>("outer");
+        QTest::addColumn<Operation>("first");
         QTest::addColumn<bool>("workingBefore");
         QTest::addColumn<QString>("trigger");
-        QTest::addColumn<Operation>("nested");
+        QTest::addColumn<Operation>("second");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("workingAfter");
         QTest::addColumn<bool>("pollingAfter");
-        const Operation raiseStop = [](Station &s) { s.channel.raiseStop(); };
-        const Operation home = [](Station &s) { s.channel.home(); };
+        const Operation raiseStop = [](Station &s) { s.channel.play(s.channel.raiseStop()); };
+        const Operation home = [](Station &s) { s.channel.play(s.channel.home()); };
         const QStringList homing = commandTexts(homingDownload());
         const QStringList working = commandTexts(workingDownloadThen(QStringLiteral("UPOR1")));
         QTest::newRow("homing pressed while a guarded send waits")
             << raiseStop << true << QStringLiteral("UPOR1") << home
-            << QStringList{QStringLiteral("UPOR1")} + homing + QStringList{QStringLiteral("UPOR1")} << false << true;
-        // The controller ends with the homing speed and the working
-        // acceleration: the working set is due again.
-        QTest::newRow("homing inside the working download")
-            << raiseStop << false << QStringLiteral("setSpeed12500") << home
-            << working.mid(0, 2) + homing + working.mid(2) << false << true;
-        QStringList startup = commandTexts(startupDownload());
-        startup = startup.mid(0, 5) + commandTexts(workingDownloadThen(QStringLiteral("UPOR0"))) + startup.mid(5);
+            << QStringList{QStringLiteral("UPOR1"), QStringLiteral("UPOR1")} + homing << false << true;
+        QTest::newRow("homing pressed during the working download")
+            << raiseStop << false << QStringLiteral("setSpeed12500") << home << working + homing << false << true;
         QTest::newRow("guarded send during the start-up download: the poll runs after it")
-            << Operation([](Station &s) { s.channel.sendStartupDownload(CommandChannel::PollAfter::Off); }) << false
-            << QStringLiteral("EncDis0") << Operation([](Station &s) { s.channel.lowerStop(); }) << startup << true
+            << Operation([](Station &s) { s.channel.play(s.channel.startupDownload(CommandChannel::PollAfter::Off)); })
+            << false << QStringLiteral("EncDis0")
+            << Operation([](Station &s) { s.channel.play(s.channel.lowerStop()); })
+            << commandTexts(startupDownload()) + commandTexts(workingDownloadThen(QStringLiteral("UPOR0"))) << true
+            << true;
+        QTest::newRow("a homing waits for the start-up download, then the working set is due")
+            << Operation([](Station &s) { s.channel.play(s.channel.startupDownload(CommandChannel::PollAfter::Off)); })
+            << true << QStringLiteral("setZERO318") << home << commandTexts(startupDownload()) + homing << false
             << true;
     }
-    void nestedInsideAPause()
+    void askedForWhileAnotherPlays()
     {
-        QFETCH(Operation, outer);
+        QFETCH(Operation, first);
         QFETCH(bool, workingBefore);
         QFETCH(QString, trigger);
-        QFETCH(Operation, nested);
+        QFETCH(Operation, second);
         QFETCH(QStringList, expected);
         QFETCH(bool, workingAfter);
         QFETCH(bool, pollingAfter);
@@ -382,14 +387,16 @@ private slots:
             s.timerOnAtWrite << s.pollTimer.isEnabled();
             if (text == trigger && !started) {
                 started = true;
-                QTimer::singleShot(0, [&] { nested(s); });
+                QTimer::singleShot(0, [&] { second(s); });
             }
         };
-        outer(s);
+        first(s);
+        s.settle();
         QCOMPARE(s.link.texts(), expected);
         QVERIFY(!s.timerOnAtWrite.contains(true));
         QCOMPARE(s.channel.holdsWorkingSpeeds(), workingAfter);
         QCOMPARE(s.pollTimer.isEnabled(), pollingAfter);
+        QCOMPARE(s.messages.total(), 0);
     }
 
     // After a reconnect the controller's target is not the station's: the
@@ -398,34 +405,44 @@ private slots:
     {
         Station s;
         QVERIFY(!s.channel.holdsOperatorTarget());
-        s.channel.raiseStop();
+        s.run(s.channel.raiseStop());
         QVERIFY(!s.channel.holdsOperatorTarget());
-        QVERIFY(!s.channel.moveTo(100)); // refused: below MIN_SIZE
+        QVERIFY(!s.moveTo(100)); // refused: below MIN_SIZE
         QVERIFY(!s.channel.holdsOperatorTarget());
         s.messages.clear();
-        QVERIFY(s.channel.moveTo(1000));
+        QVERIFY(s.moveTo(1000));
         QVERIFY(s.channel.holdsOperatorTarget());
-        s.channel.home();
+        s.run(s.channel.home());
         QVERIFY(s.channel.holdsOperatorTarget());
-        s.channel.sendStartupDownload(CommandChannel::PollAfter::On);
+        s.run(s.channel.startupDownload(CommandChannel::PollAfter::On));
         QVERIFY(!s.channel.holdsOperatorTarget());
         s.link.setOpen(false);
-        runGuarded(s.messages, [&] { s.channel.moveTo(1000); }); // fails in the working download
+        s.moveTo(1000); // fails in the working download
         QCOMPARE(s.messages.errors, QStringList{portNotOpenText()});
         QVERIFY(!s.channel.holdsOperatorTarget());
     }
 
-    // Sequences nest: the line is taken until the outermost one ends.
-    void sequencesNest()
+    // The line goes away in the middle of a send: its loss is the one notice
+    // (the link's own, told by the link supervisor), not also a "port not
+    // open" box for the rest of the send, and what waited behind it is let
+    // go instead of meeting a closed port (3 of 3 showed two boxes).
+    void lossDuringASendIsOneNotice()
     {
         Station s;
-        {
-            const CommandChannel::Sequence outer(s.channel);
-            {
-                const CommandChannel::Sequence inner(s.channel);
-            }
-            QVERIFY(s.channel.sequenceRunning());
-        }
+        s.holdWorkingSpeeds();
+        s.link.onWrite = [&s](const QString &) {
+            if (s.link.isOpen())
+                s.link.loseLink(QStringLiteral("gone"));
+        };
+        QList<CommandScheduler::Outcome> outcomes;
+        const auto heard = [&outcomes](CommandScheduler::Outcome outcome) { outcomes << outcome; };
+        s.channel.play(s.channel.raiseStop(), heard);
+        s.channel.play(s.channel.lowerStop(), heard);
+        s.settle();
+        QCOMPARE(s.link.texts(), QStringList{QStringLiteral("UPOR1")});
+        QCOMPARE(s.messages.total(), 0);
+        QCOMPARE(outcomes, (QList<CommandScheduler::Outcome>{CommandScheduler::Outcome::Failed,
+                                                             CommandScheduler::Outcome::Failed}));
         QVERIFY(!s.channel.sequenceRunning());
     }
 

@@ -108,8 +108,7 @@ private slots:
         QCOMPARE(s.supervisor.state(), LinkSupervisor::LinkState::WaitingForReport);
     }
 
-    // The port is back while a sequence runs (here held for 10 s of pauses,
-    // as a box left open inside a position run): the download waits for
+    // The port is back while a sequence plays (here one of 10 s of pause): the download waits for
     // the sequence to end, and goes out at the next retry after it.
     void reconnectWaitsForARunningSequence()
     {
@@ -117,12 +116,10 @@ private slots:
         s.supervisor.openAtStartUp();
         s.link.clear();
         s.link.loseLink(LossReason);
-        {
-            const CommandChannel::Sequence running(s.channel);
-            m_clock.advance(10000);
-            QCOMPARE(s.link.opens, 1);
-            QVERIFY(s.link.writes.isEmpty());
-        }
+        s.channel.play(CommandSequence().pause(10500));
+        m_clock.advance(10000);
+        QCOMPARE(s.link.opens, 1);
+        QVERIFY(s.link.writes.isEmpty());
         m_clock.advance(LinkSupervisor::ReconnectEveryMs);
         QCOMPARE(s.link.opens, 2);
         QCOMPARE(s.link.texts(), commandTexts(startupDownload()));

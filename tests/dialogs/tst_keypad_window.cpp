@@ -41,7 +41,8 @@ struct KeypadStation
     RecordingMessages messages;
     RecordingLink link;
     StationTimer pollTimer{100, false};
-    CommandChannel channel{link, settings, pollTimer, trace, messages};
+    CommandScheduler scheduler{link, pollTimer, messages};
+    CommandChannel channel{link, settings, scheduler, trace, messages};
     KeypadWindow window{channel, settings, messages};
 };
 

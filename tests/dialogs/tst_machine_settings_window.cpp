@@ -71,7 +71,8 @@ struct SettingsStation
     RecordingLink link;
     StationTimer pollTimer{100, false};
     StationTimer testModeTimer{7000, false};
-    CommandChannel channel{link, settings, pollTimer, trace, messages};
+    CommandScheduler scheduler{link, pollTimer, messages};
+    CommandChannel channel{link, settings, scheduler, trace, messages};
     QList<QWidget *> designerOpenedOver;
     // Hidden unless a test shows it: the window belongs to it as on the station.
     QWidget mainWindow;

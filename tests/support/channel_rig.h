@@ -5,6 +5,11 @@
 #include "core/station_timer.h"
 #include "core/trace_log.h"
 #include "recording_messages.h"
+#include "virtual_clock.h"
+
+#include <QTest>
+
+#include <functional>
 
 // A command channel with everything it talks to, over the given link type.
 template <typename Link> struct ChannelRig
@@ -16,5 +21,26 @@ template <typename Link> struct ChannelRig
     StationTimer pollTimer;
     TraceLog trace;
     RecordingMessages messages;
-    CommandChannel channel{link, settings, pollTimer, trace, messages};
+    CommandScheduler scheduler{link, pollTimer, messages};
+    CommandChannel channel{link, settings, scheduler, trace, messages};
+
+    // Plays the sequence to its end on the virtual clock.
+    void run(const CommandSequence &sequence)
+    {
+        channel.play(sequence);
+        settle();
+    }
+    // Plays one guarded command to its end: whether it went out.
+    bool send(const std::function<CommandSequence(CommandChannel &, CommandChannel::Sent)> &command)
+    {
+        bool sent = false;
+        run(command(channel, [&sent](bool went) { sent = went; }));
+        return sent;
+    }
+    bool moveTo(long double mm)
+    {
+        return send([mm](CommandChannel &c, CommandChannel::Sent sent) { return c.moveTo(mm, std::move(sent)); });
+    }
+    // Lets the virtual clock run until no sequence plays or waits.
+    void settle() { QVERIFY(settleScheduler(scheduler)); }
 };

@@ -1,7 +1,10 @@
 #include "virtual_clock.h"
 
+#include "controller/command_scheduler.h"
+
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTest>
 
 #include <algorithm>
 
@@ -113,4 +116,25 @@ void VirtualClock::pause(int ms)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     m_nowMs = std::max(m_nowMs, endMs);
+}
+
+bool VirtualClock::runUntil(const std::function<bool()> &done, int maxMs)
+{
+    const qint64 endMs = m_nowMs + maxMs;
+    pause(0);
+    while (!done()) {
+        const Ticker *next = nextDue(endMs);
+        if (!next)
+            return false;
+        pause(int(std::max<qint64>(next->dueMs - m_nowMs, 0)));
+    }
+    return true;
+}
+
+bool settleScheduler(const CommandScheduler &scheduler)
+{
+    const auto settled = [&scheduler] { return !scheduler.busy(); };
+    if (auto *clock = dynamic_cast<VirtualClock *>(&stationClock()))
+        return clock->runUntil(settled);
+    return QTest::qWaitFor(settled, 60000);
 }

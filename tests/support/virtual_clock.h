@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // Time that passes only when the station pauses (or a test advances it):
 // a pause handles the pending events, runs every timer tick that falls due
 // within it in time order, each followed by its events, and then stands at
@@ -29,6 +31,9 @@ public:
 
     // Lets ms of station time pass, as the station's own pause does.
     void advance(int ms) { pause(ms); }
+    // Lets time pass tick by tick until done() holds, at most maxMs; whether
+    // it came. Stops at the tick that made it hold.
+    bool runUntil(const std::function<bool()> &done, int maxMs = 60000);
 
     // Every pause the station made, in the order they began.
     QList<Pause> pauses;
@@ -42,3 +47,10 @@ private:
     qint64 m_nowMs = 0;
     QList<Ticker *> m_tickers;
 };
+
+class CommandScheduler;
+// Lets time run until the scheduler has no sequence playing or waiting, at
+// most a minute: on the virtual clock when one is installed, else on the
+// real one.
+// Whether it came to rest.
+bool settleScheduler(const CommandScheduler &scheduler);

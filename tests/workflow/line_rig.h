@@ -46,10 +46,10 @@ struct LineRig
         pollTimer.setInterval(settings.pollIntervalMs);
         QObject::connect(&link, &AxisLink::packetReceived, &reports, &StatusReports::readPacket);
         workflow = std::make_unique<Workflow>(WorkflowServices{settings, startFolder, database, writer, channel,
-                                                               reports, pollTimer, printer, trace, events, messages},
+                                                               reports, scheduler, printer, trace, events, messages},
                                               [this](const QString &) { return jobDialog ? jobDialog() : jobFile; });
         workflow->record.prepare();
-        channel.sendStartupDownload(CommandChannel::PollAfter::On);
+        channel.play(channel.startupDownload(CommandChannel::PollAfter::On));
     }
 
     bool ready() const { return station.isValid(); }
@@ -92,7 +92,7 @@ struct LineRig
     // The stop went down for a piece: the lowering's sends are done.
     bool stopDown()
     {
-        return runUntil([this] { return workflow->session.piece().has_value(); }, 3000);
+        return runUntil([this] { return workflow->session.piece().has_value() && !scheduler.busy(); }, 3000);
     }
 
     int lowerings() const { return int(trace.lines().count(QStringLiteral(" = 0"))); }
@@ -131,7 +131,8 @@ struct LineRig
     MachineLink link;
     StatusReports reports{settings, trace};
     StationTimer pollTimer{100, false};
-    CommandChannel channel{link, settings, pollTimer, trace, messages};
+    CommandScheduler scheduler{link, pollTimer, messages};
+    CommandChannel channel{link, settings, scheduler, trace, messages};
     CutRecordWriter writer{database, startFolder.cutJournalPath()};
     RecordingStickerPrinter printer;
     QString jobFile;

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/handler_guard.h"
+#include "tests/support/virtual_clock.h"
+
 #include "line_rig.h"
 #include "tests/support/axis_fixture.h"
 #include "tests/support/recording_link.h"
+#include <QTest>
 
 #include <optional>
 
@@ -15,7 +18,7 @@ struct SequencingRig
 {
     SequencingRig(const QString &startDir, StationDatabase &connected, const StationSettings &loaded)
         : startFolder(startDir), database(connected), settings(loaded), writer(connected, startFolder.cutJournalPath()),
-          workflow(WorkflowServices{settings, startFolder, database, writer, channel, reports, pollTimer, printer,
+          workflow(WorkflowServices{settings, startFolder, database, writer, channel, reports, scheduler, printer,
                                     trace, events, messages},
                    [this](const QString &initialFolder) {
                        dialogFolders << initialFolder;
@@ -36,9 +39,13 @@ struct SequencingRig
         workflow.record.prepare();
     }
 
-    // Runs a handler as the main window does: an error ends it and shows in
-    // the error box.
-    template <typename Handler> void handle(Handler handler) { runGuarded(messages, handler); }
+    // Runs a handler as the main window does (an error ends it and shows in
+    // the error box), then the command sequences it started to their end.
+    template <typename Handler> void handle(Handler handler)
+    {
+        runGuarded(messages, handler);
+        QVERIFY(settleScheduler(scheduler));
+    }
 
     // Notes the target shown when the next target goes out.
     void watchShownTarget()
@@ -67,7 +74,8 @@ struct SequencingRig
     StatusReports reports{settings, trace};
     // Interval 0: no ticks unless a test gives it one.
     StationTimer pollTimer{0, false};
-    CommandChannel channel{link, settings, pollTimer, trace, messages};
+    CommandScheduler scheduler{link, pollTimer, messages};
+    CommandChannel channel{link, settings, scheduler, trace, messages};
     CutRecordWriter writer;
     RecordingStickerPrinter printer;
     QString dialogChoice;

@@ -198,7 +198,7 @@ private slots:
     {
         QTest::addColumn<Drive>("drive");
         QTest::newRow("start-up download") << Drive([](PacingStation &s) {
-            s.wired.channel.sendStartupDownload(CommandChannel::PollAfter::Off);
+            s.wired.channel.play(s.wired.channel.startupDownload(CommandChannel::PollAfter::Off));
             return startupDownload();
         });
         QTest::newRow("homing download, then the poll timer") << Drive([](PacingStation &s) {

@@ -143,13 +143,12 @@ private slots:
         auto r = rig();
         bool answering = true;
         r->workflow.monitor.actOnlyWhile([&answering] { return answering; });
-        std::optional<CommandChannel::Sequence> sequence;
         if (hold == QStringLiteral("reconnect"))
-            r->channel.sendStartupDownload(CommandChannel::PollAfter::On);
+            r->channel.play(r->channel.startupDownload(CommandChannel::PollAfter::On));
         else if (hold == QStringLiteral("silent"))
             answering = false;
         else
-            sequence.emplace(r->channel);
+            r->channel.play(CommandSequence().pause(1000));
         r->report(128);
         r->link.clear();
         tick(*r);
@@ -159,7 +158,7 @@ private slots:
         if (hold == QStringLiteral("reconnect"))
             r->handle([&r] { r->workflow.sequencer.goToPosition(0); });
         answering = true;
-        sequence.reset();
+        QVERIFY(settleScheduler(r->scheduler));
         r->link.clear();
         tick(*r);
         QCOMPARE(r->link.texts(), Poll + Lowering);

@@ -167,7 +167,7 @@ private slots:
             QTimer::singleShot(0, [&] {
                 jobButton.click();
                 nextButton.click();
-                rig.workflow.sequencer.advanceFrom(rig.workflow.session.currentRef());
+                rig.workflow.sequencer.advanceAfterCut(rig.workflow.session.currentRef());
             });
         };
         rig.dialogChoice =

@@ -154,7 +154,7 @@ private slots:
         LineRig rig;
         QTemporaryDir jobs;
         QVERIFY(loadFourPositions(rig, jobs));
-        rig.channel.sendStartupDownload(CommandChannel::PollAfter::On);
+        rig.channel.play(rig.channel.startupDownload(CommandChannel::PollAfter::On));
         const qsizetype afterReconnect = rig.commands().size();
         rig.layPiece();
         rig.run(2000);

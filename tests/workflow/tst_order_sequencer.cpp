@@ -449,7 +449,7 @@ private slots:
             if (what == QStringLiteral("next"))
                 r->handle([&r] { r->workflow.sequencer.stepToNextPosition(); });
             else if (what == QStringLiteral("cut"))
-                r->handle([&r] { r->workflow.sequencer.advanceFrom(r->workflow.session.currentRef()); });
+                r->handle([&r] { r->workflow.sequencer.advanceAfterCut(r->workflow.session.currentRef()); });
             else
                 clickPosition(*r, what.toInt() - 1);
         };

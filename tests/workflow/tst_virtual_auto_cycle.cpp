@@ -10,10 +10,12 @@
 namespace {
 
 // A saw that cuts 50 ms after the stop goes down: the cut comes inside the
-// lowering's own 300 ms pause, before its repeat is due.
+// lowering's own 300 ms pause, before its repeat is due. Its saw-out input
+// outlasts the lowering and a poll interval, so the first tick after the
+// lowering sees the cut.
 struct FastSawLink : MachineLink
 {
-    FastSawLink() : MachineLink(true, {300, 50, 500, 20}) {}
+    FastSawLink() : MachineLink(true, {300, 50, 800, 20}) {}
 };
 
 } // namespace
@@ -26,14 +28,15 @@ class VirtualAutoCycleTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void wholeOrderRunsByItself() { cutWholeOrder<MachineLink>(4); }
+    void wholeOrderRunsByItself() { cutWholeOrder<MachineLink>(); }
     // Each piece cut and booked once, and the stop never taken down at the
     // next position before its piece lies there (the lowering's repeat took
-    // it down there, and the line stood still with a cut unbooked).
-    void fastSawCutsTheWholeOrder() { cutWholeOrder<FastSawLink>(2); }
+    // it down there, and the line stood still with a cut unbooked): the
+    // advance waits for the whole lowering, repeat and all.
+    void fastSawCutsTheWholeOrder() { cutWholeOrder<FastSawLink>(); }
 
 private:
-    template <typename Link> static void cutWholeOrder(int lowersPerPiece)
+    template <typename Link> static void cutWholeOrder()
     {
         VirtualClock clock;
         TempStation station;
@@ -71,7 +74,7 @@ private:
 
         QStringList sent = rig.link.received;
         sent.removeAll(QStringLiteral("GET_ALL"));
-        QCOMPARE(sent, rig.wholeOrderCommands(lowersPerPiece));
+        QCOMPARE(sent, rig.wholeOrderCommands());
     }
 };
 

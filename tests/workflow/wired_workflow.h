@@ -13,11 +13,13 @@
 #include "database/cut_record_writer.h"
 #include "line_rig.h"
 #include "tests/support/recording_messages.h"
+#include "tests/support/virtual_clock.h"
 #include "workflow/workflow.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 
 // The serial port, noting when each write began and when the port had taken
 // all of it (writes are synchronous): the time between the end of one write
@@ -60,7 +62,7 @@ template <typename Link> struct WorkflowOnLink
     WorkflowOnLink(StationDatabase &database, const StationSettings &loaded, const QString &startDir,
                    const QString &jobFile, StickerPrinter *printer = nullptr)
         : settings(loaded), startFolder(startDir), writer(database, startFolder.cutJournalPath()),
-          workflow(WorkflowServices{settings, startFolder, database, writer, channel, reports, pollTimer,
+          workflow(WorkflowServices{settings, startFolder, database, writer, channel, reports, scheduler,
                                     printer ? *printer : stickers, trace, events, messages},
                    [jobFile](const QString &) { return jobFile; })
     {
@@ -73,23 +75,30 @@ template <typename Link> struct WorkflowOnLink
                          [this](const CycleDisplay &shown) { display = shown; });
     }
 
-    // The buttons and the lists as the main window hands them on.
+    // The buttons and the lists as the main window hands them on, each
+    // followed by the command sequences it started.
     void pressJobButton()
     {
         runGuarded(messages, [this] { workflow.jobs.chooseJobFolder(); });
+        settle();
     }
     void pressNext()
     {
         runGuarded(messages, [this] { workflow.nextPressed(); });
+        settle();
     }
     void chooseOrder(int listIndex)
     {
         runGuarded(messages, [this, listIndex] { workflow.sequencer.openOrder(listIndex); });
+        settle();
     }
     void choosePosition(int index)
     {
         runGuarded(messages, [this, index] { workflow.sequencer.goToPosition(index); });
+        settle();
     }
+    // Lets the command sequences started so far play to their end.
+    void settle() { QVERIFY(settleScheduler(scheduler)); }
 
     // The target command of a position of the chosen order.
     QString setPosOf(int index) const
@@ -99,15 +108,14 @@ template <typename Link> struct WorkflowOnLink
 
     // What a whole order cut by the machine's cycle puts on the line, the
     // polls left out: the working download once, then per position its
-    // target and the stop up, each four times, and the stop down four times
-    // (twice where the saw cuts before the lowering's repeat is due).
-    QStringList wholeOrderCommands(int lowersPerPiece = 4) const
+    // target and the stop up, each four times, and the stop down four times.
+    QStringList wholeOrderCommands() const
     {
         QStringList expected{QStringLiteral("setZERO0"), QStringLiteral("setSpeed12500"),
                              QStringLiteral("setAccel20000"), QStringLiteral("setjitter2")};
         for (int index = 0; index < workflow.session.positions().size(); ++index) {
             expected << QStringList(4, setPosOf(index)) << QStringList(4, QStringLiteral("UPOR1"))
-                     << QStringList(lowersPerPiece, QStringLiteral("UPOR0"));
+                     << QStringList(4, QStringLiteral("UPOR0"));
         }
         return expected;
     }
@@ -134,7 +142,8 @@ template <typename Link> struct WorkflowOnLink
     Link link;
     StatusReports reports{settings, trace};
     StationTimer pollTimer{settings.pollIntervalMs, false};
-    CommandChannel channel{link, settings, pollTimer, trace, messages};
+    CommandScheduler scheduler{link, pollTimer, messages};
+    CommandChannel channel{link, settings, scheduler, trace, messages};
     CutRecordWriter writer;
     RecordingStickerPrinter stickers;
     Workflow workflow;

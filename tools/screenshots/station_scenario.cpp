@@ -62,6 +62,12 @@ void settle()
     waitUntil([&ticks] { return ++ticks > 20; }, QStringLiteral("the windows to settle"));
 }
 
+// The command sequences the scenario started have played out.
+void waitForSequences(const Station &station)
+{
+    waitUntil([&station] { return !station.scheduler.busy(); }, QStringLiteral("the command sequences to end"));
+}
+
 void waitForArrival(const Station &station)
 {
     waitUntil(
@@ -218,9 +224,11 @@ void takeStickerShot(Station &station, CapturedMessages &messages, const QDir &i
 {
     const StickerTemplate &stickerTemplate = station.stickerReport.stickerTemplate().value();
     runGuarded(messages, [&station] { station.workflow.sequencer.goToPosition(5); });
+    waitForSequences(station);
     QList<StickerRow> rows =
         station.stickerReport.labelRows(station.workflow.sequencer.currentSticker(), stickerTemplate);
     runGuarded(messages, [&station] { station.workflow.sequencer.openOrder(1); });
+    waitForSequences(station);
     rows += station.stickerReport.labelRows(station.workflow.sequencer.currentSticker(), stickerTemplate).value(0);
     requireQuiet(messages, QStringLiteral("stickers"));
     if (rows.size() != 3)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/pause.h"
+#include "core/station_clock.h"
 
 #include <QTextStream>
 
@@ -14,5 +14,5 @@ inline QTextStream &out()
 // Lets the station run on its own for a while of its own clock's time.
 inline void runEventsFor(int ms)
 {
-    pauseMs(ms);
+    stationClock().pause(ms);
 }
