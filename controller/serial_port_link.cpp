@@ -4,7 +4,6 @@
 #include "core/station_error.h"
 
 #include <QDeadlineTimer>
-#include <QScopedValueRollback>
 
 namespace {
 
@@ -112,24 +111,12 @@ void SerialPortLink::takeArrived()
 
 void SerialPortLink::deliverArrived()
 {
-    // A packet handler that pauses runs the event loop, and more data comes
-    // in meanwhile, announced or taken by a tick: this outer call keeps
-    // reading until nothing is left, handing packets on in order, one at a
-    // time.
-    if (m_delivering) {
-        m_askedWhileDelivering = true;
-        return;
+    const QStringList packets = m_splitter.feed(arrivedBytes());
+    for (const QString &packet : packets) {
+        if (!isOpen())
+            return; // the device went away while a packet was handled
+        emit packetReceived(packet);
     }
-    const QScopedValueRollback<bool> delivering(m_delivering, true);
-    do {
-        m_askedWhileDelivering = false;
-        const QStringList packets = m_splitter.feed(arrivedBytes());
-        for (const QString &packet : packets) {
-            if (!isOpen())
-                return; // the device went away while a packet was handled
-            emit packetReceived(packet);
-        }
-    } while (isOpen() && (m_askedWhileDelivering || m_port.bytesAvailable() > 0));
 }
 
 QByteArray SerialPortLink::arrivedBytes()

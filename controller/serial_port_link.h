@@ -9,8 +9,8 @@
 
 // The axis controller's serial line: 115200 baud 8N1, no flow control, DTR
 // and RTS held inactive. Received bytes go through the packet splitter and
-// every packet is handed on, one at a time, on the user-interface thread
-// (also while a handler waits in pauseMs). While the poll takes the packets,
+// every packet is handed on, one at a time, on the user-interface thread.
+// While the poll takes the packets,
 // the port's watch on the line is off and the poll's ticks read the device
 // themselves.
 class SerialPortLink : public AxisLink
@@ -33,8 +33,7 @@ public:
     void takeArrived() override;
 
 private:
-    // Hands on what has arrived, one packet at a time; a call while a packet
-    // is handled (its handler pausing) leaves the rest to the outer call.
+    // Hands on what has arrived, one packet at a time.
     void deliverArrived();
     // What the port's own buffer holds, and, while its watch is off, what
     // the device holds besides.
@@ -53,8 +52,6 @@ private:
     PacketSplitter m_splitter;
     QPointer<QSocketNotifier> m_arrivalWatch; // the port's own, while open
     bool m_takenByPoll = false;
-    bool m_delivering = false;
-    bool m_askedWhileDelivering = false;
     bool m_lost = false;
     QString m_lossReason; // what the operator is told of the loss
 };

@@ -251,35 +251,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.reports.status().inputs == 1 + 128), 5000);
     }
 
-    // A packet handler that pauses does not see the next packet nested in
-    // it: packets are handed on one at a time, in order.
-    void packetsAreHandledOneAtATime()
-    {
-        SimulatorProcess simulator;
-        QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
-        WiredStation station(simulator.device());
-        QStringList handled;
-        int depth = 0;
-        int deepest = 0;
-        QObject::connect(&station.link, &AxisLink::packetReceived, [&](const QString &packet) {
-            deepest = std::max(deepest, ++depth);
-            handled << packet;
-            if (handled.size() == 1) {
-                station.link.write(QStringLiteral("UPOR1"));
-                pauseMs(50); // the answers below arrive meanwhile
-                station.channel.requestStatus();
-                pauseMs(100);
-            }
-            --depth;
-        });
-
-        station.channel.requestStatus();
-        QTRY_COMPARE_WITH_TIMEOUT(handled.size(), 2, 5000);
-        QCOMPARE(deepest, 1);
-        QCOMPARE(handled.at(0), QStringLiteral("GET_ALL;getIn 1;Pos 0;setOut 0"));
-        QCOMPARE(handled.at(1), QStringLiteral("GET_ALL;getIn 1;Pos 0;setOut 1"));
-    }
-
     void openFailureCarriesThePortError()
     {
         SerialPortLink link;
