@@ -46,6 +46,7 @@ private slots:
         Station s(true);
         QSignalSpy states(&s.supervisor, &LinkSupervisor::stateChanged);
         s.supervisor.openAtStartUp();
+        s.settle();
         comparePacing(s.link, startupDownload());
         QVERIFY(!s.pollTimer.isEnabled()); // as the station always started
         s.link.injectPacket(Report);
@@ -69,6 +70,7 @@ private slots:
         m_clock.advance(LinkSupervisor::ReconnectEveryMs);
         QVERIFY(s.link.isOpen());
         QCOMPARE(s.link.opens, 2);
+        s.settle();
         comparePacing(s.link, startupDownload());
         // No status request can come between the paced commands; polling
         // resumes after them.
@@ -103,26 +105,35 @@ private slots:
 
         s.link.openRefusal.clear();
         m_clock.advance(LinkSupervisor::ReconnectEveryMs);
+        s.settle();
         comparePacing(s.link, startupDownload());
         QVERIFY(s.pollTimer.isEnabled());
         QCOMPARE(s.supervisor.state(), LinkSupervisor::LinkState::WaitingForReport);
     }
 
-    // The port is back while a sequence plays (here one of 10 s of pause): the download waits for
-    // the sequence to end, and goes out at the next retry after it.
+    // The port is back while a sequence plays (here one of 10.5 s of
+    // pause): the retries pass it by, the download goes out at the first
+    // retry after it has ended, and nothing of the two overlaps.
     void reconnectWaitsForARunningSequence()
     {
         Station s(true);
         s.supervisor.openAtStartUp();
+        s.settle();
         s.link.clear();
         s.link.loseLink(LossReason);
-        s.channel.play(CommandSequence().pause(10500));
+        bool ended = false;
+        s.channel.play(CommandSequence().pause(10500), [&ended](CommandScheduler::Outcome outcome) {
+            ended = outcome == CommandScheduler::Outcome::Completed;
+        });
         m_clock.advance(10000);
         QCOMPARE(s.link.opens, 1);
         QVERIFY(s.link.writes.isEmpty());
         m_clock.advance(LinkSupervisor::ReconnectEveryMs);
+        QVERIFY(ended);
         QCOMPARE(s.link.opens, 2);
+        s.settle();
         QCOMPARE(s.link.texts(), commandTexts(startupDownload()));
+        QCOMPARE(s.messages.errors, QStringList{LossReason});
     }
 
     void figuresGoStaleAfterAFewPollIntervals_data()

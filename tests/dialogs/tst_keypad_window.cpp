@@ -30,7 +30,8 @@ struct KeypadStation
         settings.minLengthMm = QStringLiteral("150");
         settings.maxLengthMm = QStringLiteral("6000");
         // The working download went out already: a send is the command twice.
-        channel.lowerStop();
+        channel.play(channel.lowerStop());
+        settle();
         link.clear();
         // The poll runs as the operator types; the window itself never touches it.
         pollTimer.setEnabled(true);
@@ -44,6 +45,9 @@ struct KeypadStation
     CommandScheduler scheduler{link, pollTimer, messages};
     CommandChannel channel{link, settings, scheduler, trace, messages};
     KeypadWindow window{channel, settings, messages};
+
+    // Lets the sequences the keypad started play to their end.
+    void settle() { QVERIFY(settleScheduler(scheduler)); }
 };
 
 // Shows the window and waits until the platform has really given it the
@@ -146,6 +150,11 @@ void TestKeypadWindow::sendButtonSendsTheTypedLengthAndCloses()
     QCOMPARE(s.window.lengthEntry->text(), QStringLiteral("2500.5"));
 
     QTest::mouseClick(s.window.sendButton, Qt::LeftButton);
+    // The click only starts the send: the window closes once it has gone out.
+    QVERIFY(s.link.texts().isEmpty());
+    QVERIFY(s.window.isVisible());
+    QVERIFY(s.channel.sequenceRunning());
+    s.settle();
 
     // One positioning and nothing else: no stop-up.
     QCOMPARE(s.link.texts(), twice(QStringLiteral("setPos79593")));
@@ -170,6 +179,7 @@ void TestKeypadWindow::enterSendsAndStaysOpen()
     KeypadStation &s = *m_station;
     QTest::keyClicks(s.window.lengthEntry, QStringLiteral("1000"));
     QTest::keyClick(s.window.lengthEntry, Qt::Key(key));
+    s.settle();
 
     QCOMPARE(s.link.texts(), twice(QStringLiteral("setPos31830")));
     QVERIFY(s.window.isVisible());
@@ -222,6 +232,7 @@ void TestKeypadWindow::emptyEntrySendsNothing()
 {
     KeypadStation &s = *m_station;
     QTest::mouseClick(s.window.sendButton, Qt::LeftButton);
+    s.settle();
     QVERIFY(s.link.texts().isEmpty());
     QVERIFY(!s.window.isVisible());
     QVERIFY(s.pollTimer.isEnabled());
@@ -251,6 +262,8 @@ void TestKeypadWindow::badEntry()
     else
         QTest::mouseClick(s.window.sendButton, Qt::LeftButton);
 
+    // Refused before anything was asked of the line.
+    QVERIFY(!s.channel.sequenceRunning());
     QCOMPARE(s.messages.errors.size(), 1);
     QVERIFY(s.messages.errors.first().contains(QString(entry).replace(u'.', u',')));
     QVERIFY(s.link.texts().isEmpty());
@@ -313,7 +326,8 @@ void TestKeypadWindow::failedSend()
     s.settings.minLengthMm = minSize;
     if (downloadDue) {
         // A homing leaves the controller at the homing speeds.
-        s.channel.home();
+        s.channel.play(s.channel.home());
+        s.settle();
         s.link.clear();
     }
     s.link.setOpen(portOpen);
@@ -322,6 +336,7 @@ void TestKeypadWindow::failedSend()
         QTest::keyClick(s.window.lengthEntry, Qt::Key_Return);
     else
         QTest::mouseClick(s.window.sendButton, Qt::LeftButton);
+    s.settle();
 
     QVERIFY(s.link.texts().isEmpty());
     QCOMPARE(s.messages.messages, messages);
@@ -394,8 +409,10 @@ void TestKeypadWindow::anyLocaleSendsTheSameLength()
 
     QTest::keyClicks(s.window.lengthEntry, typed);
     QTest::keyClick(s.window.lengthEntry, Qt::Key_Return);
+    s.settle();
     typeOnKeypad(QStringLiteral("2500.5"));
     QTest::mouseClick(s.window.sendButton, Qt::LeftButton);
+    s.settle();
 
     QCOMPARE(s.link.texts(), twice(QStringLiteral("setPos79593")) + twice(QStringLiteral("setPos79593")));
     QCOMPARE(s.messages.total(), 0);

@@ -84,6 +84,9 @@ struct SettingsStation
                                  messages,
                                  [this](QWidget *owner) { designerOpenedOver << owner; },
                                  &mainWindow};
+
+    // Lets the sequences the window started play to their end.
+    void settle() { QVERIFY(settleScheduler(scheduler)); }
 };
 
 // What the controller gets for a new zero of that many pulses (the demo
@@ -156,7 +159,8 @@ void TestMachineSettingsWindow::init()
     QVERIFY(QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner));
     m_station = std::make_unique<SettingsStation>(database);
     // The working download went out already: homing is what resets it.
-    m_station->channel.lowerStop();
+    m_station->channel.play(m_station->channel.lowerStop());
+    m_station->settle();
     m_station->link.clear();
     m_station->traceBefore = m_station->trace.lines();
 }
@@ -209,6 +213,11 @@ void TestMachineSettingsWindow::zeroIsSentStoredAndTraced()
     s.window.show();
     s.window.zeroEntry->setText(typed);
     QTest::mouseClick(s.window.setZeroButton, Qt::LeftButton);
+    // The new zero goes out first; it is kept only once the homing has gone out whole.
+    QCOMPARE(s.link.texts(), settingsZeroHoming(pulses).mid(0, 1));
+    QCOMPARE(s.rows(QStringLiteral("ZERO")), QStringList{QStringLiteral("0")});
+    QCOMPARE(double(s.settings.zeroMm), 0.0);
+    s.settle();
 
     QCOMPARE(s.messages.total(), 0);
     QCOMPARE(s.window.zeroEntry->text(), shown);
@@ -233,6 +242,7 @@ void TestMachineSettingsWindow::storedZeroIsShownWithCommaAndSetAsShown()
     QCOMPARE(s.window.zeroEntry->text(), QStringLiteral("12,25"));
 
     QTest::mouseClick(s.window.setZeroButton, Qt::LeftButton);
+    s.settle();
     QCOMPARE(s.messages.total(), 0);
     QCOMPARE(s.link.texts(), settingsZeroHoming(QStringLiteral("389")));
     QCOMPARE(s.rows(QStringLiteral("ZERO")), QStringList{QStringLiteral("12.25")});
@@ -271,6 +281,7 @@ void TestMachineSettingsWindow::zeroRefused()
     s.window.show();
     s.window.zeroEntry->setText(typed);
     QTest::mouseClick(s.window.setZeroButton, Qt::LeftButton);
+    s.settle();
 
     QCOMPARE(s.messages.errors, QStringList{error});
     QVERIFY(s.link.texts().isEmpty());
@@ -288,6 +299,7 @@ void TestMachineSettingsWindow::zeroSentButDatabaseDown()
     s.database.disconnect();
     s.window.zeroEntry->setText(QStringLiteral("1000"));
     QTest::mouseClick(s.window.setZeroButton, Qt::LeftButton);
+    s.settle();
 
     QCOMPARE(s.messages.errors.size(), 1);
     QCOMPARE(s.link.texts(), settingsZeroHoming(QStringLiteral("31830")));
@@ -593,6 +605,7 @@ void TestMachineSettingsWindow::anyLocaleShowsAndReadsTheStationsNumbers()
     QCOMPARE(s.window.zeroEntry->text(), QStringLiteral("12,25"));
 
     QTest::mouseClick(s.window.setZeroButton, Qt::LeftButton);
+    s.settle();
     QCOMPARE(s.link.texts(), settingsZeroHoming(QStringLiteral("389")));
     QCOMPARE(s.rows(QStringLiteral("ZERO")), QStringList{QStringLiteral("12.25")});
 

@@ -99,7 +99,11 @@ struct PacingStation
 
     // A target sent through the guarded send: the controller holds the
     // working speeds and an operator's target, and the status poll runs.
-    void sendTarget() { wired.channel.moveTo(1234.5L); }
+    void sendTarget()
+    {
+        wired.channel.play(wired.channel.moveTo(1234.5L));
+        wired.settle();
+    }
 
     // The job imported and its first position current; the status poll runs.
     void loadOrder() { wired.pressJobButton(); }
@@ -113,17 +117,20 @@ struct PacingStation
     }
 
     // The piece under the stop is cut: material gone, saw out. The next
-    // tick books the cut and advances.
+    // tick books the cut and advances; the row starts at that tick's poll.
     void cutPiece()
     {
         const PositionRef cutAt = wired.workflow.session.currentRef();
-        markStart();
+        // The tick has sent its status request before it books the cut.
+        const QMetaObject::Connection marking = QObject::connect(&wired.workflow.session, &OrderSession::positionMarked,
+                                                                 [this] { firstWrite = wired.link.writes.size() - 1; });
         simulator.input("material 0");
         simulator.input("sawout 1");
         waitFor("the cut", [this, cutAt] {
             const OrderSession &session = wired.workflow.session;
             return !session.piece() && session.positions().at(cutAt.index).cut && !wired.channel.sequenceRunning();
         });
+        QObject::disconnect(marking);
     }
 
     // What the station wrote since the mark, and what the simulator received.
@@ -131,28 +138,30 @@ struct PacingStation
     QStringList received() const { return simulator.loggedTexts().mid(firstWrite); }
 };
 
-// Finds the expected commands in order (polls may come between them: the poll timer
-// runs in the pauses between the guarded sends of a caller) and checks that
-// from the end of each command to the start of the next the station waited
-// at least the nominal pause.
+// Finds the expected commands one after the other and checks that from the
+// end of each command to the start of the next the station waited at least
+// the nominal pause. Polls may come before the first command and after the
+// last (the poll timer runs while no sequence plays), but none among them
+// other than those expected: no status request goes out inside a sequence or
+// its pauses.
 void checkPacing(const Writes &writes, const PacedSequence &expected)
 {
     const QString sent = textsOf(writes).join(u' ');
-    QList<qsizetype> found;
-    qsizetype next = 0;
-    for (const PacedCommand &command : expected) {
-        while (next < writes.size() && writes.at(next).text != command.text && writes.at(next).text == Poll)
-            ++next;
-        QVERIFY2(next < writes.size() && writes.at(next).text == command.text,
-                 qPrintable(command.text + QStringLiteral(" expected in ") + sent));
-        found << next++;
+    qsizetype first = 0;
+    while (first < writes.size() && writes.at(first).text == Poll && expected.first().text != Poll)
+        ++first;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const qsizetype at = first + i;
+        QVERIFY2(at < writes.size() && writes.at(at).text == expected.at(i).text,
+                 qPrintable(
+                     QStringLiteral("%1 expected as command %2 in %3").arg(expected.at(i).text).arg(i + 1).arg(sent)));
     }
-    for (; next < writes.size(); ++next)
+    for (qsizetype next = first + expected.size(); next < writes.size(); ++next)
         QVERIFY2(writes.at(next).text == Poll,
-                 qPrintable(writes.at(next).text + QStringLiteral(" after the sequence")));
+                 qPrintable(writes.at(next).text + QStringLiteral(" after the sequence in ") + sent));
     for (qsizetype i = 1; i < expected.size(); ++i) {
         const int nominal = expected.at(i - 1).pauseAfterMs;
-        const double waited = writes.at(found.at(i)).startMs - writes.at(found.at(i - 1)).endMs;
+        const double waited = writes.at(first + i).startMs - writes.at(first + i - 1).endMs;
         QVERIFY2(waited >= nominal, qPrintable(QStringLiteral("%1 ms before %2 (command %3), nominal %4 ms")
                                                    .arg(waited)
                                                    .arg(expected.at(i).text)
@@ -207,7 +216,7 @@ private slots:
             return thenPoll(homingDownload(), 100);
         });
         QTest::newRow("settings zero homing, then the poll timer") << Drive([](PacingStation &s) {
-            s.wired.channel.homeWithZero(1234.5L);
+            s.wired.channel.play(s.wired.channel.homeWithZero(1234.5L));
             s.awaitPoll();
             return thenPoll({{QStringLiteral("setZERO39295"), 100},
                              {QStringLiteral("setSpeed3000"), 100},
@@ -217,7 +226,7 @@ private slots:
                             100);
         });
         QTest::newRow("working download before a guarded send") << Drive([](PacingStation &s) {
-            s.wired.channel.raiseStop();
+            s.wired.channel.play(s.wired.channel.raiseStop());
             return workingDownloadThen(QStringLiteral("UPOR1"));
         });
         QTest::newRow("stop up by hand: two guarded sends") << Drive([](PacingStation &s) {
@@ -240,20 +249,22 @@ private slots:
             lowering[1].pauseAfterMs = 300;
             return lowering;
         });
+        // From the poll of the tick that saw the cut: 100 ms, Next, 500 ms,
+        // and the poll timer only after all of it.
         QTest::newRow("advance: 100 ms, then Next") << Drive([](PacingStation &s) {
             s.loadOrder();
             s.layPiece();
             s.cutPiece();
-            return PacedSequence{{Poll, 100}} + positionSends(s.wired.setPosOf(1));
+            s.awaitPoll();
+            return PacedSequence{{Poll, 100}} + thenPoll(positionSends(s.wired.setPosOf(1)), 500);
         });
-        // The status poll goes on through the advance's pauses.
-        QTest::newRow("advance at the last position: only polls") << Drive([](PacingStation &s) {
+        QTest::newRow("advance at the last position: its pauses, then the poll timer") << Drive([](PacingStation &s) {
             s.loadOrder();
             s.wired.choosePosition(4);
             s.layPiece();
             s.cutPiece();
             s.awaitPoll();
-            return PacedSequence{{Poll, 0}};
+            return thenPoll({{Poll, 0}}, 100 + 500);
         });
         QTest::newRow("keypad send: 250 ms, then the guarded send") << Drive([](PacingStation &s) {
             s.sendTarget();
@@ -274,6 +285,7 @@ private slots:
         const PacedSequence expected = drive(s);
         if (QTest::currentTestFailed())
             return;
+        s.wired.settle();
         s.wired.pollTimer.setEnabled(false);
         QCOMPARE(s.wired.messages.total(), 0);
         checkPacing(s.written(), expected);

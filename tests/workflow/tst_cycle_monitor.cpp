@@ -7,6 +7,7 @@
 #include "workflow/cycle_monitor.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -143,9 +144,10 @@ private slots:
         auto r = rig();
         bool answering = true;
         r->workflow.monitor.actOnlyWhile([&answering] { return answering; });
-        if (hold == QStringLiteral("reconnect"))
+        if (hold == QStringLiteral("reconnect")) {
             r->channel.play(r->channel.startupDownload(CommandChannel::PollAfter::On));
-        else if (hold == QStringLiteral("silent"))
+            QVERIFY(settleScheduler(r->scheduler));
+        } else if (hold == QStringLiteral("silent"))
             answering = false;
         else
             r->channel.play(CommandSequence().pause(1000));
@@ -243,34 +245,68 @@ private slots:
         QVERIFY(r->display.awayFromTarget); // position 1's 1000 mm
     }
 
-    void nestedTicksLowerOnce()
+    // A length sent by hand (the keypad) since the position was made current:
+    // the piece lowered for is a piece of its own. Its cut goes to the event
+    // log with its length and the axis; the position stays current and
+    // uncut, and nothing moves on.
+    void pieceAtAHandLengthIsItsOwn()
     {
-        // The guarded sends let the poll run again at their end, so ticks run
-        // inside the lowering's pause with the same inputs.
+        auto r = rig();
+        QTemporaryDir logs;
+        QCOMPARE(r->events.open(logs.path()), QString());
+        r->channel.play(r->channel.moveTo(1500));
+        QVERIFY(settleScheduler(r->scheduler));
+        r->link.clear();
+
+        r->report(128);
+        tick(*r);
+        QCOMPARE(r->link.texts(), Poll + Lowering);
+        r->report(4, 15002);
+        tick(*r);
+        QCOMPARE(r->link.texts(), Poll + Lowering + Poll);
+        QCOMPARE(r->messages.total(), 0);
+        QVERIFY(!r->workflow.session.piece());
+        QCOMPARE(r->workflow.session.currentIndex(), 0);
+        QVERIFY(!r->workflow.session.positions().at(0).cut);
+        QFile log(r->events.filePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY2(logged.contains(QStringLiteral("Порезано вручную: 1500 мм, ось 15002")), qPrintable(logged));
+    }
+
+    // No status request goes out inside the lowering or its pauses: the poll
+    // comes back one interval after the lowering has ended, and its ticks,
+    // seeing the same report, lower nothing more.
+    void noPollInsideTheLowering()
+    {
         auto r = rig();
         r->pollTimer.setInterval(20);
         r->report(128);
         tick(*r);
-        QCOMPARE(r->link.texts().count(QStringLiteral("UPOR0")), 4);
-        QVERIFY2(r->link.texts().count(QStringLiteral("GET_ALL")) > 5, "no tick ran inside the pauses");
+        m_clock.advance(200);
+        QCOMPARE(r->messages.total(), 0);
+        QCOMPARE(r->link.texts(), Poll + Lowering + QStringList(10, Poll.first()));
+        QCOMPARE(r->link.gapMs(Lowering.size() + 1), 20.0);
         QCOMPARE(r->trace.lines().count(QStringLiteral(" = 0")), 1);
         QVERIFY(r->workflow.session.piece());
     }
 
-    void nestedTicksAdvanceOnce()
+    // The same for the advance after a cut: the ticks after it see the same
+    // saw-out report, but the piece is booked and gone; the first one comes
+    // a poll interval after the advance's closing pause.
+    void noPollInsideTheAdvance()
     {
-        // The ticks inside the advance see the same saw-out report, but the
-        // piece is already booked and gone.
         auto r = rig();
         r->pollTimer.setInterval(20);
         r->pollTimer.setEnabled(true);
         r->workflow.session.pieceLoweredAtCurrent();
         r->report(4);
         tick(*r);
+        m_clock.advance(200);
         QCOMPARE(r->messages.total(), 0);
         QCOMPARE(r->workflow.session.currentIndex(), 1);
-        QCOMPARE(r->link.texts().count(secondPosition().first()), 4);
-        QVERIFY2(r->link.texts().count(QStringLiteral("GET_ALL")) > 5, "no tick ran inside the advance");
+        QCOMPARE(r->link.texts(), Poll + secondPosition() + QStringList(10, Poll.first()));
+        QCOMPARE(r->link.gapMs(secondPosition().size() + 1), 500.0 + 20.0);
         QVERIFY(!r->workflow.session.piece());
         QVERIFY(r->workflow.session.positions().at(0).cut);
         QVERIFY(!r->workflow.session.positions().at(1).cut);

@@ -24,6 +24,7 @@ struct ManualRig : ChannelRig<RecordingLink>
         pollTimer.setInterval(0);
     }
 
+    // The button's handler, then the sequence it started played to its end.
     void press(const QString &button)
     {
         const QHash<QString, void (ManualControls::*)()> handlers{
@@ -33,6 +34,12 @@ struct ManualRig : ChannelRig<RecordingLink>
             {QStringLiteral("sawOffButton"), &ManualControls::sawOff},
         };
         (manual.*handlers.value(button))();
+        settle();
+    }
+    void zeroAndHome()
+    {
+        manual.zeroAndHome();
+        settle();
     }
 };
 
@@ -67,7 +74,7 @@ private slots:
         // Right after "0" the working download goes first, then the command
         // four times; the next press sends only the command four times.
         ManualRig rig;
-        rig.manual.zeroAndHome();
+        rig.zeroAndHome();
         comparePacing(rig.link, homingDownload());
         QVERIFY(!rig.channel.holdsWorkingSpeeds());
         QVERIFY(rig.pollTimer.isEnabled());
