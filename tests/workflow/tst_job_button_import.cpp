@@ -136,6 +136,7 @@ private slots:
         // A job already loaded, its first position sent.
         rig.dialogChoice = QDir(m_small.path()).filePath(orderName(0) + QStringLiteral(".txt"));
         jobButton.click();
+        QVERIFY(settleScheduler(rig.scheduler));
         QCOMPARE(messages.errors, QStringList());
         QCOMPARE(orderList.count(), 1);
         rig.link.clear();
@@ -173,8 +174,9 @@ private slots:
         rig.dialogChoice =
             QDir(refused ? m_refused.path() : m_big.path()).filePath(orderName(3) + QStringLiteral(".txt"));
         jobButton.click();
-        // What waited for the import runs now.
+        // What waited for the import plays now.
         QCoreApplication::processEvents();
+        QVERIFY(settleScheduler(rig.scheduler));
         rig.pollTimer.setEnabled(false);
 
         const auto during = [](const PollSeen &poll) {
