@@ -15,6 +15,8 @@
 
 #include <QSqlRecord>
 
+#include <memory>
+
 namespace {
 
 // A choice of a list line that is not there (the list changed under the
@@ -115,8 +117,19 @@ void OrderSequencer::playWhenFree()
     if (m_held || m_turnQueued || m_waiting.kind == Request::None)
         return;
     m_turnQueued = true;
-    m_channel.play(CommandSequence().thenInsert([this](CommandSequence &steps) { takeTurn(steps); }),
-                   [this](CommandScheduler::Outcome) {
+    const auto came = std::make_shared<bool>(false);
+    m_channel.play(CommandSequence().thenInsert([this, came](CommandSequence &steps) {
+        *came = true;
+        takeTurn(steps);
+    }),
+                   [this, came](CommandScheduler::Outcome) {
+                       // The turn never came: the line went away under the
+                       // sequence before it, and the request waiting for it
+                       // goes with it.
+                       if (!*came) {
+                           m_turnQueued = false;
+                           m_waiting = {};
+                       }
                        m_playing = Request::None;
                        playWhenFree();
                    });

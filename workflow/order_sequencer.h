@@ -33,7 +33,9 @@ struct StationSettings;
 // - at most one request waits. The operator's choice of another position,
 //   order or job takes the place of whatever waits: the operator has said
 //   where the station goes next, and running an advance first would send the
-//   stop to (and print the sticker of) a position that nobody cuts.
+//   stop to (and print the sticker of) a position that nobody cuts;
+// - a request still waiting when the line goes away goes with it: the
+//   controller holds none of it after the reconnect.
 class OrderSequencer : public QObject
 {
     Q_OBJECT

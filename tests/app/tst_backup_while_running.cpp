@@ -3,6 +3,7 @@
 #include "tests/support/recording_messages.h"
 #include "tests/support/simulator_process.h"
 #include "tests/support/temp_station.h"
+#include "tests/support/virtual_clock.h"
 
 #include <QDate>
 #include <QDir>
@@ -58,8 +59,12 @@ private slots:
         EventLog events;
         const std::unique_ptr<Station> station = startWithSampleJob(folder.dir(), messages, events);
         const QListWidget &positions = mainControl<QListWidget>(*station, "positionList");
+        // Each touch once the stop has moved for the one before.
+        QVERIFY(settleScheduler(station->scheduler));
         mainControl<QToolButton>(*station, "jobButton").click();
+        QVERIFY(settleScheduler(station->scheduler));
         mainControl<QToolButton>(*station, "nextButton").click();
+        QVERIFY(settleScheduler(station->scheduler));
         QCOMPARE(messages.errors, QStringList());
         QCOMPARE(positions.currentRow(), 1);
         QVERIFY(station->database.isConnected());

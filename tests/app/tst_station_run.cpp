@@ -6,6 +6,7 @@
 #include "tests/support/recording_messages.h"
 #include "tests/support/simulator_process.h"
 #include "tests/support/temp_station.h"
+#include "tests/support/virtual_clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,21 @@ class TestStationRun : public QObject
 
         QString problem() const { return folder.isValid() ? simulator.error() : folder.error(); }
 
-        void start() { station = startWithSampleJob(folder.dir(), messages, events); }
+        // The station started, its start-up download played to its end.
+        void start()
+        {
+            station = startWithSampleJob(folder.dir(), messages, events);
+            settle();
+        }
+        // Lets the command sequences started so far play to their end.
+        void settle() const { QVERIFY(settleScheduler(station->scheduler)); }
+        // A touch of a button, then what it started plays out: the operator
+        // waits for the stop before the next touch.
+        void click(const char *name) const
+        {
+            button(name).click();
+            settle();
+        }
 
         QLabel &label(const char *name) const { return mainControl<QLabel>(*station, name); }
         QToolButton &button(const char *name) const { return mainControl<QToolButton>(*station, name); }
@@ -96,7 +111,7 @@ private slots:
         Rig rig(QStringLiteral("update variables set var_str = '0' where kods = 'INTERVAL';"));
         QVERIFY2(rig.problem().isEmpty(), qPrintable(rig.problem()));
         rig.start();
-        rig.button("stopUpButton").click();
+        rig.click("stopUpButton");
         QTRY_VERIFY_WITH_TIMEOUT(rig.simulator.loggedTexts().count(QStringLiteral("UPOR1")) == 4, 5000);
         QVERIFY(rig.station->pollTimer.isEnabled());
         QTest::qWait(500);
@@ -111,7 +126,7 @@ private slots:
         Rig rig(QStringLiteral("update variables set var_str = '0' where kods = 'PRNE';"));
         QVERIFY2(rig.problem().isEmpty(), qPrintable(rig.problem()));
         rig.start();
-        rig.button("jobButton").click();
+        rig.click("jobButton");
         QCOMPARE(rig.messages.total(), 0);
         const QListWidget &orders = rig.list("orderList");
         const QListWidget &positions = rig.list("positionList");
@@ -143,9 +158,10 @@ private slots:
         const QString job = jobs.filePath(QStringLiteral("240117.txt"));
         QVERIFY(QFile::copy(sampleJobFile(), job));
         rig.station = startWithJob(rig.folder.dir(), rig.messages, rig.events, job);
-        rig.button("jobButton").click();
-        rig.button("nextButton").click();
-        rig.button("nextButton").click();
+        rig.settle();
+        rig.click("jobButton");
+        rig.click("nextButton");
+        rig.click("nextButton");
         QCOMPARE(rig.list("positionList").currentRow(), 2);
         QTRY_COMPARE(rig.simulator.loggedTexts().count(QStringLiteral("UPOR1")), 12);
         QTRY_COMPARE(rig.messages.total(), 1);
@@ -167,23 +183,24 @@ private slots:
         rig.start();
         const QLabel &state = rig.label("machineStateLine");
         QCOMPARE(state.text(), QStringLiteral("Упор опущен")); // the start-up download lowers it
-        rig.button("jobButton").click();
+        rig.click("jobButton");
         QCOMPARE(state.text(), QStringLiteral("Упор поднят"));
-        rig.button("sawOnButton").click();
-        rig.button("stopDownButton").click();
+        rig.click("sawOnButton");
+        rig.click("stopDownButton");
         QCOMPARE(state.text(), QStringLiteral("Упор опущен, Пила включена"));
 
         KeypadWindow &keypad = rig.station->keypad();
         keypad.lengthEntry->setText(QStringLiteral("1500,5"));
         keypad.sendButton->click();
+        rig.settle();
         QCOMPARE(rig.messages.total(), 0);
         QCOMPARE(state.text(), QStringLiteral("Вручную: 1500,5 мм\nУпор опущен, Пила включена"));
         // The next position's own target ends the length by hand.
-        rig.button("nextButton").click();
+        rig.click("nextButton");
         QCOMPARE(state.text(), QStringLiteral("Упор поднят, Пила включена"));
-        rig.button("zeroButton").click();
+        rig.click("zeroButton");
         QCOMPARE(state.text(), QStringLiteral("Выход в ноль\nУпор опущен, Пила включена"));
-        rig.button("sawOffButton").click();
+        rig.click("sawOffButton");
         QCOMPARE(state.text(), QStringLiteral("Упор опущен, Пила выключена"));
     }
 };

@@ -56,6 +56,9 @@ struct LineRig
 
     // Lets ms of machine time pass.
     void run(int ms) { clock.advance(ms); }
+    // Lets the command sequences started so far play to their end; whether
+    // they did.
+    bool settle() { return settleScheduler(scheduler); }
     // Runs until done() or ms have passed; whether done() came.
     template <typename Done> bool runUntil(Done done, int ms = 20000)
     {
@@ -80,14 +83,18 @@ struct LineRig
 
     // The operator's side of the machine: a piece laid against the stop, the
     // saw cutting it (material gone, saw out for a while), a piece taken away.
+    // The saw-out input outlasts the longest sequence (a position run with
+    // the working download) and a poll interval: the poll sees it only once
+    // the line is free.
     void layPiece() { link.machine.setMaterial(true); }
     void takePieceAway() { link.machine.setMaterial(false); }
     void cut()
     {
         link.machine.setMaterial(false);
         link.machine.setSawOut(true);
-        at(500, [this] { link.machine.setSawOut(false); });
+        at(SawOutMs, [this] { link.machine.setSawOut(false); });
     }
+    static constexpr int SawOutMs = 2000;
 
     // The stop went down for a piece: the lowering's sends are done.
     bool stopDown()

@@ -26,12 +26,16 @@ struct RecordedStation : WorkflowOnLink<RecordingLink>
     // The controller reports its inputs and the axis at positionTenths.
     void report(int inputs, int positionTenths) { link.injectPacket(statusReportAt(settings, inputs, positionTenths)); }
 
-    // One poll tick on a report the controller has just sent.
+    // One poll tick on a report the controller has just sent. A tick comes
+    // only with the line free: what plays ends first, and what the tick
+    // starts (the lowering, the advance) plays to its end.
     void tick(int inputs, int positionTenths = 0)
     {
+        settle();
         report(inputs, positionTenths);
         workflow.monitor.pollTick();
         QCoreApplication::processEvents();
+        settle();
     }
 
     // A piece laid against the stop and cut: the stop goes down, then the

@@ -124,6 +124,8 @@ private slots:
         rig.dialogChoice =
             QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job/240117.txt"));
         namedControl<QToolButton>(window, QStringLiteral("jobButton")).click();
+        // The start-up download, then the first position.
+        QVERIFY(settleScheduler(rig.scheduler));
         QCOMPARE(rig.messages.errors, QStringList());
         rig.pollTimer.setInterval(settings.pollIntervalMs);
         rig.pollTimer.setEnabled(true);

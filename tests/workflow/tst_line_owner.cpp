@@ -81,9 +81,13 @@ private slots:
         QVERIFY(loadFourPositions(rig, jobs));
         rig.layPiece();
         QVERIFY(rig.stopDown());
+        // Taken away once the stop is down; the poll sees it go before the
+        // operator touches the position.
+        QVERIFY(rig.settle());
         rig.takePieceAway();
         rig.run(500);
         runGuarded(rig.messages, [&rig] { rig.workflow->sequencer.goToPosition(0); });
+        QVERIFY(rig.settle());
         rig.run(500);
         rig.layPiece();
         QVERIFY(rig.stopDown());
@@ -155,6 +159,7 @@ private slots:
         QTemporaryDir jobs;
         QVERIFY(loadFourPositions(rig, jobs));
         rig.channel.play(rig.channel.startupDownload(CommandChannel::PollAfter::On));
+        QVERIFY(rig.settle());
         const qsizetype afterReconnect = rig.commands().size();
         rig.layPiece();
         rig.run(2000);
@@ -162,6 +167,7 @@ private slots:
         QVERIFY(!rig.workflow->session.piece());
 
         runGuarded(rig.messages, [&rig] { rig.workflow->sequencer.goToPosition(0); });
+        QVERIFY(rig.settle());
         const QStringList resent = rig.commands().mid(afterReconnect);
         QCOMPARE(resent.mid(0, 4), (QStringList{QStringLiteral("setZERO0"), QStringLiteral("setSpeed12500"),
                                                 QStringLiteral("setAccel20000"), QStringLiteral("setjitter2")}));
@@ -214,11 +220,13 @@ private slots:
         QTemporaryDir remake;
         rig.jobFile = writeJob(remake.path(), QStringLiteral("ORD1"), {1000, 1234.5, 800, 2100});
         runGuarded(rig.messages, [&rig] { rig.workflow->jobs.chooseJobFolder(); });
+        QVERIFY(rig.settle());
         QCOMPARE(rig.workflow->session.cutCount(), 0);
         QCOMPARE(rig.workflow->session.currentIndex(), 0);
 
         rig.jobFile = QDir(jobs.path()).filePath(QStringLiteral("ORD1.txt"));
         runGuarded(rig.messages, [&rig] { rig.workflow->jobs.chooseJobFolder(); });
+        QVERIFY(rig.settle());
         QCOMPARE(rig.workflow->session.cutCount(), 2);
         QCOMPARE(rig.workflow->session.currentIndex(), 2);
     }
@@ -232,6 +240,7 @@ private slots:
             !writeJob(jobs.path(), QStringLiteral("ORD2"), {1500, 1600, 1700, 1800, 1900, 2000, 2100, 2200}).isEmpty());
         QVERIFY(loadFourPositions(rig, jobs));
         runGuarded(rig.messages, [&rig] { rig.workflow->sequencer.openOrder(1); });
+        QVERIFY(rig.settle());
         QCOMPARE(rig.record(), QStringList{QStringLiteral("ORD1 #1 skipped /4")});
     }
 
@@ -291,8 +300,10 @@ private:
             return false;
         rig.jobFile = writeJob(jobs.path(), QStringLiteral("ORD1"), FourLengths);
         runGuarded(rig.messages, [&rig] { rig.workflow->jobs.chooseJobFolder(); });
+        // The start-up download, then the first position.
+        const bool settled = rig.settle();
         rig.run(500);
-        return rig.messages.total() == 0 && rig.workflow->session.currentIndex() == 0;
+        return settled && rig.messages.total() == 0 && rig.workflow->session.currentIndex() == 0;
     }
 };
 

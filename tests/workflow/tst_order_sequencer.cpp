@@ -381,6 +381,34 @@ private slots:
         QCOMPARE(r->printer.printed.size(), 1);
     }
 
+    // The line goes away while a position is sent and the operator's Next
+    // waits behind it: the Next goes with the line, and once the port is
+    // back the operator's next choice goes out.
+    void aRequestWaitingWhenTheLineGoesIsLetGo()
+    {
+        auto r = importedRig();
+        r->link.onWrite = [&r](const QString &text) {
+            if (text.startsWith(QStringLiteral("setPos")))
+                r->link.loseLink(QStringLiteral("unplugged"));
+        };
+        runGuarded(r->messages, [&r] {
+            r->workflow.sequencer.goToPosition(1);
+            r->workflow.sequencer.stepToNextPosition();
+        });
+        QVERIFY(settleScheduler(r->scheduler));
+        QCOMPARE(r->link.texts(), QStringList{setPos(Targets123456.at(1))});
+        QVERIFY(!r->workflow.sequencer.positionRunning());
+        QCOMPARE(r->messages.total(), 0);
+
+        r->link.onWrite = {};
+        r->link.clear();
+        r->link.setOpen(true);
+        clickPosition(*r, 4);
+        QCOMPARE(r->messages.errors, QStringList());
+        QCOMPARE(r->link.texts(), positionCommands(Targets123456.at(4)));
+        QCOMPARE(currentNum(*r), 5);
+    }
+
     void longNamesAndHundredsOfPositions()
     {
         auto r = importedRig();
@@ -409,13 +437,13 @@ private slots:
         QVERIFY(r->link.texts().isEmpty());
     }
 
-    // Requests that come inside the pauses of the run that makes position 2
-    // current: "next" (the operator's button), "cut" (the machine's advance
-    // after the piece of the current position was cut) or the number of the
-    // position the operator clicks. The run itself was started by one of the
-    // three. Every cut moves on once, a Next never doubles one, and the
-    // operator's choice counts last.
-    void requestsDuringAPositionRun_data()
+    // Requests made while the sequence that makes position 2 current plays
+    // (in its first pause): "next" (the operator's button), "cut" (the
+    // machine's advance after the piece of the current position was cut) or
+    // the number of the position the operator clicks. The sequence itself was
+    // started by one of the three. Every cut moves on once, a Next never
+    // doubles one, and the operator's choice counts last.
+    void requestsWhileAPositionRunPlays_data()
     {
         QTest::addColumn<QString>("startedBy");
         QTest::addColumn<QStringList>("requests");
@@ -438,40 +466,50 @@ private slots:
             << click << QStringList{next} << QStringList{QStringLiteral("3")};
         QTest::newRow("Next and the machine's advance meet while a click is sent")
             << click << QStringList{next, cut} << QStringList{QStringLiteral("3")};
+        QTest::newRow("a click waits for the machine's advance")
+            << cut << QStringList{QStringLiteral("6")} << QStringList{QStringLiteral("6")};
     }
-    void requestsDuringAPositionRun()
+    void requestsWhileAPositionRunPlays()
     {
         QFETCH(QString, startedBy);
         QFETCH(QStringList, requests);
         QFETCH(QStringList, positionsAfter);
         auto r = importedRig();
+        // Each request as the main window hands it on; the test lets the
+        // clock run only once all of them are made.
         const auto request = [&r](const QString &what) {
-            if (what == QStringLiteral("next"))
-                r->handle([&r] { r->workflow.sequencer.stepToNextPosition(); });
-            else if (what == QStringLiteral("cut"))
-                r->handle([&r] { r->workflow.sequencer.advanceAfterCut(r->workflow.session.currentRef()); });
-            else
-                clickPosition(*r, what.toInt() - 1);
+            runGuarded(r->messages, [&r, &what] {
+                if (what == QStringLiteral("next"))
+                    r->workflow.sequencer.stepToNextPosition();
+                else if (what == QStringLiteral("cut"))
+                    r->workflow.sequencer.advanceAfterCut(r->workflow.session.currentRef());
+                else
+                    r->workflow.sequencer.goToPosition(what.toInt() - 1);
+            });
         };
-        bool requested = false;
+        int currentAtRequests = 0;
+        bool playingAtRequests = false;
         r->link.onWrite = [&](const QString &text) {
-            if (requested || !text.startsWith(QStringLiteral("setPos")))
+            if (currentAtRequests != 0 || !text.startsWith(QStringLiteral("setPos")))
                 return;
-            requested = true;
-            QTimer::singleShot(0, [&request, requests] {
-                for (const QString &what : requests)
+            currentAtRequests = currentNum(*r);
+            QTimer::singleShot(0, [&] {
+                playingAtRequests = r->scheduler.busy();
+                for (const QString &what : std::as_const(requests))
                     request(what);
             });
         };
         request(startedBy);
-        QVERIFY(requested);
-        QCOMPARE(currentNum(*r), 2);
+        QVERIFY(settleScheduler(r->scheduler));
+        QCOMPARE(currentAtRequests, 2);
+        QVERIFY(playingAtRequests);
 
         QStringList sent = positionCommands(Targets123456.at(1));
         for (const QString &position : positionsAfter)
             sent += positionCommands(Targets123456.at(position.toInt() - 1));
-        // Nothing else is still waiting to run.
-        m_clock.advance(200);
+        // Nothing else is still waiting to play.
+        QVERIFY(!r->workflow.sequencer.positionRunning());
+        m_clock.advance(1000);
         QCOMPARE(r->link.texts(), sent);
         const QString last = positionsAfter.isEmpty() ? QStringLiteral("2") : positionsAfter.last();
         QCOMPARE(currentNum(*r), last.toInt());
