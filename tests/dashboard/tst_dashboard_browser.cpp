@@ -162,10 +162,16 @@ private slots:
         QVERIFY(renameStation(lines[1].folder.path(), HostileStation.toLatin1()));
 
         // Both stations read their port from the shared settings at start:
-        // the second starts once the first has taken its own.
+        // the second starts once the first has taken its own and has its
+        // order loaded (the second one's import replaces the stored job).
         lines[0].start(jobs[0]);
         QVERIFY(QTest::qWaitFor(
-            [&] { return scalar(server, database, u"select count(*) from stations;"_qs) == u"1"_qs; }, 60000));
+            [&] {
+                return scalar(server, database,
+                              u"select count(*) from stations where order_name = '250101' and position_num > 0;"_qs) ==
+                       u"1"_qs;
+            },
+            60000));
         server.isql(database, u"update variables set var_str = '%1' where kods = 'COMPORT';\ncommit;"_qs.arg(
                                   lines[1].simulator.device()));
         lines[1].start(jobs[1]);
