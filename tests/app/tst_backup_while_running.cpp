@@ -58,7 +58,7 @@ private slots:
         EventLog events;
         const std::unique_ptr<Station> station = startWithSampleJob(folder.dir(), messages, events);
         const QListWidget &positions = mainControl<QListWidget>(*station, "positionList");
-        mainControl<QToolButton>(*station, "jobButton").click();
+        QVERIFY(importJob(*station));
         mainControl<QToolButton>(*station, "nextButton").click();
         QCOMPARE(messages.errors, QStringList());
         QCOMPARE(positions.currentRow(), 1);

@@ -111,7 +111,7 @@ private slots:
         Rig rig(QStringLiteral("update variables set var_str = '0' where kods = 'PRNE';"));
         QVERIFY2(rig.problem().isEmpty(), qPrintable(rig.problem()));
         rig.start();
-        rig.button("jobButton").click();
+        QVERIFY(importJob(*rig.station));
         QCOMPARE(rig.messages.total(), 0);
         const QListWidget &orders = rig.list("orderList");
         const QListWidget &positions = rig.list("positionList");
@@ -143,7 +143,7 @@ private slots:
         const QString job = jobs.filePath(QStringLiteral("240117.txt"));
         QVERIFY(QFile::copy(sampleJobFile(), job));
         rig.station = startWithJob(rig.folder.dir(), rig.messages, rig.events, job);
-        rig.button("jobButton").click();
+        QVERIFY(importJob(*rig.station));
         rig.button("nextButton").click();
         rig.button("nextButton").click();
         QCOMPARE(rig.list("positionList").currentRow(), 2);
@@ -167,7 +167,7 @@ private slots:
         rig.start();
         const QLabel &state = rig.label("machineStateLine");
         QCOMPARE(state.text(), QStringLiteral("Упор опущен")); // the start-up download lowers it
-        rig.button("jobButton").click();
+        QVERIFY(importJob(*rig.station));
         QCOMPARE(state.text(), QStringLiteral("Упор поднят"));
         rig.button("sawOnButton").click();
         rig.button("stopDownButton").click();

@@ -40,6 +40,13 @@ struct SequencingRig
     // the error box.
     template <typename Handler> void handle(Handler handler) { runGuarded(messages, handler); }
 
+    // The job button and its import to its end.
+    void pressJobButton()
+    {
+        handle([this] { workflow.jobs.chooseJobFolder(); });
+        QVERIFY(importEnded(workflow.jobs));
+    }
+
     // Notes the target shown when the next target goes out.
     void watchShownTarget()
     {

@@ -77,6 +77,7 @@ template <typename Link> struct WorkflowOnLink
     void pressJobButton()
     {
         runGuarded(messages, [this] { workflow.jobs.chooseJobFolder(); });
+        QVERIFY(importEnded(workflow.jobs));
     }
     void pressNext()
     {
