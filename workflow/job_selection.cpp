@@ -27,12 +27,10 @@ JobSelection::JobSelection(OrderSession &session, const StartFolder &startFolder
 void JobSelection::chooseJobFolder()
 {
     // The job button is held while an import runs; a request that comes
-    // anyway (queued before, or waiting for a position run) is dropped.
+    // anyway (a click queued before, a call from code) is dropped.
     if (m_import.isRunning())
         return;
     m_sequencer.gate().runOrDefer([this] {
-        if (m_import.isRunning())
-            return;
         const QString chosen = m_dialog(m_startFolder.jobFolder());
         // A cancel leaves the stored job and the operator's place in it alone.
         if (chosen.isEmpty())

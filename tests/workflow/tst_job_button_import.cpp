@@ -87,9 +87,9 @@ qsizetype storedCuts(StationDatabase &reader)
 // The real main window over the workflow on the test's station database, the
 // poll on the wall clock and answered with the machine's inputs; a previous
 // job of its own (two positions, the first one current) already imported.
-struct Station
+struct JobButtonRig
 {
-    Station(const TempStation &folder, const QString &previousOrder, const QString &previousFolder)
+    JobButtonRig(const TempStation &folder, const QString &previousOrder, const QString &previousFolder)
     {
         database.connect(folder.databasePath(), Password);
         loadStationSettings(database, settings);
@@ -165,12 +165,12 @@ class JobButtonImportTest : public QObject
     QString m_refused;
     int m_previousJobs = 0;
 
-    std::unique_ptr<Station> station()
+    std::unique_ptr<JobButtonRig> station()
     {
         const QString order = QStringLiteral("P%1").arg(++m_previousJobs);
         const QString folder = QDir(m_jobs.path()).filePath(order);
         QDir().mkpath(folder);
-        return std::make_unique<Station>(m_station, order, folder);
+        return std::make_unique<JobButtonRig>(m_station, order, folder);
     }
 
     QString jobFolder(bool refused) const { return refused ? m_refused : m_whole; }
@@ -218,7 +218,7 @@ private slots:
         QFETCH(QString, waiting);
         QFETCH(bool, refused);
         QFETCH(QString, shownWhileHeld);
-        const std::unique_ptr<Station> s = station();
+        const std::unique_ptr<JobButtonRig> s = station();
         StationDatabase reader;
         reader.connect(m_station.databasePath(), Password);
         const QStringList previousOrders = orderNames(readOrderList(reader));
@@ -311,7 +311,7 @@ private slots:
     {
         QFETCH(bool, cut);
         QFETCH(QString, shown);
-        const std::unique_ptr<Station> s = station();
+        const std::unique_ptr<JobButtonRig> s = station();
         StationDatabase reader;
         reader.connect(m_station.databasePath(), Password);
         const qsizetype cutsBefore = storedCuts(reader);
@@ -352,7 +352,7 @@ private slots:
     // job file still belong together.
     void closingWhileTheImportRuns()
     {
-        std::unique_ptr<Station> s = station();
+        std::unique_ptr<JobButtonRig> s = station();
         StationDatabase reader;
         reader.connect(m_station.databasePath(), Password);
         const QStringList previousOrders = orderNames(readOrderList(reader));
