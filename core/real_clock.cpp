@@ -28,9 +28,7 @@ void RealClock::pause(int ms)
 {
     // A monotonic deadline: no wrap of a tick counter to worry about.
     const QDeadlineTimer deadline(ms > 0 ? ms : 0, Qt::PreciseTimer);
-    // The operator's clicks and keys wait for the sequence that pauses here
-    // to end: a click run inside its pause would put its own commands among
-    // the sequence's, whose pauses are part of the protocol.
+    // Clicks and keys wait for whoever pauses here to go on.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     while (!deadline.hasExpired()) {
         QEventLoop loop;

@@ -15,11 +15,11 @@ public:
     virtual void stop() = 0;
 };
 
-// The station's time: a monotonic now, the pause that keeps handling events
-// (timer ticks and packets run nested inside it; the operator's clicks and
-// keys wait until the handler that pauses has ended) and timer ticks.
-// The station runs on the real clock; a test installs a clock of its own and
-// the pauses and timers follow it.
+// The station's time: a monotonic now and timer ticks, on which the command
+// scheduler plays its sequences; and a pause that keeps handling events, for
+// tests and tools that drive the station from outside its handlers (the
+// station itself never waits). The station runs on the real clock; a test
+// installs a clock of its own and the timers follow it.
 class StationClock
 {
 public:

@@ -8,9 +8,10 @@
 
 // A window timer as the station's handlers expect it: switched on and off by
 // an enabled flag, never ticking while its interval is 0, and delivering its
-// ticks as queued events so that a tick can run inside the pause of an
-// earlier tick's handler (a plain QTimer never re-enters its own slot).
-// At most one tick waits for delivery at a time. The ticks come from the
+// ticks as queued events, each handled in a turn of the event loop of its own
+// (delivered straight from the clock's timer, a tick cost most positions a
+// poll interval on the wall clock: docs/benchmarks.md). At most one tick
+// waits for delivery at a time. The ticks come from the
 // station's clock as it was when the timer was made.
 class StationTimer : public QObject
 {

@@ -141,10 +141,8 @@ QList<CutEntry> readCutEntries(StationDatabase &database, const QDateTime &from,
 
 void storeJobFilePath(StationDatabase &database, const QString &jobFilePath)
 {
-    StationDatabase::Transaction transaction(database);
     database.runStatement(QStringLiteral("DELETE FROM JOB_SOURCE"));
     database.runStatement(QStringLiteral("INSERT INTO JOB_SOURCE (FILEPATH) VALUES (?)"), {jobFilePath});
-    transaction.commit();
 }
 
 QString storedJobFilePath(StationDatabase &database)

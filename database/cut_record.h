@@ -71,7 +71,9 @@ QList<CutPosition> cutPositionsOf(StationDatabase &database, const QString &orde
 QList<CutEntry> readCutEntries(StationDatabase &database, const QDateTime &from, const QDateTime &to);
 
 // The job file the stored orders came from, so that a restarted station
-// finds the position pictures again; empty when none was stored.
+// finds the position pictures again; empty when none was stored. Stored
+// inside the transaction of the import that stores those orders: the two
+// commit or roll back together.
 void storeJobFilePath(StationDatabase &database, const QString &jobFilePath);
 QString storedJobFilePath(StationDatabase &database);
 

@@ -4,6 +4,7 @@
 
 #include "core/station_error.h"
 #include "core/trace_log.h"
+#include "database/cut_record.h"
 #include "database/station_database.h"
 #include "jobs/job_import.h"
 
@@ -37,7 +38,11 @@ int runHeadlessImport(const QString &jobFolder, const QString &startDir, QTextSt
         StationDatabase database;
         const StartFolder station(startDir);
         database.connect(station.database(), station.databasePassword());
-        const ImportedJob imported = importJobFolder(database, trace, folder);
+        // The job file is kept with the orders: a database from before that
+        // table gets it here, as it would at the station's next start.
+        ensureCutRecordTables(database);
+        const ImportedJob imported =
+            importJobFolder(database, trace, folder, {}, chosen.isFile() ? chosen.absoluteFilePath() : QString());
         for (const StoredOrder &order : imported.orders)
             out << order.id << '\t' << order.name << '\t' << positionCount(database, order.id) << Qt::endl;
         if (imported.refusedLabels > 0) {

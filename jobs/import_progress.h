@@ -20,14 +20,14 @@ struct ImportProgress
     qsizetype total = 0;
 };
 
-// Called from inside a folder import between two rows. The station shows the
-// progress and lets its poll and its screen run here; whatever it throws ends
-// the import with the stored job unchanged.
+// Called from inside a folder import between two rows, on the thread that
+// runs the import; whatever it throws ends the import with the stored job
+// unchanged.
 using ImportProgressCallback = std::function<void(const ImportProgress &)>;
 
 // Passes progress on at the start and the end of each stage and otherwise at
 // most once per interval of work, judged on a monotonic clock: often enough
-// for a status poll of 100 ms, rarely enough to cost the import nothing.
+// for a moving progress bar, rarely enough to cost the import nothing.
 class ProgressPacer
 {
 public:

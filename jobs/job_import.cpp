@@ -2,6 +2,7 @@
 
 #include "core/station_error.h"
 #include "core/trace_log.h"
+#include "database/cut_record.h"
 #include "database/station_database.h"
 #include "jobs/freed_memory.h"
 #include "jobs/job_file.h"
@@ -389,7 +390,7 @@ struct CheckedJobFile
 } // namespace
 
 ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QString &folder,
-                            const ImportProgressCallback &progress)
+                            const ImportProgressCallback &progress, const QString &jobSource)
 {
     if (!QFileInfo(folder).isDir())
         throw StationError(QStringLiteral("Папка заданий %1 не найдена, задание не загружено. Выберите существующую "
@@ -412,6 +413,7 @@ ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QS
     if (files.isEmpty())
         throw StationError(QStringLiteral("В папке %1 нет файлов заданий (*.txt). Сохранённое задание не изменено.")
                                .arg(QDir::toNativeSeparators(folder)));
+    const QString jobFile = jobSource.isEmpty() ? QDir(folder).filePath(files.constFirst().name) : jobSource;
 
     ImportedJob imported;
     {
@@ -422,8 +424,12 @@ ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QS
         JobImporter importer(database, trace, [&] { pacer.report({Stage::WritingPositions, ++written, positions}); });
         for (CheckedJobFile &file : files)
             importer.importFile(parseJobFile(file.name, std::exchange(file.bytes, {})));
+        imported.positions = positions;
         imported.refusedLabels = importer.refusedLabels();
         try {
+            // With the orders: a station stopped at any point finds the
+            // pictures and the title of the job it lists.
+            storeJobFilePath(database, jobFile);
             transaction.commit();
         } catch (const StationError &error) {
             throw StationError(

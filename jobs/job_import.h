@@ -64,23 +64,27 @@ private:
 // Imports one job file as one new order, in a transaction of its own.
 void importJobFile(StationDatabase &database, TraceLog &trace, const QString &path);
 
-// The outcome of a folder import: the new order list, and how many labels
-// the database refused for their values (traced, and the job stored without
-// them).
+// The outcome of a folder import: the new order list, how many positions
+// went in, and how many labels the database refused for their values
+// (traced, and the job stored without them).
 struct ImportedJob
 {
     QList<StoredOrder> orders;
+    qsizetype positions = 0;
     int refusedLabels = 0;
 };
 
-// Replaces every stored order with the job files of the folder. The delete
-// and all files form one transaction: a folder without job files, a file
-// that cannot be read or parsed, an order or position the database refuses,
-// and any failure of the database itself (a full disk, a lost connection)
-// throw StationError and leave the previous job in the database, whole.
-// progress, when given, hears how far the import has got every so often.
+// Replaces every stored order with the job files of the folder, and keeps
+// jobSource (the file the job was chosen by; empty: the folder's first job
+// file) as the stored orders' job file (storeJobFilePath). The delete, all
+// files and the job file form one transaction: a folder without job files,
+// a file that cannot be read or parsed, an order or position the database
+// refuses, and any failure of the database itself (a full disk, a lost
+// connection) throw StationError and leave the previous job and its job
+// file in the database, whole. progress, when given, hears how far the
+// import has got every so often; what it throws ends the import the same way.
 ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QString &folder,
-                            const ImportProgressCallback &progress = {});
+                            const ImportProgressCallback &progress = {}, const QString &jobSource = {});
 
 // What the operator is told when labels were refused: their number.
 QString refusedLabelsNotice(int refusedLabels);

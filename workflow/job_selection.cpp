@@ -1,7 +1,7 @@
 #include "workflow/job_selection.h"
 
+#include "core/handler_guard.h"
 #include "core/operator_messages.h"
-#include "core/pause.h"
 #include "core/start_folder.h"
 #include "jobs/import_progress.h"
 #include "workflow/order_sequencer.h"
@@ -9,73 +9,59 @@
 #include "workflow/production_record.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
-namespace {
-
-// A job import in progress, for its lifetime (also when the import ends in
-// an error): no position run starts meanwhile, and the screen knows.
-class ImportRun
-{
-public:
-    ImportRun(OrderSequencer &sequencer, JobSelection &selection) : m_sequencer(sequencer), m_selection(selection)
-    {
-        m_sequencer.holdPositions(true);
-        emit m_selection.importStarted();
-    }
-    ~ImportRun()
-    {
-        m_sequencer.holdPositions(false);
-        emit m_selection.importEnded();
-    }
-    ImportRun(const ImportRun &) = delete;
-    ImportRun &operator=(const ImportRun &) = delete;
-
-private:
-    OrderSequencer &m_sequencer;
-    JobSelection &m_selection;
-};
-
-} // namespace
+#include <utility>
 
 JobSelection::JobSelection(OrderSession &session, const StartFolder &startFolder, StationDatabase &database,
                            TraceLog &trace, OperatorMessages &messages, OrderSequencer &sequencer,
                            ProductionRecord &record, JobFileDialog dialog, QObject *parent)
-    : QObject(parent), m_session(session), m_startFolder(startFolder), m_database(database), m_trace(trace),
-      m_messages(messages), m_sequencer(sequencer), m_record(record), m_dialog(std::move(dialog))
-{}
+    : QObject(parent), m_session(session), m_startFolder(startFolder), m_database(database), m_messages(messages),
+      m_sequencer(sequencer), m_record(record), m_dialog(std::move(dialog)), m_import(trace)
+{
+    connect(&m_import, &BackgroundImport::progressed, this, [this](const ImportProgress &progress) {
+        emit importProgressed(progressText(progress), int(progress.done), int(qMax<qsizetype>(progress.total, 1)));
+    });
+    connect(&m_import, &BackgroundImport::ended, this, [this] { runGuarded(m_messages, [this] { finishImport(); }); });
+}
 
 void JobSelection::chooseJobFolder()
 {
+    // The job button is held while an import runs; a request that comes
+    // anyway (a click queued before, a call from code) is dropped.
+    if (m_import.isRunning())
+        return;
     const QString chosen = m_dialog(m_startFolder.jobFolder());
     // A cancel leaves the stored job and the operator's place in it alone.
     if (chosen.isEmpty())
         return;
-    importFolderOf(chosen);
+    startImport(chosen);
 }
 
-void JobSelection::importFolderOf(const QString &jobFilePath)
+void JobSelection::startImport(const QString &jobFilePath)
 {
+    // The import's own connection goes where the station's went.
+    const DatabaseLocation location = m_startFolder.database();
+    const QString password = m_startFolder.databasePassword();
+    m_jobFilePath = jobFilePath;
+    m_sequencer.holdPositions(true);
+    emit importStarted();
+    m_import.start(location, password, jobFilePath);
+}
+
+void JobSelection::finishImport()
+{
+    emit importEnded();
+    // What waited for the import runs once this has ended, also after an
+    // error; the order the import ends on takes the place of whatever the
+    // operator asked for meanwhile, a place in the job it replaced.
+    const auto release = qScopeGuard([this] { m_sequencer.holdPositions(false); });
     // One transaction: on failure the previous job is still stored whole,
-    // and nothing on the screen or in the session has changed yet.
-    // The order the import ends on takes the place of whatever the operator
-    // asked for meanwhile: that was a place in the job being replaced.
-    const ImportRun run(m_sequencer, *this);
-    ImportedJob imported;
-    qsizetype positions = 0;
-    {
-        imported = importJobFolder(m_database, m_trace, QFileInfo(jobFilePath).absolutePath(),
-                                   [this, &positions](const ImportProgress &progress) {
-                                       if (progress.stage == ImportProgress::Stage::WritingPositions)
-                                           positions = progress.total;
-                                       emit importProgressed(progressText(progress), int(progress.done),
-                                                             int(qMax<qsizetype>(progress.total, 1)));
-                                       // The poll, the cycle monitor and the screen go on.
-                                       pauseMs(0);
-                                   });
-    }
+    // and nothing on the screen or in the session has changed.
+    const ImportedJob imported = m_import.takeResult();
     // The pictures come from the folder of the job file shown.
-    m_session.setJobFile(jobFilePath);
-    m_record.jobImported(jobFilePath, int(imported.orders.size()), int(positions));
+    m_session.setJobFile(m_jobFilePath);
+    m_record.jobImported(m_jobFilePath, int(imported.orders.size()), int(imported.positions));
     m_session.setOrders(imported.orders);
     // Said before the first position moves the stop and prints its sticker.
     if (imported.refusedLabels > 0)

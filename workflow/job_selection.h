@@ -1,11 +1,13 @@
 #pragma once
 
+#include "jobs/background_import.h"
 #include "jobs/job_import.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class OperatorMessages;
 class OrderSequencer;
@@ -22,9 +24,10 @@ using JobFileDialog = std::function<QString(const QString &initialFolder)>;
 
 // The job button: the operator picks any file of an optimiser's job folder;
 // every stored order is replaced by the folder's job files, the order list
-// is refilled and the first order loaded. While the import runs the status
-// poll goes on, no position is made current, and the screen shows how far
-// the import has got.
+// is refilled and the first order loaded. The import runs on a thread and a
+// connection of its own (BackgroundImport): meanwhile the status poll, the
+// cycle monitor and the cut record go on, no position is made current, and
+// the screen shows how far the import has got.
 class JobSelection : public QObject
 {
     Q_OBJECT
@@ -34,9 +37,13 @@ public:
                  QObject *parent = nullptr);
 
     // A cancel does nothing. A failed import leaves the stored job, the
-    // orders and the chosen folder as they were; an import that lost labels
-    // to the database says how many before the first position is sent.
+    // orders and the chosen folder as they were and shows its error; an
+    // import that lost labels to the database says how many before the
+    // first position is sent. Asked again while an import runs, it does
+    // nothing: one job is chosen at a time.
     void chooseJobFolder();
+
+    bool importRunning() const { return m_import.isRunning(); }
 
     // At start-up: the stored orders and the job file stored with them (for
     // the pictures). Nothing is chosen or sent.
@@ -51,14 +58,16 @@ signals:
     void importEnded();
 
 private:
-    void importFolderOf(const QString &jobFilePath);
+    void startImport(const QString &jobFilePath);
+    void finishImport();
 
     OrderSession &m_session;
     const StartFolder &m_startFolder;
     StationDatabase &m_database;
-    TraceLog &m_trace;
     OperatorMessages &m_messages;
     OrderSequencer &m_sequencer;
     ProductionRecord &m_record;
     JobFileDialog m_dialog;
+    BackgroundImport m_import;
+    QString m_jobFilePath;
 };

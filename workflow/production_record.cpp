@@ -126,7 +126,6 @@ void ProductionRecord::jobImported(const QString &jobFilePath, int orders, int p
 {
     m_events.write(QStringLiteral("Импорт задания: ") + jobFilePath + QStringLiteral(", заказов ") +
                    QString::number(orders) + QStringLiteral(", позиций ") + QString::number(positions));
-    tryStore([&] { storeJobFilePath(m_database, jobFilePath); });
 }
 
 // A position left without its cut counts as skipped, unless its piece is

@@ -54,8 +54,8 @@ public:
     // The piece under the stop was taken away uncut.
     void pieceWithdrawn(const PieceUnderStop &piece);
 
-    // A job was imported: noted in the log, and its file kept so that a
-    // restarted station finds the pictures again.
+    // A job was imported: noted in the log (the import kept its file with
+    // the orders, so that a restarted station finds the pictures again).
     void jobImported(const QString &jobFilePath, int orders, int positions);
     // The job file kept with the stored orders; empty when there is none.
     QString storedJobFile();

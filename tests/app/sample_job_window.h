@@ -4,6 +4,8 @@
 #include "app/station.h"
 
 #include <QDir>
+#include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -35,4 +37,12 @@ inline std::unique_ptr<Station> startWithSampleJob(const QString &startDir, Oper
 template <typename Control> Control &mainControl(const Station &station, const char *name)
 {
     return namedControl<Control>(station.mainWindow, QString::fromLatin1(name));
+}
+
+// The job button clicked, and its import (on a thread of its own) waited for,
+// handling events, until its outcome is shown. Whether it ended in time.
+inline bool importJob(const Station &station)
+{
+    mainControl<QToolButton>(station, "jobButton").click();
+    return QTest::qWaitFor([&station] { return !station.workflow.jobs.importRunning(); }, 60000);
 }

@@ -61,7 +61,7 @@ private slots:
         const QListWidget &positions = mainControl<QListWidget>(*station, "positionList");
         // Each touch once the stop has moved for the one before.
         QVERIFY(settleScheduler(station->scheduler));
-        mainControl<QToolButton>(*station, "jobButton").click();
+        QVERIFY(importJob(*station));
         QVERIFY(settleScheduler(station->scheduler));
         mainControl<QToolButton>(*station, "nextButton").click();
         QVERIFY(settleScheduler(station->scheduler));

@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(events.open(EventLog::folderIn(m_folder.path())), QString());
         const std::unique_ptr<Station> station = startWithSampleJob(m_folder.path(), messages, events);
         QCOMPARE(messages.errors, QStringList());
-        mainControl<QToolButton>(*station, "jobButton").click();
+        QVERIFY(importJob(*station));
         QCOMPARE(messages.errors, QStringList());
         const QListWidget &positions = mainControl<QListWidget>(*station, "positionList");
         const QLabel &indicator = mainControl<QLabel>(*station, "linkIndicator");

@@ -73,7 +73,6 @@ class TestLinkRecovery : public QObject
         LinkState linkState() const { return station->linkSupervisor.state(); }
         QListWidget &positionList() const { return mainControl<QListWidget>(*station, "positionList"); }
         QLabel &label(const char *name) const { return mainControl<QLabel>(*station, name); }
-        QToolButton &jobButton() const { return mainControl<QToolButton>(*station, "jobButton"); }
 
         qsizetype logged(const QString &command) const { return simulator->loggedTexts().count(command); }
 
@@ -107,7 +106,7 @@ private slots:
         const QLabel &actualPosition = rig.label("actualPosition");
         // The session owns the current position; the list only shows it.
         QSignalSpy rowsMadeCurrent(&rig.station->workflow.session, &OrderSession::currentChanged);
-        rig.jobButton().click();
+        QVERIFY(importJob(*rig.station));
         QTRY_COMPARE_WITH_TIMEOUT(rig.linkState(), LinkState::Answering, 5000);
         QVERIFY(rig.label("linkIndicator").text().startsWith(QStringLiteral("Связь есть\nпоследний ответ ")));
         rig.cutPiece();
@@ -172,7 +171,7 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_COMPARE_WITH_TIMEOUT(rig.linkState(), LinkState::Answering, 3 * LinkSupervisor::ReconnectEveryMs);
         QCOMPARE(downloadsIn(rig.simulator->loggedTexts()), QList<qsizetype>{0});
-        rig.jobButton().click();
+        QVERIFY(importJob(*rig.station));
         QTRY_VERIFY_WITH_TIMEOUT(rig.logged(QStringLiteral("UPOR1")) > 0, 5000);
         QCOMPARE(rig.messages.total(), 1);
     }

@@ -106,7 +106,7 @@ private slots:
             line.start();
             QCOMPARE(line.messages.errors, QStringList());
             QVERIFY(line.station->database.isConnected());
-            mainControl<QToolButton>(*line.station, "jobButton").click();
+            QVERIFY(importJob(*line.station));
             QCOMPARE(line.messages.errors, QStringList());
             QCOMPARE(line.list("orderList").count(), 4);
             // The simulated machine cuts by itself; the station advances on

@@ -126,7 +126,8 @@ private slots:
         Rig rig(QStringLiteral("update variables set var_str = '0' where kods = 'PRNE';"));
         QVERIFY2(rig.problem().isEmpty(), qPrintable(rig.problem()));
         rig.start();
-        rig.click("jobButton");
+        QVERIFY(importJob(*rig.station));
+        rig.settle();
         QCOMPARE(rig.messages.total(), 0);
         const QListWidget &orders = rig.list("orderList");
         const QListWidget &positions = rig.list("positionList");
@@ -159,7 +160,8 @@ private slots:
         QVERIFY(QFile::copy(sampleJobFile(), job));
         rig.station = startWithJob(rig.folder.dir(), rig.messages, rig.events, job);
         rig.settle();
-        rig.click("jobButton");
+        QVERIFY(importJob(*rig.station));
+        rig.settle();
         rig.click("nextButton");
         rig.click("nextButton");
         QCOMPARE(rig.list("positionList").currentRow(), 2);
@@ -183,7 +185,8 @@ private slots:
         rig.start();
         const QLabel &state = rig.label("machineStateLine");
         QCOMPARE(state.text(), QStringLiteral("Упор опущен")); // the start-up download lowers it
-        rig.click("jobButton");
+        QVERIFY(importJob(*rig.station));
+        rig.settle();
         QCOMPARE(state.text(), QStringLiteral("Упор поднят"));
         rig.click("sawOnButton");
         rig.click("stopDownButton");

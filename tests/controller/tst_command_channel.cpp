@@ -1,5 +1,4 @@
 #include "core/handler_guard.h"
-#include "core/pause.h"
 #include "core/station_error.h"
 #include "tests/support/channel_rig.h"
 #include "tests/support/paced_writes.h"

@@ -1,5 +1,6 @@
 #include "core/station_error.h"
 #include "core/trace_log.h"
+#include "database/cut_record.h"
 #include "database/station_database.h"
 #include "jobs/headless_import.h"
 #include "jobs/job_file.h"
@@ -297,6 +298,8 @@ void TestJobImport::folderImportWritesAndLinksRows()
     const QList<StoredOrder> orders = importJobFolder(*m_database, *m_trace, folder).orders;
 
     QCOMPARE(orderListText(orders), QStringLiteral("1 240117, 2 240118, 3 240119, 4 240120"));
+    // Named by no chosen file, the job is kept as its first job file.
+    QCOMPARE(storedJobFilePath(*m_database), QDir(folder).filePath(QStringLiteral("240117.txt")));
     QCOMPARE(rows(*m_database, QStringLiteral("select name, rcomment, datecreated is not null from grorders "
                                               "order by grordersid")),
              QStringList({QStringLiteral("240117|6000;3210;1;4M1;|true"), QStringLiteral("240118|3210;2250;2;4M1|true"),
@@ -392,6 +395,7 @@ void TestJobImport::failedImportKeepsPreviousJob()
     const QList<StoredOrder> before = importPreviousJob();
     const QStringList positionsBefore = rows(*m_database, positionsSql);
     const QStringList labelsBefore = rows(*m_database, labelsSql);
+    const QString jobFileBefore = storedJobFilePath(*m_database);
 
     const QString folder = makeFolder(QStringLiteral("bad"));
     writeFile(folder, QStringLiteral("1.txt"), QByteArray("6000;3210\n1;A800;0;0;0;1\n"));
@@ -402,7 +406,7 @@ void TestJobImport::failedImportKeepsPreviousJob()
     writeFile(folder, QStringLiteral("3.txt"), QByteArray("6000;3210\n1;A800;0;0;0;1\n"));
 
     try {
-        importJobFolder(*m_database, *m_trace, folder);
+        importJobFolder(*m_database, *m_trace, folder, {}, QDir(folder).filePath(QStringLiteral("3.txt")));
         QFAIL("the import did not fail");
     } catch (const StationError &error) {
         QVERIFY2(error.message().startsWith(expectedError), qPrintable(error.message()));
@@ -410,6 +414,7 @@ void TestJobImport::failedImportKeepsPreviousJob()
     QCOMPARE(orderListText(readOrderList(*m_database)), orderListText(before));
     QCOMPARE(rows(*m_database, positionsSql), positionsBefore);
     QCOMPARE(rows(*m_database, labelsSql), labelsBefore);
+    QCOMPARE(storedJobFilePath(*m_database), jobFileBefore);
 }
 
 void TestJobImport::refusedLabelIsTracedAndSkipped()
@@ -497,6 +502,11 @@ void TestJobImport::batchesWriteWhatARowByRowWriterWrites()
 
 void TestJobImport::headlessImport()
 {
+    // A database from before the cut record and the table of the job file:
+    // they are made here, as at the station's start.
+    for (const char *statement :
+         {"DROP TRIGGER CUTS_BI", "DROP TABLE CUTS", "DROP GENERATOR GEN_CUTS_ID", "DROP TABLE JOB_SOURCE"})
+        m_database->runStatement(QString::fromLatin1(statement));
     m_database->disconnect();
     const QString folder = makeFolder(QStringLiteral("headless"));
     writeFile(folder, QStringLiteral("240117.txt"), QByteArray("6000;3210\n1;A800;0;0;0;1\n2;A900;0;0;0;1\n"));
@@ -507,9 +517,15 @@ void TestJobImport::headlessImport()
     QTextStream out(&output);
     QTextStream err(&errors);
     // A file of the folder names the folder, as in the job dialog.
-    QCOMPARE(runHeadlessImport(QDir(folder).filePath(QStringLiteral("240118.txt")), m_station->dir(), out, err), 0);
+    QVERIFY2(runHeadlessImport(QDir(folder).filePath(QStringLiteral("240118.txt")), m_station->dir(), out, err) == 0,
+             qPrintable(errors));
     QCOMPARE(output, QStringLiteral("1\t240117\t2\n2\t240118\t1\n"));
     QCOMPARE(errors, QString());
+    // The file named is kept with the orders, as the job button keeps the
+    // file chosen: the station shows this job and its pictures.
+    connectDatabase();
+    QCOMPARE(storedJobFilePath(*m_database), QDir(folder).filePath(QStringLiteral("240118.txt")));
+    m_database->disconnect();
 
     writeFile(folder, QStringLiteral("240119.txt"), QByteArray("6000;3210\n1;A800;0;0;0\n"));
     output.clear();
@@ -521,6 +537,7 @@ void TestJobImport::headlessImport()
 
     connectDatabase();
     QCOMPARE(readOrderList(*m_database).size(), 2);
+    QCOMPARE(storedJobFilePath(*m_database), QDir(folder).filePath(QStringLiteral("240118.txt")));
 
     // Stored without a label the database refused: listed, counted, and the
     // run does not pass.
@@ -532,6 +549,10 @@ void TestJobImport::headlessImport()
     errors.clear();
     QCOMPARE(runHeadlessImport(refused, m_station->dir(), out, err), HeadlessImportLostLabels);
     QVERIFY2(output.endsWith(QStringLiteral("\t240120\t1\n")), qPrintable(output));
+    // Named by its folder, the job is kept as its first job file.
+    connectDatabase();
+    QCOMPARE(storedJobFilePath(*m_database), QDir(refused).filePath(QStringLiteral("240120.txt")));
+    m_database->disconnect();
     QVERIFY2(errors.startsWith(QStringLiteral("error--  INSERT INTO STICKERS")), qPrintable(errors));
     QVERIFY2(errors.endsWith(QStringLiteral("');\nЗадание загружено, но база данных не приняла этикеток: 1; "
                                             "их строки «error--» в журнале.\n")),
@@ -688,8 +709,11 @@ void TestJobImport::progressCountsFilesThenPositions()
         if (progress.stage == Stage::WritingPositions)
             throw StationError(QStringLiteral("closing"));
     };
-    QVERIFY_THROWS_EXCEPTION(StationError, importJobFolder(*m_database, *m_trace, folder, stopAtWriting));
+    const QString jobFileBefore = storedJobFilePath(*m_database);
+    QVERIFY_THROWS_EXCEPTION(StationError, importJobFolder(*m_database, *m_trace, folder, stopAtWriting,
+                                                           QDir(folder).filePath(QStringLiteral("240118.txt"))));
     QCOMPARE(orderListText(readOrderList(*m_database)), orderListText(before));
+    QCOMPARE(storedJobFilePath(*m_database), jobFileBefore);
     QCOMPARE(before.size(), previous.size());
 }
 

@@ -1,4 +1,4 @@
-#include "core/pause.h"
+#include "tests/support/pause.h"
 #include "core/station_timer.h"
 #include "database/station_database.h"
 #include "labels/default_template.h"

@@ -3,6 +3,7 @@
 #include "controller/command_channel.h"
 #include "controller/status_reports.h"
 #include "core/event_log.h"
+#include "core/handler_guard.h"
 #include "core/start_folder.h"
 #include "core/station_settings.h"
 #include "core/station_timer.h"
@@ -20,6 +21,15 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTest>
+
+// The job button's import runs on a thread of its own: waits, handling
+// events, until it has ended and its outcome is shown (the virtual clock
+// stands still meanwhile). Whether it ended in time.
+inline bool importEnded(const JobSelection &jobs)
+{
+    return QTest::qWaitFor([&jobs] { return !jobs.importRunning(); }, 60000);
+}
 
 // Records which sticker each print was for.
 class RecordingStickerPrinter : public StickerPrinter
@@ -53,6 +63,13 @@ struct LineRig
     }
 
     bool ready() const { return station.isValid(); }
+
+    // The job button, as the main window hands it on, and its import to its end.
+    void pressJobButton()
+    {
+        runGuarded(messages, [this] { workflow->jobs.chooseJobFolder(); });
+        QVERIFY(importEnded(workflow->jobs));
+    }
 
     // Lets ms of machine time pass.
     void run(int ms) { clock.advance(ms); }

@@ -47,6 +47,14 @@ struct SequencingRig
         QVERIFY(settleScheduler(scheduler));
     }
 
+    // The job button, its import to its end and the first order's load.
+    void pressJobButton()
+    {
+        runGuarded(messages, [this] { workflow.jobs.chooseJobFolder(); });
+        QVERIFY(importEnded(workflow.jobs));
+        QVERIFY(settleScheduler(scheduler));
+    }
+
     // Notes the target shown when the next target goes out.
     void watchShownTarget()
     {

@@ -42,7 +42,7 @@ class CycleMonitorTest : public QObject
         const QString order = QStringLiteral("C%1").arg(++m_orders);
         QDir(m_jobs.path()).mkdir(order);
         r->dialogChoice = writeJob(m_jobs.filePath(order), order, {1000, 1200});
-        r->handle([&r] { r->workflow.jobs.chooseJobFolder(); });
+        r->pressJobButton();
         r->link.clear();
         return r;
     }

@@ -124,6 +124,7 @@ private slots:
         rig.dialogChoice =
             QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job/240117.txt"));
         namedControl<QToolButton>(window, QStringLiteral("jobButton")).click();
+        QVERIFY(importEnded(rig.workflow.jobs));
         // The start-up download, then the first position.
         QVERIFY(settleScheduler(rig.scheduler));
         QCOMPARE(rig.messages.errors, QStringList());

@@ -2,10 +2,12 @@
 #include "app/named_control.h"
 #include "controller/link_supervisor.h"
 #include "core/failure_notice.h"
+#include "database/cut_record.h"
 #include "database/settings_store.h"
 #include "database/station_database.h"
 #include "jobs/import_progress.h"
 #include "sequencing_rig.h"
+#include "tests/support/held_rows.h"
 #include "tests/support/temp_station.h"
 
 #include <QCoreApplication>
@@ -15,20 +17,23 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
-#include <QSqlRecord>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
-#include <algorithm>
+#include <memory>
 
 namespace {
 
 constexpr int Files = 30;
 constexpr int PositionsPerFile = 100;
 constexpr int Positions = Files * PositionsPerFile;
+const QString Password = QStringLiteral("plumbfox7");
+
+// A job file whose name the database cannot store (outside its code page):
+// the import is refused at its first line, the other files written before.
+const QString RefusedFile = QStringLiteral("я日本.txt");
 
 QString orderName(int file)
 {
@@ -40,188 +45,333 @@ int target(int file, int num)
     return 200 + file * 7 + num;
 }
 
-// Files of PositionsPerFile positions with two labels each; with
-// refusedLastPosition, the very last position carries an axis letter outside
-// the code page, which the database refuses at the end of the writing.
-void writeJobFolder(const QString &folder, int files, bool refusedLastPosition)
+// Files of PositionsPerFile positions with two labels each.
+void writeJobFolder(const QString &folder)
 {
     QStringEncoder cp1251("windows-1251");
-    for (int file = 0; file < files; ++file) {
+    for (int file = 0; file < Files; ++file) {
         const QString name = orderName(file);
         QByteArray text = cp1251.encode(name + QStringLiteral(";6000;3210;1;4M1;ООО «Стекло»"));
         QVERIFY(!cp1251.hasError());
         for (int num = 1; num <= PositionsPerFile; ++num) {
             const QString label = QString::number(target(file, num)) + QStringLiteral(";640;") + name + u';' +
                                   QString::number(num) + QStringLiteral(";ООО «Стекло»;Заказ;4M1;17.01.2024;;;;");
-            const bool refused = refusedLastPosition && file == files - 1 && num == PositionsPerFile;
-            QByteArray line =
-                cp1251.encode(QStringLiteral("\r\n1;X") + QString::number(target(file, num)) +
-                              QStringLiteral(";640;1;0;") + QString::number(num) + u'#' + label + u'#' + label);
-            if (refused)
-                line[4] = '\x98'; // the axis letter
-            text += line;
+            text += cp1251.encode(QStringLiteral("\r\n1;X") + QString::number(target(file, num)) +
+                                  QStringLiteral(";640;1;0;") + QString::number(num) + u'#' + label + u'#' + label);
         }
-        // The pictures of the position the job button makes current and of
-        // the next one, where a cut moves the station on.
+        // The picture of the position the job button makes current.
         QImage picture(120, 40, QImage::Format_RGB32);
         picture.fill(Qt::white);
-        for (const char *suffix : {"_01.png", "_02.png"})
-            QVERIFY(picture.save(QDir(folder).filePath(name + QLatin1String(suffix))));
+        QVERIFY(picture.save(QDir(folder).filePath(name + QStringLiteral("_01.png"))));
         QFile out(QDir(folder).filePath(name + QStringLiteral(".txt")));
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(text);
     }
 }
 
-// What the window looked like when a status poll went out.
-struct PollSeen
+QStringList orderNames(const QList<StoredOrder> &orders)
 {
-    int positionsWritten = 0;
-    bool progressShown = false;
-    QString progressText;
-    bool controlsEnabled = true;
+    QStringList names;
+    for (const StoredOrder &order : orders)
+        names << order.name;
+    return names;
+}
+
+// Cuts stored in the record, as another connection sees them.
+qsizetype storedCuts(StationDatabase &reader)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return readCutEntries(reader, now.addDays(-1), now.addDays(1)).size();
+}
+
+// The real main window over the workflow on the test's station database, the
+// poll on the wall clock and answered with the machine's inputs; a previous
+// job of its own (two positions, the first one current) already imported.
+struct JobButtonRig
+{
+    JobButtonRig(const TempStation &folder, const QString &previousOrder, const QString &previousFolder)
+    {
+        database.connect(folder.databasePath(), Password);
+        loadStationSettings(database, settings);
+        settings.printStickers = false;
+        rig = std::make_unique<SequencingRig>(folder.dir(), database, settings);
+        supervisor =
+            std::make_unique<LinkSupervisor>(rig->link, rig->channel, rig->reports, rig->pollTimer, rig->messages);
+        notice = std::make_unique<FailureNotice>(rig->messages, rig->events);
+        window =
+            std::make_unique<MainWindow>(rig->workflow, rig->reports, *supervisor, *notice, rig->trace, rig->messages);
+        window->buildControls();
+        rig->link.onWrite = [this](const QString &text) {
+            if (text == QStringLiteral("GET_ALL"))
+                QMetaObject::invokeMethod(
+                    &rig->link, [this] { rig->report(inputs); }, Qt::QueuedConnection);
+        };
+        rig->pollTimer.setInterval(20);
+        rig->pollTimer.setEnabled(true);
+        previousJobFile = writeJob(previousFolder, previousOrder, {1000, 1200});
+        rig->dialogChoice = previousJobFile;
+        button("jobButton").click();
+        QVERIFY(importEnded(rig->workflow.jobs));
+        QVERIFY(settleScheduler(rig->scheduler));
+        QCOMPARE(rig->messages.errors, QStringList());
+        QCOMPARE(rig->workflow.session.currentIndex(), 0);
+    }
+
+    template <typename Control = QToolButton> Control &control(const char *name) const
+    {
+        return namedControl<Control>(*window, QString::fromLatin1(name));
+    }
+    QToolButton &button(const char *name) const { return control(name); }
+
+    bool controlsEnabled() const
+    {
+        return button("jobButton").isEnabled() && button("nextButton").isEnabled() &&
+               control<QListWidget>("orderList").isEnabled() && control<QListWidget>("positionList").isEnabled();
+    }
+
+    qsizetype polls() const { return rig->link.texts().count(QStringLiteral("GET_ALL")); }
+
+    // The saw cuts the piece lowered at the current position: the next poll
+    // reports the saw out and the material gone.
+    void cut()
+    {
+        rig->workflow.session.pieceLoweredAtCurrent();
+        inputs = 4;
+    }
+
+    StationDatabase database;
+    StationSettings settings;
+    std::unique_ptr<SequencingRig> rig;
+    std::unique_ptr<LinkSupervisor> supervisor;
+    std::unique_ptr<FailureNotice> notice;
+    std::unique_ptr<MainWindow> window;
+    QString previousJobFile;
+    int inputs = 0;
 };
 
 } // namespace
 
-// The job button of the real main window over the workflow: a job big enough
-// that its import takes a while, imported while the poll timer polls the
-// controller. On the wall clock: the poll runs in the import's own pauses.
+// The job button of the real main window with a job big enough to take a
+// while. The import runs on a thread and a connection of its own: the poll,
+// the cycle and the cut record go on meanwhile and stay out of its
+// transaction, the job file goes in with the orders, and nothing of a
+// position run starts before it has ended.
 class JobButtonImportTest : public QObject
 {
     Q_OBJECT
 
     TempStation m_station;
-    QTemporaryDir m_small;
-    QTemporaryDir m_big;
-    QTemporaryDir m_refused;
+    QTemporaryDir m_jobs;
+    QString m_whole;
+    QString m_refused;
+    int m_previousJobs = 0;
+
+    std::unique_ptr<JobButtonRig> station()
+    {
+        const QString order = QStringLiteral("P%1").arg(++m_previousJobs);
+        const QString folder = QDir(m_jobs.path()).filePath(order);
+        QDir().mkpath(folder);
+        return std::make_unique<JobButtonRig>(m_station, order, folder);
+    }
+
+    QString jobFolder(bool refused) const { return refused ? m_refused : m_whole; }
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(m_station.isValid(), qPrintable(m_station.error()));
-        writeJobFolder(m_small.path(), 1, false);
-        writeJobFolder(m_big.path(), Files, false);
-        writeJobFolder(m_refused.path(), Files, true);
+        m_whole = QDir(m_jobs.path()).filePath(QStringLiteral("whole"));
+        m_refused = QDir(m_jobs.path()).filePath(QStringLiteral("refused"));
+        QVERIFY(QDir().mkpath(m_whole) && QDir().mkpath(m_refused));
+        writeJobFolder(m_whole);
+        writeJobFolder(m_refused);
+        QFile refused(QDir(m_refused).filePath(RefusedFile));
+        QVERIFY(refused.open(QIODevice::WriteOnly));
+        refused.write("6000;3210\r\n1;X900;640;1;0;1\r\n");
     }
 
-    void pollAndScreenRunDuringTheImport_data()
+    // The import held up by the database, as by a full disk or another
+    // writer: rows it writes are held by another connection until the test
+    // lets go. Meanwhile the station runs on, and no other connection sees
+    // the import's work: what a station killed at that moment leaves.
+    void lineRunsWhileTheImportWaitsOnTheDatabase_data()
     {
+        QTest::addColumn<QString>("holding");
+        QTest::addColumn<QString>("waiting");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("whole job") << false;
-        QTest::newRow("the database refuses the last position") << true;
+        QTest::addColumn<QString>("shownWhileHeld");
+        const QString orders = QStringLiteral("update GRORDERS set NAME = NAME");
+        const QString jobSource = QStringLiteral("update JOB_SOURCE set FILEPATH = FILEPATH");
+        QTest::newRow("whole job, held at its first write")
+            << orders << QStringLiteral("Delete from GRORDERS") << false
+            << QStringLiteral("Чтение задания: файл %1 из %1").arg(Files);
+        QTest::newRow("whole job, held at its job file with every order written")
+            << jobSource << QStringLiteral("DELETE FROM JOB_SOURCE") << false
+            << QStringLiteral("Загрузка задания: позиция %1 из %1").arg(Positions);
+        QTest::newRow("refused job, held at its first write")
+            << orders << QStringLiteral("Delete from GRORDERS") << true
+            << QStringLiteral("Чтение задания: файл %1 из %1").arg(Files + 1);
     }
 
-    void pollAndScreenRunDuringTheImport()
+    void lineRunsWhileTheImportWaitsOnTheDatabase()
     {
+        QFETCH(QString, holding);
+        QFETCH(QString, waiting);
         QFETCH(bool, refused);
-        StationDatabase database;
-        database.connect(m_station.databasePath(), QStringLiteral("plumbfox7"));
-        StationSettings settings;
-        loadStationSettings(database, settings);
-        SequencingRig rig(m_station.dir(), database, settings);
-        rig.pollTimer.setInterval(20);
-        rig.pollTimer.setEnabled(true);
-        LinkSupervisor supervisor(rig.link, rig.channel, rig.reports, rig.pollTimer, rig.messages);
-        FailureNotice notice(rig.messages, rig.events);
-        MainWindow window(rig.workflow, rig.reports, supervisor, notice, rig.trace, rig.messages);
-        window.buildControls();
-        auto &jobButton = namedControl<QToolButton>(window, QStringLiteral("jobButton"));
-        auto &nextButton = namedControl<QToolButton>(window, QStringLiteral("nextButton"));
-        auto &orderList = namedControl<QListWidget>(window, QStringLiteral("orderList"));
-        auto &positionList = namedControl<QListWidget>(window, QStringLiteral("positionList"));
-        auto &progress = namedControl<QProgressBar>(window, QStringLiteral("importProgress"));
-        const RecordingMessages &messages = rig.messages;
+        QFETCH(QString, shownWhileHeld);
+        const std::unique_ptr<JobButtonRig> s = station();
+        StationDatabase reader;
+        reader.connect(m_station.databasePath(), Password);
+        const QStringList previousOrders = orderNames(readOrderList(reader));
+        QCOMPARE(storedJobFilePath(reader), s->previousJobFile);
+        const qsizetype cutsBefore = storedCuts(reader);
+        const auto &progress = s->control<QProgressBar>("importProgress");
+        RecordingMessages &messages = s->rig->messages;
 
-        // A job already loaded, its first position sent.
-        rig.dialogChoice = QDir(m_small.path()).filePath(orderName(0) + QStringLiteral(".txt"));
-        jobButton.click();
-        QVERIFY(settleScheduler(rig.scheduler));
-        QCOMPARE(messages.errors, QStringList());
-        QCOMPARE(orderList.count(), 1);
-        rig.link.clear();
+        HeldRows held(m_station.databasePath(), holding);
+        QVERIFY2(held.error().isEmpty(), qPrintable(held.error()));
+        const QString chosen = QDir(jobFolder(refused)).filePath(orderName(3) + QStringLiteral(".txt"));
+        s->rig->dialogChoice = chosen;
+        s->rig->link.clear();
+        s->button("jobButton").click();
+        QTRY_VERIFY_WITH_TIMEOUT(statementRunning(reader, waiting), 30000);
 
-        int positionsWritten = 0;
-        QObject::connect(&rig.trace, &TraceLog::lineAppended, [&](const QString &line) {
-            if (line.startsWith(QStringLiteral("INSERT INTO COORDINATES")))
-                ++positionsWritten;
-        });
-        const auto controlsEnabled = [&] {
-            return jobButton.isEnabled() && nextButton.isEnabled() && orderList.isEnabled() && positionList.isEnabled();
-        };
-        QList<PollSeen> polls;
-        QStringList sentMidImport;
-        bool operatorTried = false;
-        rig.link.onWrite = [&](const QString &text) {
-            const bool midImport = positionsWritten > 0 && positionsWritten < Positions;
-            if (midImport && text != QStringLiteral("GET_ALL"))
-                sentMidImport << text;
-            if (text != QStringLiteral("GET_ALL"))
-                return;
-            polls.append({positionsWritten, progress.isVisibleTo(&window), progress.text(), controlsEnabled()});
-            if (!midImport || operatorTried)
-                return;
-            operatorTried = true;
-            // The operator presses the job button and Next, and the cycle
-            // monitor's advance after a cut of the position shown comes from
-            // code: none of it may act.
-            QTimer::singleShot(0, [&] {
-                jobButton.click();
-                nextButton.click();
-                rig.workflow.sequencer.advanceAfterCut(rig.workflow.session.currentRef());
-            });
-        };
-        rig.dialogChoice =
-            QDir(refused ? m_refused.path() : m_big.path()).filePath(orderName(3) + QStringLiteral(".txt"));
-        jobButton.click();
-        // What waited for the import plays now.
-        QCoreApplication::processEvents();
-        QVERIFY(settleScheduler(rig.scheduler));
-        rig.pollTimer.setEnabled(false);
+        // Another connection sees the previous job whole, its job file with it.
+        QCOMPARE(orderNames(readOrderList(reader)), previousOrders);
+        QCOMPARE(storedJobFilePath(reader), s->previousJobFile);
+        // The screen shows how far the import has got and holds the controls
+        // that would start a position run or a second import.
+        QTRY_COMPARE_WITH_TIMEOUT(progress.text(), shownWhileHeld, 10000);
+        QVERIFY(progress.isVisibleTo(s->window.get()));
+        QVERIFY(!s->controlsEnabled());
+        // The poll goes on, and the saw's cut is booked and stored at once.
+        const qsizetype polls = s->polls();
+        s->cut();
+        QTRY_VERIFY_WITH_TIMEOUT(s->polls() >= polls + 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(storedCuts(reader), cutsBefore + 1, 10000);
+        // The operator's job button and Next, and the job button from code:
+        // nothing happens, and the machine's advance after the cut waits.
+        s->button("jobButton").click();
+        s->button("nextButton").click();
+        s->rig->handle([&s] { s->rig->workflow.jobs.chooseJobFolder(); });
+        QCOMPARE(s->rig->dialogFolders.size(), 2);
+        QVERIFY(statementRunning(reader, waiting));
+        QStringList sent = s->rig->link.texts();
+        sent.removeAll(QStringLiteral("GET_ALL"));
+        QCOMPARE(sent, QStringList());
 
-        const auto during = [](const PollSeen &poll) {
-            return poll.positionsWritten > 0 && poll.positionsWritten < Positions;
-        };
-        const qsizetype pollsDuring = std::count_if(polls.cbegin(), polls.cend(), during);
-        QVERIFY2(pollsDuring >= 2, qPrintable(QStringLiteral("%1 polls during the import").arg(pollsDuring)));
-        for (const PollSeen &poll : polls) {
-            if (!during(poll))
-                continue;
-            QVERIFY(poll.progressShown);
-            QVERIFY(!poll.controlsEnabled);
-            QVERIFY2(poll.progressText.startsWith(QStringLiteral("Загрузка задания: позиция ")) &&
-                         poll.progressText.endsWith(QStringLiteral(" из %1").arg(Positions)),
-                     qPrintable(poll.progressText));
-        }
-        QVERIFY(operatorTried);
-        QCOMPARE(rig.dialogFolders.size(), 2);
-        QCOMPARE(sentMidImport, QStringList());
-        QVERIFY(!progress.isVisibleTo(&window));
-        QVERIFY(controlsEnabled());
-
-        // The advance waited for the import and moves on only from the
-        // position it came for: still current after a failed import, replaced
-        // by the new job's first position after a good one.
-        QCOMPARE(rig.workflow.session.currentIndex(), refused ? 1 : 0);
-
-        const QList<QSqlRecord> stored = database.openQuery(QStringLiteral("select count(*) from coordinates"));
+        held.letGo();
+        QTRY_VERIFY_WITH_TIMEOUT(!s->rig->workflow.jobs.importRunning(), 60000);
+        // The first order's position run, or the advance that waited, plays out.
+        QVERIFY(settleScheduler(s->rig->scheduler));
+        QVERIFY(!progress.isVisibleTo(s->window.get()));
+        QVERIFY(s->controlsEnabled());
+        QCOMPARE(storedCuts(reader), cutsBefore + 1);
+        const auto &orderList = s->control<QListWidget>("orderList");
         if (refused) {
             QCOMPARE(messages.errors.size(), 1);
-            QVERIFY2(messages.errors.first().startsWith(QStringLiteral("Файл задания %1.txt, строка %2")
-                                                            .arg(orderName(Files - 1))
-                                                            .arg(PositionsPerFile + 1)),
+            QVERIFY2(messages.errors.first().startsWith(QStringLiteral("Файл задания %1, строка 1: база данных не "
+                                                                       "приняла её значения")
+                                                            .arg(RefusedFile)),
                      qPrintable(messages.errors.first()));
+            QCOMPARE(orderNames(readOrderList(reader)), previousOrders);
+            QCOMPARE(storedJobFilePath(reader), s->previousJobFile);
             QCOMPARE(orderList.count(), 1);
-            QCOMPARE(stored.first().value(0).toInt(), PositionsPerFile);
+            // The advance that waited moves on from the position it came for.
+            QTRY_COMPARE_WITH_TIMEOUT(s->rig->workflow.session.currentIndex(), 1, 10000);
             return;
         }
         QCOMPARE(messages.errors, QStringList());
-        QCOMPARE(stored.first().value(0).toInt(), Positions);
+        QCOMPARE(storedJobFilePath(reader), chosen);
+        QCOMPARE(readOrderList(reader).size(), Files);
         QCOMPARE(orderList.count(), Files);
         QVERIFY(orderList.item(0)->text().startsWith(orderName(0)));
-        QCOMPARE(positionList.count(), PositionsPerFile);
-        QCOMPARE(rig.workflow.session.currentPosition()->num, 1);
-        QCOMPARE(namedControl<QLabel>(window, QStringLiteral("targetLength")).text(), QString::number(target(0, 1)));
+        QCOMPARE(s->control<QListWidget>("positionList").count(), PositionsPerFile);
+        QCOMPARE(s->rig->workflow.session.currentPosition()->num, 1);
+        QCOMPARE(s->control<QLabel>("targetLength").text(), QString::number(target(0, 1)));
+        // The advance came for a position of the previous job: it adds nothing.
+        QCoreApplication::processEvents();
+        QCOMPARE(s->rig->workflow.session.currentIndex(), 0);
+    }
+
+    // The saw's cut or the job button at the moment the screen shows the
+    // import reading its files or writing its positions; the import is then
+    // refused. The cut is stored all the same, and the job button asks
+    // nothing while an import runs.
+    void eventDuringTheImport_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QString>("shown");
+        const QString reading = QStringLiteral("Чтение задания");
+        const QString writing = QStringLiteral("Загрузка задания");
+        QTest::newRow("a cut while the files are read") << true << reading;
+        QTest::newRow("a cut while the positions are written") << true << writing;
+        QTest::newRow("the job button while the files are read") << false << reading;
+        QTest::newRow("the job button while the positions are written") << false << writing;
+    }
+
+    void eventDuringTheImport()
+    {
+        QFETCH(bool, cut);
+        QFETCH(QString, shown);
+        const std::unique_ptr<JobButtonRig> s = station();
+        StationDatabase reader;
+        reader.connect(m_station.databasePath(), Password);
+        const qsizetype cutsBefore = storedCuts(reader);
+        const QStringList previousOrders = orderNames(readOrderList(reader));
+        JobSelection &jobs = s->rig->workflow.jobs;
+        bool acted = false;
+        QObject::connect(&jobs, &JobSelection::importProgressed, &jobs, [&](const QString &text) {
+            if (acted || !text.startsWith(shown))
+                return;
+            acted = true;
+            if (cut)
+                s->cut();
+            else
+                s->rig->handle([&jobs] { jobs.chooseJobFolder(); });
+        });
+        s->rig->dialogChoice = QDir(m_refused).filePath(orderName(3) + QStringLiteral(".txt"));
+        s->button("jobButton").click();
+        QTRY_COMPARE_WITH_TIMEOUT(s->rig->messages.errors.size(), 1, 60000);
+        QVERIFY(acted);
+        QVERIFY2(
+            s->rig->messages.errors.first().startsWith(QStringLiteral("Файл задания %1, строка 1").arg(RefusedFile)),
+            qPrintable(s->rig->messages.errors.first()));
+        // What waited for the import runs now.
+        QCoreApplication::processEvents();
+        QCOMPARE(orderNames(readOrderList(reader)), previousOrders);
+        QCOMPARE(storedJobFilePath(reader), s->previousJobFile);
+        if (cut) {
+            QTRY_COMPARE_WITH_TIMEOUT(storedCuts(reader), cutsBefore + 1, 10000);
+            QCOMPARE(s->rig->writer.waitingCount(), 0);
+        } else {
+            QCOMPARE(s->rig->dialogFolders.size(), 2);
+            QCOMPARE(s->rig->messages.errors.size(), 1);
+        }
+    }
+
+    // The station closed while its import waits on the database: the import
+    // is stopped and waited for, nothing crashes, and the stored job and its
+    // job file still belong together.
+    void closingWhileTheImportRuns()
+    {
+        std::unique_ptr<JobButtonRig> s = station();
+        StationDatabase reader;
+        reader.connect(m_station.databasePath(), Password);
+        const QStringList previousOrders = orderNames(readOrderList(reader));
+        const QString chosen = QDir(m_whole).filePath(orderName(3) + QStringLiteral(".txt"));
+        {
+            HeldRows held(m_station.databasePath(), QStringLiteral("update GRORDERS set NAME = NAME"), 500);
+            QVERIFY2(held.error().isEmpty(), qPrintable(held.error()));
+            s->rig->dialogChoice = chosen;
+            s->button("jobButton").click();
+            QVERIFY(s->rig->workflow.jobs.importRunning());
+            s.reset();
+        }
+        const QStringList orders = orderNames(readOrderList(reader));
+        const QString jobFile = storedJobFilePath(reader);
+        QVERIFY2((orders == previousOrders && jobFile != chosen) || (orders.size() == Files && jobFile == chosen),
+                 qPrintable(orders.join(u' ') + QStringLiteral(" with ") + jobFile));
     }
 
     void progressTexts()

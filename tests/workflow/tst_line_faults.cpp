@@ -28,8 +28,8 @@ struct FaultRig
         rig.events.open(logs.path());
         rig.link.onWrite = [this](const QString &text) { writes.append({text, rig.clock.nowMs()}); };
         rig.jobFile = writeJob(jobs.path(), QStringLiteral("ORD1"), FourLengths);
-        runGuarded(rig.messages, [this] { rig.workflow->jobs.chooseJobFolder(); });
-        rig.runUntil([this] { return !rig.scheduler.busy(); });
+        rig.pressJobButton();
+        rig.settle();
         loaded = rig.messages.total() == 0 && rig.workflow->session.currentIndex() == 0;
     }
 

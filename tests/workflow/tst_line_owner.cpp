@@ -140,7 +140,7 @@ private slots:
             // NOLINTNEXTLINE(performance-no-automatic-move)
             return nextJob;
         };
-        runGuarded(rig.messages, [&rig] { rig.workflow->jobs.chooseJobFolder(); });
+        rig.pressJobButton();
         rig.run(5000);
 
         QVERIFY(rig.record().startsWith(QStringLiteral("ORD1 #1 cut /4")));
@@ -193,7 +193,7 @@ private slots:
             rig.cut();
             rig.run(1500);
         });
-        runGuarded(rig.messages, [&rig] { rig.workflow->jobs.chooseJobFolder(); });
+        rig.pressJobButton();
         rig.run(5000);
 
         QVERIFY(cutDuringImport);
@@ -219,13 +219,13 @@ private slots:
         }
         QTemporaryDir remake;
         rig.jobFile = writeJob(remake.path(), QStringLiteral("ORD1"), {1000, 1234.5, 800, 2100});
-        runGuarded(rig.messages, [&rig] { rig.workflow->jobs.chooseJobFolder(); });
+        rig.pressJobButton();
         QVERIFY(rig.settle());
         QCOMPARE(rig.workflow->session.cutCount(), 0);
         QCOMPARE(rig.workflow->session.currentIndex(), 0);
 
         rig.jobFile = QDir(jobs.path()).filePath(QStringLiteral("ORD1.txt"));
-        runGuarded(rig.messages, [&rig] { rig.workflow->jobs.chooseJobFolder(); });
+        rig.pressJobButton();
         QVERIFY(rig.settle());
         QCOMPARE(rig.workflow->session.cutCount(), 2);
         QCOMPARE(rig.workflow->session.currentIndex(), 2);
@@ -299,7 +299,7 @@ private:
         if (!rig.ready())
             return false;
         rig.jobFile = writeJob(jobs.path(), QStringLiteral("ORD1"), FourLengths);
-        runGuarded(rig.messages, [&rig] { rig.workflow->jobs.chooseJobFolder(); });
+        rig.pressJobButton();
         // The start-up download, then the first position.
         const bool settled = rig.settle();
         rig.run(500);

@@ -123,7 +123,7 @@ class OrderSequencerTest : public QObject
     {
         auto r = rig();
         r->dialogChoice = jobFile(QStringLiteral("123456"));
-        r->handle([&r] { r->workflow.jobs.chooseJobFolder(); });
+        r->pressJobButton();
         r->link.clear();
         r->printer.printed.clear();
         return r;
@@ -197,7 +197,7 @@ private slots:
         auto r = rig();
         r->handle([&r] { r->workflow.sequencer.stepToNextPosition(); });
         r->dialogChoice.clear();
-        r->handle([&r] { r->workflow.jobs.chooseJobFolder(); });
+        r->pressJobButton();
         QCOMPARE(r->dialogFolders, QStringList{m_jobs.path()});
         QVERIFY(r->link.texts().isEmpty());
         QVERIFY(r->workflow.session.orders().isEmpty());
@@ -209,7 +209,7 @@ private slots:
         auto r = rig();
         r->dialogChoice = jobFile(QStringLiteral("123456"));
         r->watchShownTarget();
-        r->handle([&r] { r->workflow.jobs.chooseJobFolder(); });
+        r->pressJobButton();
         QCOMPARE(r->messages.errors, QStringList());
 
         const OrderSession &session = r->workflow.session;
@@ -544,7 +544,7 @@ private slots:
         const QList<StoredOrder> stored = readOrderList(m_database);
 
         r->dialogChoice = choice;
-        r->handle([&r] { r->workflow.jobs.chooseJobFolder(); });
+        r->pressJobButton();
         if (error.isEmpty()) {
             QCOMPARE(r->messages.errors, QStringList());
         } else {
@@ -578,7 +578,7 @@ private slots:
                 messagesAtFirstTarget = r->messages.messages.size();
         };
         r->dialogChoice = QDir(m_refusedLabel.path()).filePath(QStringLiteral("R1.txt"));
-        r->handle([&r] { r->workflow.jobs.chooseJobFolder(); });
+        r->pressJobButton();
         QCOMPARE(r->messages.errors, QStringList());
         QCOMPARE(r->messages.messages, QStringList{QStringLiteral("Задание загружено, но база данных не приняла "
                                                                   "этикеток: 1; их строки «error--» в журнале.")});

@@ -80,6 +80,7 @@ template <typename Link> struct WorkflowOnLink
     void pressJobButton()
     {
         runGuarded(messages, [this] { workflow.jobs.chooseJobFolder(); });
+        QVERIFY(importEnded(workflow.jobs));
         settle();
     }
     void pressNext()

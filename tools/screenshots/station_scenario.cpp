@@ -119,6 +119,7 @@ void takeMainWindowShots(Station &station, SimulatorChild &simulator, CapturedMe
 {
     MainWindow &form = station.mainWindow;
     control<QToolButton>(station, "jobButton").click();
+    waitUntil([&station] { return !station.workflow.jobs.importRunning(); }, QStringLiteral("the job import"));
     requireQuiet(messages, QStringLiteral("job import"));
     waitForArrival(station);
     control<QToolButton>(station, "nextButton").click();

@@ -1,10 +1,13 @@
 #include "soak_rig.h"
 
+#include "app/named_control.h"
 #include "app/station.h"
+#include "core/station_clock.h"
 #include "core/station_error.h"
 
 #include <QDir>
 #include <QFile>
+#include <QToolButton>
 
 SoakRig::SoakRig(const SoakPrograms &programs, const SoakRigOptions &options) : m_options(options)
 {
@@ -98,4 +101,11 @@ void SoakRig::stopSimulator()
         m_simulator.kill();
         m_simulator.waitForFinished(5000);
     }
+}
+
+void SoakRig::importThroughJobButton()
+{
+    namedControl<QToolButton>(m_station->mainWindow, QStringLiteral("jobButton")).click();
+    while (m_station->workflow.jobs.importRunning())
+        stationClock().pause(10);
 }

@@ -48,6 +48,9 @@ public:
     void startStation(JobFileDialog jobDialog = {});
 
     Station &station() { return *m_station; }
+    // The job button clicked, and the station run until the import it
+    // started (on a thread of its own) has ended and its outcome is shown.
+    void importThroughJobButton();
     CountingMessages &messages() { return m_messages; }
     const SoakJob &job() const { return m_job; }
 

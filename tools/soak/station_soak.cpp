@@ -106,11 +106,6 @@ void chooseOrder(Station &station, int row)
     emit orders.itemClicked(orders.item(row));
 }
 
-QToolButton &jobButton(Station &station)
-{
-    return namedControl<QToolButton>(station.mainWindow, QStringLiteral("jobButton"));
-}
-
 SoakFigures runSoak(SoakRig &rig, int imports, int printEvery, int stallMs)
 {
     SoakFigures figures;
@@ -124,7 +119,7 @@ SoakFigures runSoak(SoakRig &rig, int imports, int printEvery, int stallMs)
         // in memory keeps the sticker folder small over thousands of positions.
         station.settings.printStickers = printing;
         watch.beginOrder();
-        jobButton(station).click();
+        rig.importThroughJobButton();
         figures.databaseSizes.append(fileSize(rig.databasePath()));
         figures.cutRecords.append(cutRecordCount(station));
         for (int row = 0; row < station.workflow.session.orders().size(); ++row) {
@@ -254,7 +249,7 @@ int reportSoak(SoakRig &rig, const SoakFigures &figures, int imports, double max
 // runs on its own. Measures this process's processor time over the window.
 int runIdle(SoakRig &rig, int seconds)
 {
-    jobButton(rig.station()).click();
+    rig.importThroughJobButton();
     runEventsFor(2000);
     const int getAllBefore = int(readLoggedCommands(rig.commandLogPath()).count(QStringLiteral("GET_ALL")));
     const double cpuBefore = processorSeconds();

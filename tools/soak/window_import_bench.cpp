@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
         clock.start();
         QList<qint64> packetsNs;
         QObject::connect(&station.link, &AxisLink::packetReceived, [&] { packetsNs.append(clock.nsecsElapsed()); });
-        jobButton.click();
+        rig.importThroughJobButton();
         runEventsFor(2000);
 
         qint64 listRefilledNs = -1;
@@ -110,6 +110,9 @@ int main(int argc, char *argv[])
         const qint64 startNs = clock.nsecsElapsed();
         jobButton.click();
         const qint64 clickEndNs = clock.nsecsElapsed();
+        // The import runs on a thread of its own: the click returns at once.
+        while (station.workflow.jobs.importRunning())
+            runEventsFor(10);
         runEventsFor(2000);
         const qint64 rssAfter = residentBytes();
 

@@ -1,8 +1,0 @@
-#include "core/pause.h"
-
-#include "core/station_clock.h"
-
-void pauseMs(int ms)
-{
-    stationClock().pause(ms);
-}
