@@ -1,7 +1,7 @@
 #include "workflow/workflow.h"
 
-#include "core/handler_guard.h"
 #include "controller/command_scheduler.h"
+#include "core/handler_guard.h"
 
 Workflow::Workflow(const WorkflowServices &services, JobFileDialog dialog)
     : record(session, services.database, services.cutWriter, services.reports, services.startFolder, services.trace,

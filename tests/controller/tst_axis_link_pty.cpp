@@ -1,9 +1,9 @@
 #include "controller/serial_port_link.h"
 #include "controller/status_reports.h"
 #include "core/handler_guard.h"
-#include "tests/support/pause.h"
 #include "core/station_error.h"
 #include "tests/support/channel_rig.h"
+#include "tests/support/pause.h"
 #include "tests/support/simulator_process.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "tests/support/pause.h"
 #include "core/station_timer.h"
+#include "tests/support/pause.h"
 #include "tests/support/virtual_clock.h"
 
 #include <QElapsedTimer>

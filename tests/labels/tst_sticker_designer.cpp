@@ -1,4 +1,3 @@
-#include "tests/support/pause.h"
 #include "core/station_timer.h"
 #include "database/station_database.h"
 #include "labels/default_template.h"
@@ -9,6 +8,7 @@
 #include "labels/sticker_report.h"
 #include "labels/sticker_template_file.h"
 #include "sticker_checks.h"
+#include "tests/support/pause.h"
 #include "tests/support/recording_messages.h"
 #include "tests/support/temp_station.h"
 #include "tests/support/virtual_clock.h"
