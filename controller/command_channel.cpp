@@ -141,8 +141,8 @@ void CommandChannel::showRangeRefusal()
                          QStringLiteral(" мм"));
 }
 
-CommandSequence CommandChannel::guarded(const QString &command, std::optional<long double> targetMm, Sent sent,
-                                        std::function<void(Commanded &)> change)
+CommandSequence CommandChannel::guarded(const QString &command, std::optional<long double> targetMm, const Sent &sent,
+                                        const std::function<void(Commanded &)> &change)
 {
     const auto expansion = [this, command, targetMm, sent, change](CommandSequence &steps) {
         // The open state as the caller would have read it: a working download
@@ -179,36 +179,32 @@ CommandSequence CommandChannel::guarded(const QString &command, std::optional<lo
     return CommandSequence().thenInsert(expansion).pollAfter(true);
 }
 
-CommandSequence CommandChannel::moveTo(long double mm, Sent sent)
+CommandSequence CommandChannel::moveTo(long double mm, const Sent &sent)
 {
-    return guarded(QStringLiteral("setPos") + mmToPulses(m_settings, mm), mm, std::move(sent),
-                   [this, mm](Commanded &axis) {
-                       m_operatorTarget = true;
-                       axis.targetMm = mm;
-                   });
+    return guarded(QStringLiteral("setPos") + mmToPulses(m_settings, mm), mm, sent, [this, mm](Commanded &axis) {
+        m_operatorTarget = true;
+        axis.targetMm = mm;
+    });
 }
 
-CommandSequence CommandChannel::raiseStop(Sent sent)
+CommandSequence CommandChannel::raiseStop(const Sent &sent)
 {
-    return guarded(QStringLiteral("UPOR1"), std::nullopt, std::move(sent), [](Commanded &axis) { axis.stopUp = true; });
+    return guarded(QStringLiteral("UPOR1"), std::nullopt, sent, [](Commanded &axis) { axis.stopUp = true; });
 }
 
-CommandSequence CommandChannel::lowerStop(Sent sent)
+CommandSequence CommandChannel::lowerStop(const Sent &sent)
 {
-    return guarded(QStringLiteral("UPOR0"), std::nullopt, std::move(sent),
-                   [](Commanded &axis) { axis.stopUp = false; });
+    return guarded(QStringLiteral("UPOR0"), std::nullopt, sent, [](Commanded &axis) { axis.stopUp = false; });
 }
 
-CommandSequence CommandChannel::sawOn(Sent sent)
+CommandSequence CommandChannel::sawOn(const Sent &sent)
 {
-    return guarded(QStringLiteral("PILA_ON1"), std::nullopt, std::move(sent),
-                   [](Commanded &axis) { axis.sawOn = true; });
+    return guarded(QStringLiteral("PILA_ON1"), std::nullopt, sent, [](Commanded &axis) { axis.sawOn = true; });
 }
 
-CommandSequence CommandChannel::sawOff(Sent sent)
+CommandSequence CommandChannel::sawOff(const Sent &sent)
 {
-    return guarded(QStringLiteral("PILA_ON0"), std::nullopt, std::move(sent),
-                   [](Commanded &axis) { axis.sawOn = false; });
+    return guarded(QStringLiteral("PILA_ON0"), std::nullopt, sent, [](Commanded &axis) { axis.sawOn = false; });
 }
 
 void CommandChannel::command(const std::function<void(Commanded &)> &change)

@@ -55,11 +55,11 @@ public:
     // as the pulse text was checked), with the range message, and on a
     // closed port, with "Порт закрыт!!!". Nothing is sent then. The status
     // poll runs once the sequence has ended, also after a refusal or an error.
-    CommandSequence moveTo(long double mm, Sent sent = {}); // "setPos" with the length in pulses
-    CommandSequence raiseStop(Sent sent = {});              // "UPOR1"
-    CommandSequence lowerStop(Sent sent = {});              // "UPOR0"
-    CommandSequence sawOn(Sent sent = {});                  // "PILA_ON1"
-    CommandSequence sawOff(Sent sent = {});                 // "PILA_ON0"
+    CommandSequence moveTo(long double mm, const Sent &sent = {}); // "setPos" with the length in pulses
+    CommandSequence raiseStop(const Sent &sent = {});              // "UPOR1"
+    CommandSequence lowerStop(const Sent &sent = {});              // "UPOR0"
+    CommandSequence sawOn(const Sent &sent = {});                  // "PILA_ON1"
+    CommandSequence sawOff(const Sent &sent = {});                 // "PILA_ON0"
 
     // Button "0": the homing download with "goHOME".
     CommandSequence home();
@@ -110,8 +110,8 @@ private:
     // The guarded send of command; targetMm: the length of a "setPos",
     // range-checked after the working download. change: what the axis was
     // told, recorded once the command has gone out.
-    CommandSequence guarded(const QString &command, std::optional<long double> targetMm, Sent sent,
-                            std::function<void(Commanded &)> change);
+    CommandSequence guarded(const QString &command, std::optional<long double> targetMm, const Sent &sent,
+                            const std::function<void(Commanded &)> &change);
     // A step that writes command, then the pause after it.
     CommandSequence written(const QString &command, int pauseAfterMs = 0);
     // setZERO, homing speed, homing acceleration and jitter, each followed by the pause.

@@ -17,9 +17,9 @@ KeypadSender::KeypadSender(CommandChannel &channel, const StationSettings &setti
     : m_channel(channel), m_settings(settings)
 {}
 
-void KeypadSender::sendKeypadPosition(const QString &entry, Sent sent)
+void KeypadSender::sendKeypadPosition(const QString &entry, const Sent &sent)
 {
-    m_channel.play(lengthSend(keypadLengthMm(entry), std::move(sent)));
+    m_channel.play(lengthSend(keypadLengthMm(entry), sent));
 }
 
 void KeypadSender::sendAndClose(const QString &entry, const std::function<void()> &closeWindow)
@@ -35,7 +35,7 @@ void KeypadSender::sendAndClose(const QString &entry, const std::function<void()
                        .pause(100));
 }
 
-CommandSequence KeypadSender::lengthSend(std::optional<long double> mm, Sent sent)
+CommandSequence KeypadSender::lengthSend(std::optional<long double> mm, const Sent &sent)
 {
     if (!mm)
         return CommandSequence().then([sent] { sent(true); });

@@ -34,7 +34,7 @@ public:
     // message and nothing is sent. sent hears false when the send was
     // refused (out of range, port closed): the operator corrects the entry.
     // An entry that is no length throws StationError before anything plays.
-    void sendKeypadPosition(const QString &entry, Sent sent);
+    void sendKeypadPosition(const QString &entry, const Sent &sent);
 
     // The send button: 100 ms, the send, the window closed after a send that
     // went out, 100 ms. The status poll waits for all of it and runs again
@@ -43,7 +43,7 @@ public:
     void sendAndClose(const QString &entry, const std::function<void()> &closeWindow);
 
 private:
-    CommandSequence lengthSend(std::optional<long double> mm, Sent sent);
+    CommandSequence lengthSend(std::optional<long double> mm, const Sent &sent);
 
     CommandChannel &m_channel;
     const StationSettings &m_settings;

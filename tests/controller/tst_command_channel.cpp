@@ -38,7 +38,7 @@ struct Station : ChannelRig<RecordingLink>
 };
 
 using Operation = std::function<void(Station &)>;
-using Command = std::function<CommandSequence(CommandChannel &, CommandChannel::Sent)>;
+using Command = std::function<CommandSequence(CommandChannel &, const CommandChannel::Sent &)>;
 
 } // namespace
 
@@ -118,7 +118,7 @@ private slots:
     {
         QTest::addColumn<Command>("command");
         QTest::addColumn<QString>("text");
-        QTest::newRow("move to 1000 mm") << Command([](CommandChannel &c, CommandChannel::Sent sent) {
+        QTest::newRow("move to 1000 mm") << Command([](CommandChannel &c, const CommandChannel::Sent &sent) {
             return c.moveTo(1000, sent);
         }) << QStringLiteral("setPos31830");
         QTest::newRow("raise the stop") << Command(&CommandChannel::raiseStop) << QStringLiteral("UPOR1");
@@ -186,7 +186,7 @@ private slots:
         const QString min = QStringLiteral("150");
         const QString max = QStringLiteral("6000");
         const auto moveTo = [](double mm) {
-            return Command([mm](CommandChannel &c, CommandChannel::Sent sent) { return c.moveTo(mm, sent); });
+            return Command([mm](CommandChannel &c, const CommandChannel::Sent &sent) { return c.moveTo(mm, sent); });
         };
         QTest::newRow("exactly MIN_SIZE (4774 pulses is 150.0)")
             << min << max << moveTo(150) << QStringLiteral("setPos4774");
@@ -274,7 +274,9 @@ private slots:
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QString>("error");
         const QString notInteger = QStringLiteral("\" не целое число. Введите целое число, без дробной части.");
-        const Command moveTo1000 = [](CommandChannel &c, CommandChannel::Sent sent) { return c.moveTo(1000, sent); };
+        const Command moveTo1000 = [](CommandChannel &c, const CommandChannel::Sent &sent) {
+            return c.moveTo(1000, sent);
+        };
         QTest::newRow("closed port in the working download")
             << false << false << QStringLiteral("150") << QStringLiteral("6000") << Command(&CommandChannel::raiseStop)
             << QStringList() << portNotOpenText();

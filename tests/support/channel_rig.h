@@ -31,7 +31,7 @@ template <typename Link> struct ChannelRig
         settle();
     }
     // Plays one guarded command to its end: whether it went out.
-    bool send(const std::function<CommandSequence(CommandChannel &, CommandChannel::Sent)> &command)
+    bool send(const std::function<CommandSequence(CommandChannel &, const CommandChannel::Sent &)> &command)
     {
         bool sent = false;
         run(command(channel, [&sent](bool went) { sent = went; }));
@@ -39,7 +39,7 @@ template <typename Link> struct ChannelRig
     }
     bool moveTo(long double mm)
     {
-        return send([mm](CommandChannel &c, CommandChannel::Sent sent) { return c.moveTo(mm, std::move(sent)); });
+        return send([mm](CommandChannel &c, const CommandChannel::Sent &sent) { return c.moveTo(mm, sent); });
     }
     // Lets the virtual clock run until no sequence plays or waits.
     void settle() { QVERIFY(settleScheduler(scheduler)); }
