@@ -1,5 +1,7 @@
 #include "controller/serial_device.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 
@@ -108,7 +110,44 @@ std::optional<QString> notASerialDevice(const QString &path)
     return std::nullopt;
 }
 
-QString accessRefusedAdvice()
+namespace {
+
+// The process that has the device open, as far as the system shows this
+// user: nothing when none is seen.
+std::optional<QString> processHolding(const QString &device)
 {
-    return QStringLiteral("нет прав на устройство: пользователь станции должен входить в группу dialout");
+    const QDir processes(QStringLiteral("/proc"));
+    for (const QString &pid : processes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        pid.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        const QDir descriptors(processes.filePath(pid + QStringLiteral("/fd")));
+        for (const QFileInfo &descriptor : descriptors.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+            if (descriptor.symLinkTarget() != device)
+                continue;
+            QFile name(processes.filePath(pid + QStringLiteral("/comm")));
+            const QString program =
+                name.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(name.readAll()).trimmed() : QString();
+            return program.isEmpty() ? QStringLiteral("процесс %1").arg(pid)
+                                     : QStringLiteral("процесс %1, %2").arg(pid, program);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString accessRefusedReason(const QString &path, const QString &systemText)
+{
+    if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0 && errno == EACCES)
+        return systemText +
+               QStringLiteral("; нет прав на устройство: пользователь станции должен входить в группу dialout");
+    // The rights are there: the port's lock file, or its use by one program
+    // at a time, keeps it for another program.
+    const QString device = QFileInfo(path).canonicalFilePath();
+    const std::optional<QString> holder = device.isEmpty() ? std::nullopt : processHolding(device);
+    return QStringLiteral("порт занят другой программой") +
+           (holder ? QStringLiteral(" (%1)").arg(*holder) : QString()) +
+           QStringLiteral(": закройте её или укажите станции другой порт");
 }

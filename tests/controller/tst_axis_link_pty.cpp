@@ -304,6 +304,33 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StationError, link.write(QStringLiteral("UPOR0")));
     }
 
+    // A port that another program holds open (a second station started on
+    // the same line) says so, and names the program, rather than the
+    // system's text about a permission and the advice on user groups.
+    void portHeldByAnotherProgram()
+    {
+        SimulatorProcess simulator;
+        QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
+        SerialPortLink holder;
+        holder.setPortName(simulator.device());
+        holder.open();
+        SerialPortLink second;
+        second.setPortName(simulator.device());
+        try {
+            second.open();
+            QFAIL("a port held by another program opened a second time");
+        } catch (const StationError &error) {
+            const QString expected = QStringLiteral("Не удалось открыть порт \"%1\": порт занят другой программой "
+                                                    "(процесс %2")
+                                         .arg(simulator.device())
+                                         .arg(QCoreApplication::applicationPid());
+            QVERIFY2(error.message().startsWith(expected), qPrintable(error.message()));
+            QVERIFY2(!error.message().contains(QStringLiteral("dialout")), qPrintable(error.message()));
+        }
+        QVERIFY(!second.isOpen());
+        QVERIFY(holder.isOpen());
+    }
+
     // A path that can be no serial port says what it is instead of the
     // system's puzzling text about terminal settings.
     void pathThatIsNoDevice_data()
