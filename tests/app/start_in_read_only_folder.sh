@@ -111,7 +111,6 @@ holder=$started
 lock=$(wait_until_locked "$holder" "$work/bare.err")
 case $lock in "$work/bare/"*) echo "lock file made in the read-only folder: $lock"; exit 1 ;; esac
 start_station "$work/bare" "$work/second.err"
-second=$started
 for _ in $(seq 600); do
   grep -q 'не запускается' "$work/second.err" && break
   sleep 0.1
