@@ -38,7 +38,11 @@ cmake --build "$build" -j"$jobs"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_SYMBOLIZER_PATH
 ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer)
-export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:halt_on_error=1"
+# intercept_tls_get_addr=0: up to LLVM 16 the runtime takes some dynamic TLS
+# blocks of libraries loaded later (Qt's plugins, Firebird's engine) for
+# glibc 2.19's and reads past them, and the leak check's tracer then
+# crashes now and then at exit (seen in 1 of about 70 test processes here).
+export ASAN_OPTIONS="detect_leaks=1:intercept_tls_get_addr=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-leaks.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:report_error_type=1"
 cd "$build"
