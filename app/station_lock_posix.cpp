@@ -16,6 +16,8 @@
 
 namespace {
 
+using FileStatus = struct stat;
+
 QString systemText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -26,9 +28,7 @@ QString systemText(int error)
 // away from the station or hold it against it.
 bool isPrivateFolder(const QByteArray &path)
 {
-    struct stat entry
-    {
-    };
+    FileStatus entry{};
     return ::lstat(path.constData(), &entry) == 0 && S_ISDIR(entry.st_mode) && entry.st_uid == ::geteuid() &&
            (entry.st_mode & 077) == 0;
 }
@@ -55,9 +55,7 @@ StationLock::Outcome StationLock::lockFile(const QString &path)
         m_failure = systemText(errno);
         return Outcome::NoFile;
     }
-    struct stat file
-    {
-    };
+    FileStatus file{};
     if (::fstat(descriptor, &file) != 0 || !S_ISREG(file.st_mode)) {
         ::close(descriptor);
         m_failure = QStringLiteral("%1 не обычный файл").arg(QDir::toNativeSeparators(path));
@@ -97,9 +95,7 @@ void StationLock::release()
 
 std::optional<StationLock::Holder> StationLock::holderOfFile(const QString &path)
 {
-    struct stat file
-    {
-    };
+    FileStatus file{};
     if (::lstat(QFile::encodeName(path).constData(), &file) != 0 || !S_ISREG(file.st_mode))
         return std::nullopt;
     // Linux lists every lock with its process: "1: FLOCK  ADVISORY  WRITE
