@@ -38,8 +38,12 @@ StatusReports::StatusReports(const StationSettings &settings, TraceLog &trace, Q
     : QObject(parent), m_settings(settings), m_trace(trace)
 {}
 
-void StatusReports::readPacket(const QString &packet)
+void StatusReports::readPacket(const QString &received)
 {
+    // A "<" inside a packet began a new one: what came before it is the rest
+    // of a packet cut off before its ">" (noise on the line), as good as text
+    // outside any packet.
+    const QString packet = received.sliced(received.lastIndexOf(u'<') + 1);
     const QString text = trimBlanksAndControls(packet);
     if (text.startsWith(QStringLiteral("STAGE"))) {
         emit stageReceived(packet);

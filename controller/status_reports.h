@@ -18,25 +18,26 @@ struct StationSettings;
 //
 // A report is taken whole or not at all. The controller answers every
 // status request with all three values, once each; noise on the line breaks
-// reports (a position too long to be one, a value that is no number, a
-// report cut off and run into the next, a cut-off report closed by a stray
-// ">"), and what broke one value may have turned another into a different
-// number that still reads. A false input would lower the stop or move on to
-// the next position under a piece being cut, while a report left out costs
-// one poll interval. So a report that lacks a value, repeats one or has one
-// that does not read changes nothing: not the position, the inputs, the
-// outputs or the emergency-stop notice.
+// reports (a position too long to be one, a value that is no number, a stray
+// byte inside an item, a cut-off report closed by a stray ">"), and what
+// broke one value may have turned another into a different number that
+// still reads. A false input would lower the stop or move on to the next
+// position under a piece being cut, while a report left out costs one poll
+// interval. So a report that lacks a value, repeats one or has one that
+// does not read changes nothing: not the position, the inputs, the outputs
+// or the emergency-stop notice.
 class StatusReports : public QObject
 {
     Q_OBJECT
 public:
     StatusReports(const StationSettings &settings, TraceLog &trace, QObject *parent = nullptr);
 
-    // One complete packet, delimiters removed. A report that is not whole is
-    // left out and traced; nothing is shown to the operator. Axis
+    // One complete packet, delimiters removed, read from the last "<" in it
+    // on. A report that is not whole is left out and traced; nothing is
+    // shown to the operator. Axis
     // settings that give no conversion raise their error after the report's
     // inputs and outputs are taken.
-    void readPacket(const QString &packet);
+    void readPacket(const QString &received);
 
     // The values as last reported; all 0 before the first report.
     const MachineStatus &status() const { return m_status; }

@@ -72,8 +72,9 @@ private slots:
         // Reports broken by noise on the line change nothing and are traced:
         // a position too long to be one was read as 0 and booked so.
         const auto leftOut = [](const QString &report) {
-            QTest::newRow(qPrintable(report)) << QStringList{report} << Expected{4, 9, 777} << QStringList{}
-                                              << QStringList{trimBlanksAndControls(report)};
+            QTest::newRow(qPrintable(report))
+                << QStringList{report} << Expected{4, 9, 777} << QStringList{}
+                << QStringList{trimBlanksAndControls(report.sliced(report.lastIndexOf(u'<') + 1))};
         };
         leftOut(QStringLiteral("GET_ALL;getIn 5;Pos 123456789012345;setOut 9")); // noise: too long for a position
         leftOut(QStringLiteral("GET_ALL;getIn 5;Pos 12345678;setOut 2"));        // 8 characters
@@ -84,10 +85,23 @@ private slots:
         leftOut(QStringLiteral("GET_ALL;getIn 12")); // cut off, closed by a stray ">": saw out, no material
         leftOut(QStringLiteral("GET_ALL;Pos 9549;setOut 0"));
         leftOut(QStringLiteral("GET_ALL;getIn 5;Pos 2473"));
-        leftOut(QStringLiteral("GET_ALL;getin 5;Pos 2473;setOut 9"));                    // names are case-sensitive
-        leftOut(QStringLiteral("GET_ALL;getIn 1;<GET_ALL;getIn 129;Pos 9549;setOut 1")); // run into the next: twice
-        leftOut(QStringLiteral("GET_ALL;getIn 1<GET_ALL;getIn 129;Pos 9549;setOut 1"));
+        leftOut(QStringLiteral("GET_ALL;getin 5;Pos 2473;setOut 9"));           // names are case-sensitive
+        leftOut(QStringLiteral("GET_ALL;getIn 1;getIn 129;Pos 9549;setOut 1")); // a name twice
+        leftOut(QStringLiteral("GET_ALL;getIn 5;Po\x13s 9549;setOut 0"));       // a stray byte in a name
+        leftOut(QStringLiteral("GET_ALL;getIn 1<GET_ALL;Pos 123456789012345"));
+        leftOut(QStringLiteral("GET_ALL;getIn 5;P<os 9549;setOut 0")); // a stray "<": read from it on, no report
         leftOut(QStringLiteral(" GET_ALL;getIn 5;Pos 9549;Pos 95?9;setOut 0 "));
+        // A "<" inside a packet began a new one: the rest of a packet cut off
+        // before it is dropped, as text outside packets is.
+        QTest::newRow("cut-off report run into the next")
+            << QStringList{QStringLiteral("GET_ALL;getIn 1<GET_ALL;getIn 129;Pos 9549;setOut 1")}
+            << Expected{129, 1, 3000} << QStringList{none} << QStringList{};
+        QTest::newRow("noise run into a report")
+            << QStringList{QStringLiteral("x\xff;<<GET_ALL;getIn 129;Pos 9549;setOut 1")} << Expected{129, 1, 3000}
+            << QStringList{none} << QStringList{};
+        QTest::newRow("cut-off report run into another packet")
+            << QStringList{QStringLiteral("GET_ALL;getIn 1<HELLO")} << Expected{4, 9, 777} << QStringList{}
+            << QStringList{QStringLiteral("HELLO")};
         QTest::newRow("a report left out does not disturb the next")
             << QStringList{QStringLiteral("GET_ALL;getIn 5;Pos 12x;setOut 3"),
                            QStringLiteral("GET_ALL;getIn 7;Pos 9549;setOut 2")}
