@@ -103,7 +103,7 @@ std::optional<StatusReports::ReportValues> StatusReports::readValues(const QStri
         } else {
             continue; // the echo, or a word the station does not read
         }
-        // A name twice is a broken report run into the next one.
+        // The controller names each value once: a second one is noise.
         if (*value)
             return std::nullopt;
         *value = integerValue(text);
