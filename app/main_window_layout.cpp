@@ -226,16 +226,14 @@ QWidget *MainWindow::buildClientArea()
     lists->addWidget(m_orderList, 281);
     lists->addWidget(m_positionList, 320);
 
-    auto *pictureCell = new QGridLayout;
-    layout->addLayout(pictureCell, 1);
     m_positionPicture = named(new PictureBox, QStringLiteral("positionPicture"));
     m_positionPicture->setAccessibleName(QStringLiteral("Рисунок позиции"));
     m_positionPicture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    pictureCell->addWidget(m_positionPicture, 0, 0);
+    layout->addWidget(m_positionPicture, 1);
     // Over the top of the picture while something keeps failing (prints, the
-    // cut record): one notice that counts, instead of a box per position.
-    auto *notice = new FailureNoticeView(m_notice, m_messages, area);
-    pictureCell->addWidget(notice, 0, 0, Qt::AlignTop);
+    // cut record): one notice that counts, instead of a box per position. It
+    // follows the picture's size and leaves the layout alone.
+    new FailureNoticeView(m_notice, m_messages, m_positionPicture);
     return area;
 }
 

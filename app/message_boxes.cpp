@@ -19,6 +19,9 @@ QMessageBox *makeBox(QWidget *mainWindow, QMessageBox::Icon icon, const QString 
     // hands the focus back there (the keypad keeps its entry).
     QWidget *parent = QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow;
     auto *box = new QMessageBox(icon, QApplication::applicationName(), text, buttons, parent);
+    // The texts carry outside text (ports, folders, printers, engine messages):
+    // never read as markup.
+    box->setTextFormat(Qt::PlainText);
     // Read at arm's length and closed with a glove.
     QFont font = box->font();
     font.setPixelSize(20);

@@ -19,7 +19,8 @@ const QColor cutColour(198, 239, 206);
 
 SessionLists::SessionLists(OrderSession &session, OrderSequencer &sequencer, QListWidget *orders,
                            QListWidget *positions, OperatorMessages &messages, QObject *parent)
-    : QObject(parent), m_session(session), m_orders(orders), m_positions(positions)
+    : QObject(parent), m_session(session), m_orders(orders), m_positions(positions),
+      m_positionsViewport(positions->viewport())
 {
     connect(&session, &OrderSession::ordersChanged, this, &SessionLists::showOrders);
     connect(&session, &OrderSession::orderLoaded, this, &SessionLists::showPositions);
@@ -74,6 +75,8 @@ void SessionLists::showCurrent(int index)
 
 void SessionLists::keepCurrentInView()
 {
+    if (!m_positions)
+        return;
     if (QListWidgetItem *item = m_positions->currentItem())
         m_positions->scrollToItem(item);
 }
@@ -81,7 +84,7 @@ void SessionLists::keepCurrentInView()
 bool SessionLists::eventFilter(QObject *watched, QEvent *event)
 {
     // After the list has laid its rows out for the new size.
-    if (watched == m_positions->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_positionsViewport && event->type() == QEvent::Resize)
         QTimer::singleShot(0, this, &SessionLists::keepCurrentInView);
     return false;
 }

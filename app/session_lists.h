@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class OperatorMessages;
 class OrderSequencer;
@@ -33,5 +34,10 @@ private:
 
     OrderSession &m_session;
     QListWidget *m_orders;
-    QListWidget *m_positions;
+    // Also watched while the window is torn down: the list may be gone
+    // before a call queued for it comes.
+    QPointer<QListWidget> m_positions;
+    // Only compared with, never asked: its last events come while the list
+    // it belongs to is already being destroyed.
+    const QObject *m_positionsViewport;
 };

@@ -55,5 +55,8 @@ DeviceRead readFromDevice(QSerialPort &port);
 // folder), in the operator's words; nothing when it may be one.
 std::optional<QString> notASerialDevice(const QString &path);
 
-// What the operator can do when the system refuses access to the port.
-QString accessRefusedAdvice();
+// Why the system refused to open the port for want of rights, in the
+// operator's words, and what to do: another program holds the port (named
+// where the system tells), or the station's user may not use the device.
+// systemText: what the port said.
+QString accessRefusedReason(const QString &path, const QString &systemText);

@@ -1,8 +1,11 @@
 #include "controller/serial_device.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -108,7 +111,61 @@ std::optional<QString> notASerialDevice(const QString &path)
     return std::nullopt;
 }
 
-QString accessRefusedAdvice()
+namespace {
+
+bool hasOpen(const QString &pid, const QString &device)
 {
-    return QStringLiteral("нет прав на устройство: пользователь станции должен входить в группу dialout");
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    const QFileInfoList open = descriptors.entryInfoList(QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(open.cbegin(), open.cend(),
+                       [&device](const QFileInfo &descriptor) { return descriptor.symLinkTarget() == device; });
+}
+
+QString processText(const QString &pid)
+{
+    QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
+    const QString program =
+        name.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(name.readAll()).trimmed() : QString();
+    return program.isEmpty() ? QStringLiteral("процесс %1").arg(pid)
+                             : QStringLiteral("процесс %1, %2").arg(pid, program);
+}
+
+// The process that holds the device, as far as the system shows this user:
+// first the one the port's lock file names (QSerialPort keeps one in
+// /run/lock), since others may have the device open as well (a simulator
+// keeps its own end of a pseudo-terminal open); else any that has it open.
+std::optional<QString> processHolding(const QString &device)
+{
+    QString lockName = device.startsWith(QStringLiteral("/dev/")) ? device.mid(5) : QFileInfo(device).fileName();
+    QFile lock(QStringLiteral("/run/lock/LCK..") + lockName.replace(u'/', u'_'));
+    if (lock.open(QIODevice::ReadOnly)) {
+        bool isPid = false;
+        const QString pid = QString::fromLatin1(lock.readLine()).trimmed();
+        if (pid.toLongLong(&isPid) > 0 && isPid && hasOpen(pid, device))
+            return processText(pid);
+    }
+    const QDir processes(QStringLiteral("/proc"));
+    for (const QString &pid : processes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        pid.toLongLong(&isPid);
+        if (isPid && hasOpen(pid, device))
+            return processText(pid);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString accessRefusedReason(const QString &path, const QString &systemText)
+{
+    if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0 && errno == EACCES)
+        return systemText +
+               QStringLiteral("; нет прав на устройство: пользователь станции должен входить в группу dialout");
+    // The rights are there: the port's lock file, or its use by one program
+    // at a time, keeps it for another program.
+    const QString device = QFileInfo(path).canonicalFilePath();
+    const std::optional<QString> holder = device.isEmpty() ? std::nullopt : processHolding(device);
+    return QStringLiteral("порт занят другой программой") +
+           (holder ? QStringLiteral(" (%1)").arg(*holder) : QString()) +
+           QStringLiteral(": закройте её или укажите станции другой порт");
 }

@@ -45,7 +45,8 @@ std::optional<QString> notASerialDevice(const QString &)
     return std::nullopt; // a port name such as COM3 is no path on disk
 }
 
-QString accessRefusedAdvice()
+QString accessRefusedReason(const QString &, const QString &systemText)
 {
-    return QStringLiteral("порт занят другой программой или нет прав на него");
+    // A COM port opens for one program at a time; which one the system does not say.
+    return systemText + QStringLiteral("; порт занят другой программой или нет прав на него");
 }

@@ -42,7 +42,7 @@ void SerialPortLink::open()
         throw StationError(failure(whatFailed, *problem));
     if (!m_port.open(QIODevice::ReadWrite)) {
         const QString reason = m_port.error() == QSerialPort::PermissionError
-                                   ? m_port.errorString() + QStringLiteral("; ") + accessRefusedAdvice()
+                                   ? accessRefusedReason(m_portName, m_port.errorString())
                                    : m_port.errorString();
         throw StationError(failure(whatFailed, reason));
     }

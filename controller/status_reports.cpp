@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <limits>
-#include <optional>
 
 namespace {
 
@@ -20,7 +19,6 @@ QString valueText(const QString &item, qsizetype firstIndex, qsizetype count)
     return trimBlanksAndControls(item.mid(firstIndex, count));
 }
 
-// A value that is no decimal integer ends the report at its item, silently.
 std::optional<int> integerValue(const QString &text)
 {
     try {
@@ -30,14 +28,22 @@ std::optional<int> integerValue(const QString &text)
     }
 }
 
+// The controller counts at most seven characters of pulses (a sign
+// included): a longer value is no position, whatever its characters.
+constexpr qsizetype LongestPosition = 7;
+
 } // namespace
 
 StatusReports::StatusReports(const StationSettings &settings, TraceLog &trace, QObject *parent)
     : QObject(parent), m_settings(settings), m_trace(trace)
 {}
 
-void StatusReports::readPacket(const QString &packet)
+void StatusReports::readPacket(const QString &received)
 {
+    // A "<" inside a packet began a new one: what came before it is the rest
+    // of a packet cut off before its ">" (noise on the line), as good as text
+    // outside any packet.
+    const QString packet = received.sliced(received.lastIndexOf(u'<') + 1);
     const QString text = trimBlanksAndControls(packet);
     if (text.startsWith(QStringLiteral("STAGE"))) {
         emit stageReceived(packet);
@@ -48,63 +54,80 @@ void StatusReports::readPacket(const QString &packet)
         return;
     }
 
-    const MachineStatus before = m_status;
-    const QStringList items = ReportItems::split(packet);
-    int valuesRead = 0;
-    bool complete = true;
-    // A report that ends early keeps what it read to the right of the bad
-    // value, also when the axis settings give no conversion: say so.
-    const auto announceChange = [&] {
-        if (m_status != before)
-            emit statusChanged(m_status);
-    };
+    const std::optional<ReportValues> values = readValues(ReportItems::split(packet));
+    if (!values) {
+        m_trace.appendLine(text); // left out, but seen
+        return;
+    }
+    MachineStatus next = m_status;
+    next.inputs = values->inputs;
+    next.outputs = values->outputs;
+    std::optional<int> tenths;
     try {
-        // Right to left: when a name repeats, the leftmost value is the one kept.
-        for (qsizetype i = items.size() - 1; i >= 0 && complete; --i)
-            complete = readItem(trimBlanksAndControls(items.at(i)), valuesRead);
+        tenths = positionTenths(values->pulses);
     } catch (...) {
-        announceChange();
+        // Axis settings that give no conversion are no fault of the line:
+        // the report's inputs and outputs still hold.
+        take(next);
         throw;
     }
-    announceChange();
-    if (complete && valuesRead == AllValues)
-        emit statusReportRead();
+    if (!tenths) {
+        m_trace.appendLine(text);
+        return;
+    }
+    next.positionTenths = *tenths;
+    take(next);
+    emit statusReportRead();
 }
 
-bool StatusReports::readItem(const QString &item, int &valuesRead)
+std::optional<StatusReports::ReportValues> StatusReports::readValues(const QStringList &items)
 {
-    if (item.startsWith(QStringLiteral("getIn"))) {
-        const std::optional<int> value = integerValue(valueText(item, 6, 5));
-        if (!value)
-            return false;
-        m_status.inputs = *value;
-        valuesRead |= InputByte;
-    }
-
-    emit emergencyNoticeChanged(m_status.emergencyStopClear() ? QString() : QStringLiteral("Аварийный стоп"));
-
-    if (item.startsWith(QStringLiteral("Pos"))) {
-        const QString text = valueText(item, 4, 30);
-        if (text.size() >= 8) {
-            m_status.positionTenths = 0;
+    std::optional<int> inputs;
+    std::optional<int> pulses;
+    std::optional<int> outputs;
+    for (const QString &untrimmed : items) {
+        const QString item = trimBlanksAndControls(untrimmed);
+        std::optional<int> *value = nullptr;
+        QString text;
+        if (item.startsWith(QStringLiteral("getIn"))) {
+            value = &inputs;
+            text = valueText(item, 6, 5);
+        } else if (item.startsWith(QStringLiteral("Pos"))) {
+            value = &pulses;
+            text = valueText(item, 4, 30);
+            if (text.size() > LongestPosition)
+                return std::nullopt;
+        } else if (item.startsWith(QStringLiteral("setOut"))) {
+            value = &outputs;
+            text = valueText(item, 7, 5);
         } else {
-            const std::optional<int> pulses = integerValue(text);
-            if (!pulses)
-                return false;
-            const long double tenths = std::trunc(pulsesToMm(m_settings, *pulses) * 10);
-            if (tenths < std::numeric_limits<int>::min() || tenths > std::numeric_limits<int>::max())
-                return false; // beyond what the position display can hold
-            m_status.positionTenths = int(tenths);
+            continue; // the echo, or a word the station does not read
         }
-        valuesRead |= Position;
+        // The controller names each value once: a second one is noise.
+        if (*value)
+            return std::nullopt;
+        *value = integerValue(text);
+        if (!*value)
+            return std::nullopt;
     }
+    if (!inputs || !pulses || !outputs)
+        return std::nullopt;
+    return ReportValues{*inputs, *outputs, *pulses};
+}
 
-    if (item.startsWith(QStringLiteral("setOut"))) {
-        const std::optional<int> value = integerValue(valueText(item, 7, 5));
-        if (!value)
-            return false;
-        m_status.outputs = *value;
-        valuesRead |= OutputByte;
-    }
-    return true;
+std::optional<int> StatusReports::positionTenths(int pulses) const
+{
+    const long double tenths = std::trunc(pulsesToMm(m_settings, pulses) * 10);
+    if (tenths < std::numeric_limits<int>::min() || tenths > std::numeric_limits<int>::max())
+        return std::nullopt; // beyond what the position display can hold
+    return int(tenths);
+}
+
+void StatusReports::take(const MachineStatus &next)
+{
+    const bool changed = next != m_status;
+    m_status = next;
+    emit emergencyNoticeChanged(m_status.emergencyStopClear() ? QString() : QStringLiteral("Аварийный стоп"));
+    if (changed)
+        emit statusChanged(m_status);
 }

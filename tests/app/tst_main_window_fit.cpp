@@ -3,6 +3,7 @@
 #include "app/session_lists.h"
 #include "app/station.h"
 #include "core/event_log.h"
+#include "core/failure_notice.h"
 #include "tests/support/recording_messages.h"
 #include "tests/support/temp_station.h"
 
@@ -251,6 +252,60 @@ private slots:
                                  "emergencyStopLabel", "targetCaption"})
             QCOMPARE(accessibleName(control<QLabel>(name)), label(name).text());
         QCOMPARE(label("projectTitle").text(), QStringLiteral("Смена 7"));
+    }
+
+    // A long red notice (a position's picture missing, a failing printer,
+    // the database server gone) wraps inside its own place over the picture,
+    // a long path or queue name within itself: the window never scrolls
+    // sideways for it, and the right column, the strips and Close stay where
+    // they were, whole.
+    void longNoticeWrapsInItsPlace()
+    {
+        const MainWindow &form = m_station->mainWindow;
+        const QStringList stayingPut = {
+            QStringLiteral("targetCaption"),  QStringLiteral("targetLength"),  QStringLiteral("actualCaption"),
+            QStringLiteral("actualPosition"), QStringLiteral("linkIndicator"), QStringLiteral("stopUpButton"),
+            QStringLiteral("stopDownButton"), QStringLiteral("sawOffButton"),  QStringLiteral("sawOnButton"),
+            QStringLiteral("closeButton"),    QStringLiteral("positionList"),  QStringLiteral("rightColumn")};
+        QList<QRect> before;
+        for (const QString &name : stayingPut)
+            before << inWindow(&namedControl<QWidget>(form, name), form);
+        const auto &scroll = control<QScrollArea>("windowScrollArea");
+        const bool scrolledSideways = scroll.horizontalScrollBar()->isVisible();
+
+        FailureNotice &notice = m_station->failureNotice;
+        notice.report(QStringLiteral("Позиция показана не полностью"),
+                      QStringLiteral("нет рисунка /home/operator/Задания/Смена_7_корпус_Б_второй_этаж/"
+                                     "240117_Стеклопакеты_для_корпуса_Б/240117-13.png"));
+        notice.report(QStringLiteral("Этикетка не напечатана"),
+                      QStringLiteral("принтер «Zebra_ZD421_цех_2_линия_раскроя_стекла» не отвечает: задание "
+                                     "отклонено, очередь печати остановлена администратором"));
+        notice.report(QStringLiteral("Нет связи с сервером базы данных"),
+                      QStringLiteral("Unable to complete network request to host \"db-server.glass-shop.local\". "
+                                     "Failed to establish a connection. Станция работает дальше и подключится "
+                                     "снова сама, как только сервер ответит; резы и этикетки ждут его и уйдут тогда."));
+        const auto &shown = control<QAbstractButton>("failureNotice");
+        QTRY_VERIFY(shown.isVisible());
+        QTest::qWait(200); // the layouts have had their turn
+
+        QCOMPARE(scroll.horizontalScrollBar()->isVisible(), scrolledSideways);
+        for (qsizetype i = 0; i < stayingPut.size(); ++i) {
+            const QWidget &staying = namedControl<QWidget>(form, stayingPut.at(i));
+            QVERIFY2(inWindow(&staying, form) == before.at(i), qPrintable(describe(&staying, form)));
+        }
+        const QRect picture = inWindow(&control<QWidget>("positionPicture"), form);
+        const QRect noticeBox = inWindow(&shown, form);
+        QVERIFY2(picture.contains(noticeBox), qPrintable(describe(&shown, form)));
+        // Every line shows whole: the notice is as high as its wrapped text
+        // (below the least screen the station needs it is cut at the picture's foot).
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        if (screen.width() >= 1024 && screen.height() >= 768) {
+            QVERIFY2(shown.heightForWidth(shown.width()) <= shown.height(), qPrintable(describe(&shown, form)));
+            QVERIFY(shown.height() < picture.height());
+        }
+
+        notice.acknowledge();
+        QTRY_VERIFY(!shown.isVisible());
     }
 
     void cleanupTestCase() { m_station.reset(); }

@@ -45,7 +45,8 @@ private slots:
             if (QWidget *box = QApplication::activeModalWidget())
                 box->close();
         });
-        const QString text = QStringLiteral("Этикетка не напечатана: принтер выключен");
+        // Outside text (a port, a printer, a folder) shows as it is, even when it looks like markup.
+        const QString text = QStringLiteral("Не удалось открыть порт \"<b>COM3</b>\": порт занят другой программой");
         if (kind == 0)
             boxes.showError(text);
         else
@@ -57,6 +58,7 @@ private slots:
         QVERIFY(box);
         QCOMPARE(box->windowModality(), Qt::ApplicationModal);
         QCOMPARE(box->text(), text);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
         QCOMPARE(box->icon(), icon);
         QCOMPARE(box->standardButtons(), buttons);
         QCOMPARE(box->windowTitle(), QApplication::applicationName());

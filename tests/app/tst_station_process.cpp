@@ -1,10 +1,10 @@
+#include "app/station_lock.h"
 #include "core/ini_file.h"
 #include "tests/support/temp_station.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,14 +37,7 @@ class TestStationProcess : public QObject
     }
 
     // The process that holds the start folder's lock, 0 when none does.
-    static qint64 lockOwner(const TempStation &folder)
-    {
-        qint64 pid = 0;
-        QString hostname;
-        QString appname;
-        QLockFile(folder.path(QStringLiteral("Varmet.lock"))).getLockInfo(&pid, &hostname, &appname);
-        return pid;
-    }
+    static qint64 lockOwner(const TempStation &folder) { return StationLock::holderOf(folder.dir()); }
 
     // Ends a station as a service manager does; it closes its box and exits.
     static int endStation(QProcess &process)
@@ -183,9 +176,10 @@ private slots:
         QVERIFY2(warnings.first().endsWith(QStringLiteral(": --fullscreen")), qPrintable(warnings.first()));
     }
 
-    // A second station in the folder refuses before it opens anything and
-    // leaves the first one running; the lock of a station that crashed does
-    // not keep the next one out.
+    // A second station in the folder refuses before it opens anything, names
+    // the process that holds the folder, and leaves the first one running;
+    // the lock of a station that crashed (or ended itself with Close) is gone
+    // with its process and does not keep the next one out.
     void oneStationPerStartFolder()
     {
         PortlessFolder folder;
@@ -203,7 +197,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((refusal += QString::fromUtf8(second.readAllStandardError()))
                                      .contains(QStringLiteral("уже работает станция")),
                                  30000);
-        QVERIFY2(refusal.contains(QStringLiteral("(процесс %1)").arg(first.processId())), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("(процесс %1, программа Varmet)").arg(first.processId())),
+                 qPrintable(refusal));
+        QVERIFY2(refusal.contains(folder.path(QStringLiteral("Varmet.lock"))), qPrintable(refusal));
         QCOMPARE(endStation(second), 1);
         // Nor does a headless import write the job under the running station.
         QProcess import;
@@ -217,10 +213,10 @@ private slots:
         QCOMPARE(first.state(), QProcess::Running);
         QCOMPARE(lockOwner(folder), first.processId());
 
-        const qint64 crashed = first.processId();
         first.kill();
         QVERIFY(first.waitForFinished(30000));
-        QCOMPARE(lockOwner(folder), crashed);
+        QCOMPARE(lockOwner(folder), 0);
+        QVERIFY(QFile::exists(folder.path(QStringLiteral("Varmet.lock"))));
         QProcess next;
         startStation(next, folder);
         QVERIFY(next.waitForStarted());

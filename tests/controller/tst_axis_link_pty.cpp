@@ -223,15 +223,20 @@ private slots:
 
     // Stray bytes and malformed packets are no lost device: the link stays
     // open through them while the station polls, and the controller's
-    // answers come through once the line is quiet again.
+    // answers come through once the line is quiet again. Throughout, the
+    // position the station holds is the axis's own: a broken report
+    // changes nothing.
     void noiseNeverClosesTheLink()
     {
         QFETCH(QByteArray, bytesPerSecond);
-        SimulatorProcess simulator;
+        SimulatorProcess simulator({QStringLiteral("--motion-scale"), QStringLiteral("20")});
         QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
         WiredStation station(simulator.device());
+        QVERIFY(station.channel.moveTo(1000));
+        QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.reports.status().positionTenths == 10000), 10000);
         QSignalSpy lost(&station.link, &AxisLink::linkLost);
         QSignalSpy packets(&station.link, &AxisLink::packetReceived);
+        QSignalSpy changes(&station.reports, &StatusReports::statusChanged);
         // The poll as the station runs it, each tick sending "GET_ALL" and
         // waiting until the port has taken it; the port watches the line.
         station.pollTimer.setInterval(20);
@@ -247,8 +252,11 @@ private slots:
         QVERIFY(station.link.isOpen());
         QCOMPARE(station.messages.errors, QStringList());
         QVERIFY2(packets.count() > 100, qPrintable(QString::number(packets.count())));
+        for (const QList<QVariant> &change : changes)
+            QCOMPARE(change.at(0).value<MachineStatus>().positionTenths, 10000);
         simulator.input("material 1");
         QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.reports.status().inputs == 1 + 128), 5000);
+        QCOMPARE(station.reports.status().positionTenths, 10000);
     }
 
     void openFailureCarriesThePortError()
@@ -265,6 +273,33 @@ private slots:
         }
         QVERIFY(!link.isOpen());
         QVERIFY_THROWS_EXCEPTION(StationError, link.write(QStringLiteral("UPOR0")));
+    }
+
+    // A port that another program holds open (a second station started on
+    // the same line) says so, and names the program, rather than the
+    // system's text about a permission and the advice on user groups.
+    void portHeldByAnotherProgram()
+    {
+        SimulatorProcess simulator;
+        QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
+        SerialPortLink holder;
+        holder.setPortName(simulator.device());
+        holder.open();
+        SerialPortLink second;
+        second.setPortName(simulator.device());
+        try {
+            second.open();
+            QFAIL("a port held by another program opened a second time");
+        } catch (const StationError &error) {
+            const QString expected = QStringLiteral("Не удалось открыть порт \"%1\": порт занят другой программой "
+                                                    "(процесс %2")
+                                         .arg(simulator.device())
+                                         .arg(QCoreApplication::applicationPid());
+            QVERIFY2(error.message().startsWith(expected), qPrintable(error.message()));
+            QVERIFY2(!error.message().contains(QStringLiteral("dialout")), qPrintable(error.message()));
+        }
+        QVERIFY(!second.isOpen());
+        QVERIFY(holder.isOpen());
     }
 
     // A path that can be no serial port says what it is instead of the

@@ -1,4 +1,5 @@
 #include "controller/status_reports.h"
+#include "core/blank_trim.h"
 #include "core/station_error.h"
 #include "core/station_settings.h"
 #include "core/trace_log.h"
@@ -35,57 +36,77 @@ private slots:
         QTest::addColumn<QStringList>("trace");
 
         const QString none;
-        QTest::newRow("full report, visited right to left")
-            << QStringList{QStringLiteral("GET_ALL;getIn 5;Pos 31830;setOut 2")} << Expected{5, 2, 10000}
-            << QStringList{EmergencyStop, EmergencyStop, none, none} << QStringList{};
+        QTest::newRow("whole report") << QStringList{QStringLiteral("GET_ALL;getIn 5;Pos 31830;setOut 2")}
+                                      << Expected{5, 2, 10000} << QStringList{none} << QStringList{};
         QTest::newRow("emergency stop from bit 1")
-            << QStringList{QStringLiteral("GET_ALL;getIn 4")} << Expected{4, 9, 777}
-            << QStringList{EmergencyStop, EmergencyStop} << QStringList{};
-        QTest::newRow("leftmost of a repeated name wins")
-            << QStringList{QStringLiteral("GET_ALL;getIn 1;getIn 0")} << Expected{1, 9, 777}
-            << QStringList{EmergencyStop, none, none} << QStringList{};
+            << QStringList{QStringLiteral("GET_ALL;getIn 4;Pos 31830;setOut 2")} << Expected{4, 2, 10000}
+            << QStringList{EmergencyStop} << QStringList{};
+        QTest::newRow("position of 7 characters converts")
+            << QStringList{QStringLiteral("GET_ALL;getIn 5;Pos 1234567;setOut 9")} << Expected{5, 9, 387851}
+            << QStringList{none} << QStringList{};
+        QTest::newRow("negative position") << QStringList{QStringLiteral("GET_ALL;getIn 5;Pos -123456;setOut 9")}
+                                           << Expected{5, 9, -38785} << QStringList{none} << QStringList{};
+        QTest::newRow("any item starting with a name, any separator")
+            << QStringList{QStringLiteral("GET_ALL;getInx5;Pos=31830;setOut_2")} << Expected{5, 2, 10000}
+            << QStringList{none} << QStringList{};
+        QTest::newRow("items in any order") << QStringList{QStringLiteral("GET_ALL;setOut 2;Pos 31830;getIn 5")}
+                                            << Expected{5, 2, 10000} << QStringList{none} << QStringList{};
+        QTest::newRow("values cut to five characters")
+            << QStringList{QStringLiteral("GET_ALL;getIn 123456;Pos 2473;setOut 0000003")} << Expected{12345, 0, 777}
+            << QStringList{none} << QStringList{};
+        QTest::newRow("line breaks end items too")
+            << QStringList{QStringLiteral(" GET_ALL\r\ngetIn 9\nPos 2473\r\nsetOut 1;")} << Expected{9, 1, 777}
+            << QStringList{none} << QStringList{};
+        QTest::newRow("empty items and other words passed over")
+            << QStringList{QStringLiteral("GET_ALL;;getIn 5;STAGE 3;Pos 2473;setOut 9;")} << Expected{5, 9, 777}
+            << QStringList{none} << QStringList{};
         QTest::newRow("empty packet is an empty trace line")
             << QStringList{QString()} << Expected{4, 9, 777} << QStringList{} << QStringList{QString()};
-        QTest::newRow("no echo: traced only") << QStringList{QStringLiteral("getIn 5")} << Expected{4, 9, 777}
-                                              << QStringList{} << QStringList{QStringLiteral("getIn 5")};
+        QTest::newRow("no echo: traced only")
+            << QStringList{QStringLiteral("getIn 5;Pos 2473;setOut 9")} << Expected{4, 9, 777} << QStringList{}
+            << QStringList{QStringLiteral("getIn 5;Pos 2473;setOut 9")};
         QTest::newRow("other packets traced trimmed")
             << QStringList{QStringLiteral("  HELLO\r\n")} << Expected{4, 9, 777} << QStringList{}
             << QStringList{QStringLiteral("HELLO")};
-        QTest::newRow("position of 8 characters is 0")
-            << QStringList{QStringLiteral("GET_ALL;Pos 12345678")} << Expected{4, 9, 0}
-            << QStringList{EmergencyStop, EmergencyStop} << QStringList{};
-        QTest::newRow("position of 7 characters converts")
-            << QStringList{QStringLiteral("GET_ALL;Pos 1234567")} << Expected{4, 9, 387851}
-            << QStringList{EmergencyStop, EmergencyStop} << QStringList{};
-        QTest::newRow("negative position")
-            << QStringList{QStringLiteral("GET_ALL;Pos -123456")} << Expected{4, 9, -38785}
-            << QStringList{EmergencyStop, EmergencyStop} << QStringList{};
-        QTest::newRow("any item starting with Pos, any separator")
-            << QStringList{QStringLiteral("GET_ALL;Posx31830")} << Expected{4, 9, 10000}
-            << QStringList{EmergencyStop, EmergencyStop} << QStringList{};
-        QTest::newRow("names are case-sensitive")
-            << QStringList{QStringLiteral("GET_ALL;getin 5")} << Expected{4, 9, 777}
-            << QStringList{EmergencyStop, EmergencyStop} << QStringList{};
-        QTest::newRow("empty value stops the report at its item")
-            << QStringList{QStringLiteral("GET_ALL;getIn 3;Pos;setOut 7")} << Expected{4, 7, 777}
-            << QStringList{EmergencyStop, EmergencyStop} << QStringList{};
-        QTest::newRow("non-numeric value keeps what was stored to its right")
-            << QStringList{QStringLiteral("GET_ALL;setOut x1;getIn 5")} << Expected{5, 9, 777}
-            << QStringList{none, none} << QStringList{};
-        QTest::newRow("values cut to five characters")
-            << QStringList{QStringLiteral("GET_ALL;getIn 123456;setOut 0000003")} << Expected{12345, 0, 777}
-            << QStringList{EmergencyStop, none, none} << QStringList{};
-        QTest::newRow("line breaks end items too")
-            << QStringList{QStringLiteral(" GET_ALL\r\ngetIn 9\nsetOut 1;")} << Expected{9, 1, 777}
-            << QStringList{EmergencyStop, none, none} << QStringList{};
-        QTest::newRow("two separators make an empty item")
-            << QStringList{QStringLiteral("GET_ALL;;getIn 5")} << Expected{5, 9, 777} << QStringList{none, none, none}
-            << QStringList{};
-        QTest::newRow("a failed report does not disturb the next")
+
+        // Reports broken by noise on the line change nothing and are traced:
+        // a position too long to be one was read as 0 and booked so.
+        const auto leftOut = [](const QString &report) {
+            QTest::newRow(qPrintable(report))
+                << QStringList{report} << Expected{4, 9, 777} << QStringList{}
+                << QStringList{trimBlanksAndControls(report.sliced(report.lastIndexOf(u'<') + 1))};
+        };
+        leftOut(QStringLiteral("GET_ALL;getIn 5;Pos 123456789012345;setOut 9")); // noise: too long for a position
+        leftOut(QStringLiteral("GET_ALL;getIn 5;Pos 12345678;setOut 2"));        // 8 characters
+        leftOut(QStringLiteral("GET_ALL;getIn 13;Pos 12x;setOut 3")); // the inputs and outputs of that report too
+        leftOut(QStringLiteral("GET_ALL;getIn 3;Pos;setOut 7"));      // an empty value
+        leftOut(QStringLiteral("GET_ALL;setOut 1;getIn x1;Pos 9549"));
+        leftOut(QStringLiteral("GET_ALL;getIn 5;Pos 2473;setOut ?"));
+        leftOut(QStringLiteral("GET_ALL;getIn 12")); // cut off, closed by a stray ">": saw out, no material
+        leftOut(QStringLiteral("GET_ALL;Pos 9549;setOut 0"));
+        leftOut(QStringLiteral("GET_ALL;getIn 5;Pos 2473"));
+        leftOut(QStringLiteral("GET_ALL;getin 5;Pos 2473;setOut 9"));           // names are case-sensitive
+        leftOut(QStringLiteral("GET_ALL;getIn 1;getIn 129;Pos 9549;setOut 1")); // a name twice
+        leftOut(QStringLiteral("GET_ALL;getIn 5;Po\x13s 9549;setOut 0"));       // a stray byte in a name
+        leftOut(QStringLiteral("GET_ALL;getIn 1<GET_ALL;Pos 123456789012345"));
+        leftOut(QStringLiteral("GET_ALL;getIn 5;P<os 9549;setOut 0")); // a stray "<": read from it on, no report
+        leftOut(QStringLiteral(" GET_ALL;getIn 5;Pos 9549;Pos 95?9;setOut 0 "));
+        // A "<" inside a packet began a new one: the rest of a packet cut off
+        // before it is dropped, as text outside packets is.
+        QTest::newRow("cut-off report run into the next")
+            << QStringList{QStringLiteral("GET_ALL;getIn 1<GET_ALL;getIn 129;Pos 9549;setOut 1")}
+            << Expected{129, 1, 3000} << QStringList{none} << QStringList{};
+        QTest::newRow("noise run into a report")
+            << QStringList{QStringLiteral("x\xff;<<GET_ALL;getIn 129;Pos 9549;setOut 1")} << Expected{129, 1, 3000}
+            << QStringList{none} << QStringList{};
+        QTest::newRow("cut-off report run into another packet")
+            << QStringList{QStringLiteral("GET_ALL;getIn 1<HELLO")} << Expected{4, 9, 777} << QStringList{}
+            << QStringList{QStringLiteral("HELLO")};
+        QTest::newRow("a report left out does not disturb the next")
             << QStringList{QStringLiteral("GET_ALL;getIn 5;Pos 12x;setOut 3"),
                            QStringLiteral("GET_ALL;getIn 7;Pos 9549;setOut 2")}
-            << Expected{7, 2, 3000}
-            << QStringList{EmergencyStop, EmergencyStop, EmergencyStop, EmergencyStop, none, none} << QStringList{};
+            << Expected{7, 2, 3000} << QStringList{none}
+            << QStringList{QStringLiteral("GET_ALL;getIn 5;Pos 12x;setOut 3")};
     }
     void reports()
     {
@@ -138,19 +159,17 @@ private slots:
         QTest::addColumn<QStringList>("packets");
         QTest::addColumn<QList<MachineStatus>>("carried"); // starting from inputs 4, outputs 9, position 777
         QTest::addColumn<int>("completeReports");
-        QTest::newRow("full report") << QStringList{QStringLiteral("GET_ALL;getIn 5;Pos 31830;setOut 2")}
-                                     << QList<MachineStatus>{{5, 2, 10000}} << 1;
+        QTest::newRow("whole report") << QStringList{QStringLiteral("GET_ALL;getIn 5;Pos 31830;setOut 2")}
+                                      << QList<MachineStatus>{{5, 2, 10000}} << 1;
         QTest::newRow("the same values again")
             << QStringList{QStringLiteral("GET_ALL;getIn 4;Pos 2473;setOut 9")} << QList<MachineStatus>{} << 1;
-        QTest::newRow("ended early with a value stored")
-            << QStringList{QStringLiteral("GET_ALL;getIn 3;Pos;setOut 7")} << QList<MachineStatus>{{4, 7, 777}} << 0;
-        QTest::newRow("ended early with nothing stored")
-            << QStringList{QStringLiteral("GET_ALL;getIn 5;Pos x")} << QList<MachineStatus>{} << 0;
+        QTest::newRow("broken report") << QStringList{QStringLiteral("GET_ALL;getIn 3;Pos;setOut 7")}
+                                       << QList<MachineStatus>{} << 0;
         QTest::newRow("stage and other packets")
             << QStringList{QStringLiteral("STAGE 3"), QStringLiteral("getIn 5")} << QList<MachineStatus>{} << 0;
-        QTest::newRow("one per report, in order")
-            << QStringList{QStringLiteral("GET_ALL;getIn 129"), QStringLiteral("GET_ALL;Pos 9549;setOut 0")}
-            << QList<MachineStatus>{{129, 9, 777}, {129, 0, 3000}} << 0;
+        QTest::newRow("one per report, in order") << QStringList{QStringLiteral("GET_ALL;getIn 129;Pos 2473;setOut 9"),
+                                                                 QStringLiteral("GET_ALL;getIn 129;Pos 9549;setOut 0")}
+                                                  << QList<MachineStatus>{{129, 9, 777}, {129, 0, 3000}} << 2;
     }
     void statusChangedCarriesTheValues()
     {
@@ -174,19 +193,22 @@ private slots:
         QCOMPARE(complete.size(), completeReports);
     }
 
-    // Axis settings that give no conversion end the report with their error;
-    // what it read before that is still told.
-    void reportEndedByTheConversionErrorStillTellsTheChange()
+    // Axis settings that give no conversion raise their error: the report is
+    // whole, so its inputs and outputs are taken and told, the position not.
+    void conversionErrorStillTakesInputsAndOutputs()
     {
         StationSettings settings = exampleAxis();
         settings.pinionTeeth = 0;
         TraceLog traceLog;
         StatusReports reports(settings, traceLog);
         QSignalSpy changes(&reports, &StatusReports::statusChanged);
+        QSignalSpy notices(&reports, &StatusReports::emergencyNoticeChanged);
         QVERIFY_THROWS_EXCEPTION(StationError, reports.readPacket(QStringLiteral("GET_ALL;getIn 1;Pos 5;setOut 3")));
-        QCOMPARE(reports.status(), (MachineStatus{0, 3, 0}));
+        QCOMPARE(reports.status(), (MachineStatus{1, 3, 0}));
         QCOMPARE(changes.size(), 1);
-        QCOMPARE(changes.first().at(0).value<MachineStatus>(), (MachineStatus{0, 3, 0}));
+        QCOMPARE(changes.first().at(0).value<MachineStatus>(), (MachineStatus{1, 3, 0}));
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().at(0).toString(), QString());
     }
 
     // The input bits the station acts on: bit 1 the emergency-stop circuit,
