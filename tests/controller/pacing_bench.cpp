@@ -61,21 +61,21 @@ int main(int argc, char *argv[])
     std::vector<double> homingCpuMs;
     std::vector<double> homingWallMs;
     for (int run = 0; run < runs; ++run) {
-        rig.channel.play(rig.channel.startupDownload(CommandChannel::PollAfter::Off));
+        rig.run(rig.channel.startupDownload(CommandChannel::PollAfter::Off));
         expected += unmeasuredEnd(startupDownload());
 
         const double cpuBefore = processCpuMs();
         QElapsedTimer wall;
         wall.start();
-        rig.channel.home();
+        rig.run(rig.channel.home());
         homingCpuMs.push_back(processCpuMs() - cpuBefore);
         homingWallMs.push_back(double(wall.nsecsElapsed()) / 1e6);
         rig.pollTimer.setEnabled(false);
         expected += unmeasuredEnd(homingDownload());
 
-        rig.channel.moveTo(1000);
+        rig.run(rig.channel.moveTo(1000));
         expected += unmeasuredEnd(workingDownloadThen(QStringLiteral("setPos31830")));
-        rig.channel.raiseStop();
+        rig.run(rig.channel.raiseStop());
         expected += unmeasuredEnd(commandTwice(QStringLiteral("UPOR1")));
         rig.pollTimer.setEnabled(false);
     }

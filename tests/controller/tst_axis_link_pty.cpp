@@ -232,7 +232,7 @@ private slots:
         SimulatorProcess simulator({QStringLiteral("--motion-scale"), QStringLiteral("20")});
         QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
         WiredStation station(simulator.device());
-        QVERIFY(station.channel.moveTo(1000));
+        QVERIFY(station.moveTo(1000));
         QTRY_VERIFY_WITH_TIMEOUT((station.requestStatus(), station.reports.status().positionTenths == 10000), 10000);
         QSignalSpy lost(&station.link, &AxisLink::linkLost);
         QSignalSpy packets(&station.link, &AxisLink::packetReceived);
