@@ -85,12 +85,13 @@ struct LineRig
         return done();
     }
 
-    // Runs action once when ms of machine time have passed (inside whatever
-    // sequence pauses then, as a packet or a tick would).
+    // Runs action once when ms of machine time have passed (while whatever
+    // sequence plays then, as the machine's own input would come). Not run
+    // when the rig ends first.
     void at(int ms, const std::function<void()> &action)
     {
         // A timer of interval 0 never ticks, as the poll with INTERVAL 0.
-        auto *timer = new StationTimer(std::max(ms, 1), true);
+        auto *timer = new StationTimer(std::max(ms, 1), true, &pendingActions);
         QObject::connect(timer, &StationTimer::timeout, timer, [timer, action] {
             timer->setEnabled(false);
             action();
@@ -162,6 +163,8 @@ struct LineRig
     QString jobFile;
     std::function<QString()> jobDialog;
     std::unique_ptr<Workflow> workflow;
+    // The timers of at() that have not ticked yet, gone before the clock.
+    QObject pendingActions;
 };
 
 // A job file of one order with positions of the given lengths, each with a
