@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTest>
 
 // Records which sticker each print was for.
 class RecordingStickerPrinter : public StickerPrinter
@@ -108,6 +109,9 @@ struct LineRig
     QStringList record()
     {
         QStringList lines;
+        // Written on the record's own thread.
+        if (!QTest::qWaitFor([this] { return writer.waitingCount() == 0; }, 30000))
+            lines << QStringLiteral("entries still waiting: %1").arg(writer.waitingCount());
         const QList<CutEntry> entries =
             readCutEntries(database, QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime().addDays(1));
         for (const CutEntry &entry : entries) {
