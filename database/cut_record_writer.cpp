@@ -191,13 +191,32 @@ bool CutRecordWriter::journalTakesAppends() const
 }
 
 // One step at a time on the journal's thread: damaged lines set aside, then
-// the journal rewritten when it misses an entry, emptied when nothing waits,
+// the journal emptied when nothing waits, rewritten when it misses an entry,
 // or flushed after appends.
+CutRecordWriter::JournalStep CutRecordWriter::nextJournalStep() const
+{
+    if (!m_damaged.isEmpty())
+        return JournalStep::SetAside;
+    if (m_waiting.isEmpty())
+        return m_journalHasLines || m_journalUnknown ? JournalStep::Empty : JournalStep::None;
+    const bool missing = m_journalUnknown || std::any_of(m_waiting.cbegin(), m_waiting.cend(),
+                                                         [](const Waiting &waiting) { return !waiting.journalled; });
+    if (missing)
+        return JournalStep::Rewrite;
+    return m_flushWanted ? JournalStep::Flush : JournalStep::None;
+}
+
 void CutRecordWriter::settleJournal()
 {
     if (m_journalBusy)
         return;
-    if (!m_damaged.isEmpty()) {
+    const quint64 upTo = m_booked;
+    switch (m_journalStep = nextJournalStep()) {
+    case JournalStep::None:
+        // Settled: whatever failed before, the journal holds what it must.
+        m_journalFailing = false;
+        return;
+    case JournalStep::SetAside:
         // Safe beside the journal, they leave it: it is rewritten without them.
         runJournalStep([damaged = m_damaged](CutJournal &journal) { return journal.setAside(damaged); },
                        [this, lines = int(m_damaged.size())] {
@@ -208,19 +227,14 @@ void CutRecordWriter::settleJournal()
                            tellDamaged(lines, QString());
                        });
         return;
-    }
-    const quint64 upTo = m_booked;
-    if (m_waiting.isEmpty() && (m_journalHasLines || m_journalUnknown)) {
+    case JournalStep::Empty:
         runJournalStep([upTo](CutJournal &journal) { return journal.empty(upTo); },
                        [this] {
                            m_journalHasLines = !m_waiting.isEmpty();
                            m_journalUnknown = false;
                        });
         return;
-    }
-    const bool missing = m_journalUnknown || std::any_of(m_waiting.cbegin(), m_waiting.cend(),
-                                                         [](const Waiting &waiting) { return !waiting.journalled; });
-    if (missing) {
+    case JournalStep::Rewrite: {
         QList<CutEntry> entries;
         for (const Waiting &waiting : std::as_const(m_waiting))
             entries.append(waiting.entry);
@@ -235,9 +249,10 @@ void CutRecordWriter::settleJournal()
                        });
         return;
     }
-    if (m_flushWanted) {
+    case JournalStep::Flush:
         m_flushWanted = false;
         runJournalStep([](CutJournal &journal) { return journal.flush(); }, [] {});
+        return;
     }
 }
 
@@ -256,15 +271,21 @@ void CutRecordWriter::journalStepDone(const QString &problem, const std::functio
     m_journalBusy = false;
     m_rewriting = false;
     m_journalFailing = !problem.isEmpty();
-    if (m_journalFailing && !m_damaged.isEmpty()) {
-        tellDamaged(int(m_damaged.size()), problem);
-    } else if (m_journalFailing) {
-        // A flush that failed is wanted again.
-        m_flushWanted = m_flushWanted || m_journalHasLines;
-        fail(problem);
-    } else {
+    if (!m_journalFailing) {
         done();
         settleJournal();
+    } else {
+        if (m_journalStep == JournalStep::SetAside) {
+            tellDamaged(int(m_damaged.size()), problem);
+        } else {
+            m_flushWanted = m_flushWanted || m_journalStep == JournalStep::Flush;
+            fail(problem);
+        }
+        // Meanwhile another step may be due (nothing waits any more: the
+        // journal is emptied, which needs no room) or none; the same one
+        // waits for the retry.
+        if (nextJournalStep() != m_journalStep)
+            settleJournal();
     }
     updateRetry();
     checkRecovered();

@@ -90,7 +90,17 @@ private:
     static Written writeEntries(StationDatabase &database, const QList<Waiting> &entries);
     void writeNext();
     void entriesWritten(const Written &written);
+    enum class JournalStep
+    {
+        None,
+        SetAside,
+        Empty,
+        Rewrite,
+        Flush,
+    };
+
     bool journalTakesAppends() const;
+    JournalStep nextJournalStep() const;
     void settleJournal();
     void runJournalStep(std::function<QString(CutJournal &)> step, std::function<void()> done);
     void journalStepDone(const QString &problem, const std::function<void()> &done);
@@ -113,6 +123,8 @@ private:
     bool m_journalHasLines = false;
     bool m_flushWanted = false;
     bool m_journalBusy = false;
+    // The step under way, or the last one.
+    JournalStep m_journalStep = JournalStep::None;
     bool m_rewriting = false;
     bool m_journalFailing = false;
     // Entries loaded from the journal wait for replayJournal() or a booking.

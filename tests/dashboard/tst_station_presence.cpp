@@ -41,7 +41,8 @@ class StationPresenceTest : public QObject
 
 private slots:
     // A database made before the table gets it at the first write; each
-    // change is one row rewritten once the event loop runs, never a second row.
+    // change is one row rewritten on the writer's thread once the event loop
+    // runs, never a second row.
     void writesItsOneRowWhenItChanges()
     {
         TempStation folder;
@@ -60,13 +61,11 @@ private slots:
         writer.lookAgain();
         writer.lookAgain();
         QCOMPARE(looks, 0); // nothing during the caller's step
-        QCoreApplication::processEvents();
-        QCOMPARE(rows(database), QList<StationPresence>{cutting(0)});
+        QTRY_COMPARE(rows(database), QList<StationPresence>{cutting(0)});
 
         now = cutting(1);
         writer.lookAgain();
-        QCoreApplication::processEvents();
-        QCOMPARE(rows(database), QList<StationPresence>{cutting(1)});
+        QTRY_COMPARE(rows(database), QList<StationPresence>{cutting(1)});
         QCOMPARE(looks, 2);
     }
 
@@ -78,14 +77,19 @@ private slots:
         QVERIFY2(folder.isValid(), qPrintable(folder.error()));
         StationDatabase database;
         database.connect(folder.databasePath(), QString());
-        StationPresenceWriter writer(database, [] { return cutting(2); });
+        int looks = 0;
+        StationPresenceWriter writer(database, [&looks] {
+            ++looks;
+            return cutting(2);
+        });
         m_clock.advance(StationPresenceWriter::ReportEveryMs);
-        QCOMPARE(rows(database), QList<StationPresence>{cutting(2)});
+        QTRY_COMPARE(rows(database), QList<StationPresence>{cutting(2)});
         database.runStatement(u"UPDATE STATIONS SET PROGRESS = 'stale'"_qs);
         m_clock.advance(StationPresenceWriter::ReportEveryMs - 1);
+        QCOMPARE(looks, 1);
         QCOMPARE(rows(database).first().progress, u"stale"_qs);
         m_clock.advance(1);
-        QCOMPARE(rows(database), QList<StationPresence>{cutting(2)});
+        QTRY_COMPARE(rows(database), QList<StationPresence>{cutting(2)});
     }
 
     // A write the database refuses costs the caller nothing: no exception,
@@ -101,13 +105,12 @@ private slots:
         StationPresenceWriter writer(database, [&] { return now; });
         QSignalSpy failed(&writer, &StationPresenceWriter::writeFailed);
         writer.lookAgain();
-        QCoreApplication::processEvents();
-        QCOMPARE(failed.size(), 1);
+        QTRY_COMPARE(failed.size(), 1);
         QCOMPARE(rows(database).size(), 0);
 
         now.station = u"Линия 1"_qs;
         m_clock.advance(StationPresenceWriter::ReportEveryMs);
-        QCOMPARE(rows(database), QList<StationPresence>{cutting(1)});
+        QTRY_COMPARE(rows(database), QList<StationPresence>{cutting(1)});
         QCOMPARE(failed.size(), 1);
     }
 };

@@ -90,8 +90,7 @@ private slots:
         QSignalSpy back(&s.supervisor, &DatabaseSupervisor::back);
         QSignalSpy writeFailed(&writer, &CutRecordWriter::writeFailed);
         writer.book(cut(1));
-        s.clock.advance(0);
-        QCOMPARE(writer.waitingCount(), 0);
+        QTRY_COMPARE(writer.waitingCount(), 0);
 
         s.server.stop();
         QVERIFY_THROWS_EXCEPTION(StationDatabase::ConnectionLost,
@@ -114,7 +113,8 @@ private slots:
         s.retry();
         QCOMPARE(back.size(), 1);
         QVERIFY(!s.supervisor.lost());
-        QCOMPARE(writer.waitingCount(), 0);
+        // Written on the record's thread, over its own connection made again.
+        QTRY_COMPARE(writer.waitingCount(), 0);
         QCOMPARE(writeFailed.size(), 0);
         QList<int> recorded;
         for (const CutEntry &entry : readCutEntries(s.database, CutTime.addDays(-1), CutTime.addDays(1)))
@@ -123,6 +123,40 @@ private slots:
         s.retry();
         QCOMPARE(lost.size(), 1);
         QCOMPARE(back.size(), 1);
+    }
+
+    // The record's own connection finds the server gone before the
+    // station's does: the supervisor hears of it from the record, tells it
+    // once, and the cut goes in once the server is back.
+    void aLossTheRecordFindsFirstIsTheStations()
+    {
+        ServerStation s;
+        if (!s.error.isEmpty())
+            QSKIP(qPrintable(s.error));
+        CutRecordWriter writer(s.database, QDir(s.folder.path()).filePath(QStringLiteral("cut-journal.txt")));
+        writer.holdWhileLost(s.supervisor);
+        QSignalSpy lost(&s.supervisor, &DatabaseSupervisor::connectionLost);
+        QSignalSpy writeFailed(&writer, &CutRecordWriter::writeFailed);
+        writer.book(cut(1));
+        QTRY_COMPARE(writer.waitingCount(), 0);
+
+        s.server.stop();
+        writer.book(cut(2));
+        QTRY_COMPARE(lost.size(), 1);
+        QVERIFY(s.supervisor.lost());
+        QCOMPARE(writer.waitingCount(), 1);
+        QCOMPARE(writeFailed.size(), 0);
+
+        QVERIFY2(s.server.start(), qPrintable(s.server.error()));
+        s.retry();
+        QVERIFY(!s.supervisor.lost());
+        QTRY_COMPARE(writer.waitingCount(), 0);
+        QList<int> recorded;
+        for (const CutEntry &entry : readCutEntries(s.database, CutTime.addDays(-1), CutTime.addDays(1)))
+            recorded << entry.positionNum;
+        QCOMPARE(recorded, QList<int>({1, 2}));
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(writeFailed.size(), 0);
     }
 
     // Failures of a connection that still answers are the statement's own:
