@@ -7,6 +7,7 @@
 #include "database/station_presence_writer.h"
 #include "labels/sticker_report.h"
 #include "tests/labels/sticker_checks.h"
+#include "tests/support/database_faults.h"
 #include "tests/support/recording_messages.h"
 #include "tests/support/temp_station.h"
 #include "tests/support/virtual_clock.h"
@@ -43,6 +44,31 @@ StationPresence presence(const QString &progress)
     return {u"Станок 1"_qs, u"/jobs/240117.txt"_qs, u"240117"_qs, 3, 1003.5, 2, 4, progress, u"answering"_qs, {}};
 }
 
+// What the test lets go of, or else the last resort does.
+class Release
+{
+public:
+    // Waits for let(); false when the last resort came first.
+    bool awaited()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_let.wait_for(lock, LastResort, [this] { return m_done; });
+    }
+    void let()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_let.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_let;
+    bool m_done = false;
+};
+
 // Runs rescue on a thread of its own once the last resort is reached,
 // unless the test released what held the writer before: the test then
 // fails, instead of waiting for ever with a station that waits.
@@ -51,10 +77,8 @@ class LastResortGuard
 public:
     explicit LastResortGuard(std::function<void()> rescue)
         : m_thread([this, rescue = std::move(rescue)] {
-              std::unique_lock lock(m_mutex);
-              if (m_cancelled.wait_for(lock, LastResort, [this] { return m_done; }))
+              if (m_release.awaited())
                   return;
-              lock.unlock();
               m_rescued = true;
               rescue();
           })
@@ -65,20 +89,14 @@ public:
 
     void cancel()
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_cancelled.notify_all();
+        m_release.let();
         if (m_thread.joinable())
             m_thread.join();
     }
     bool rescued() const { return m_rescued; }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_cancelled;
-    bool m_done = false;
+    Release m_release;
     std::atomic<bool> m_rescued = false;
     std::thread m_thread;
 };
@@ -91,15 +109,14 @@ public:
     RowLock(const QString &databasePath, const QString &sql)
         : m_thread([this, databasePath, sql] {
               StationDatabase holder;
-              std::unique_lock lock(m_mutex);
               try {
                   holder.connect(databasePath, QString());
                   StationDatabase::Transaction open(holder);
                   holder.runStatement(sql);
                   m_holding = true;
-                  m_released.wait_for(lock, LastResort, [this] { return m_release; });
-                  m_rescued = !m_release;
+                  m_rescued = !m_release.awaited();
               } catch (const StationError &error) {
+                  const std::lock_guard lock(m_mutex);
                   m_failure = error.message();
               }
               m_holding = false;
@@ -119,19 +136,14 @@ public:
     // Rolls the change back.
     void release()
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_release = true;
-        }
-        m_released.notify_all();
+        m_release.let();
         if (m_thread.joinable())
             m_thread.join();
     }
 
 private:
+    Release m_release;
     mutable std::mutex m_mutex;
-    std::condition_variable m_released;
-    bool m_release = false;
     QString m_failure;
     std::atomic<bool> m_holding = false;
     std::atomic<bool> m_rescued = false;
@@ -161,33 +173,6 @@ QByteArray drain(int fd)
     for (ssize_t got = 0; (got = ::read(fd, chunk, sizeof chunk)) > 0;)
         bytes.append(chunk, got);
     return bytes;
-}
-
-// Every open transaction of another attachment than the asker's own: none
-// once the writers are idle, whatever failed before.
-int openTransactions(const QString &databasePath)
-{
-    StationDatabase checker;
-    checker.connect(databasePath, QString());
-    return checker
-        .openQuery(u"select count(*) from mon$transactions t join mon$attachments a on a.mon$attachment_id = "
-                   u"t.mon$attachment_id where a.mon$system_flag = 0 and t.mon$attachment_id <> current_connection"_qs)
-        .value(0)
-        .value(0)
-        .toInt();
-}
-
-// The statements that make a writer's commit fail while the gate is shut,
-// as a full disk fails it: the change is made, its commit is refused.
-QStringList commitGate(const QString &table)
-{
-    return {u"CREATE TABLE GATE (SHUT INTEGER)"_qs, u"INSERT INTO GATE VALUES (1)"_qs,
-            u"CREATE EXCEPTION GATE_SHUT 'the disk is full'"_qs,
-            u"CREATE TRIGGER %1_WROTE FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 5 AS BEGIN "
-            u"RDB$SET_CONTEXT('USER_TRANSACTION', 'WROTE', '1'); END"_qs.arg(table),
-            u"CREATE TRIGGER GATE_COMMIT ACTIVE ON TRANSACTION COMMIT AS BEGIN "
-            u"IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'WROTE') = '1' AND EXISTS (SELECT 1 FROM GATE WHERE SHUT = 1)) "
-            u"THEN EXCEPTION GATE_SHUT; END"_qs};
 }
 
 enum class Writer
@@ -408,7 +393,9 @@ private slots:
             guard->cancel();
         if (fault != Fault::CommitRefused && failures)
             QCOMPARE(failures->size(), 0);
-        QCOMPARE(openTransactions(folder.databasePath()), 0);
+        StationDatabase checker;
+        checker.connect(folder.databasePath(), QString());
+        QCOMPARE(openTransactionsOfOthers(checker), 0);
         if (logEnd >= 0)
             ::close(logEnd);
     }

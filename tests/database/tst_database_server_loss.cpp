@@ -78,9 +78,19 @@ class TestDatabaseServerLoss : public QObject
 private slots:
     // Lost once, told once, every statement refused at once meanwhile, the
     // connection made again by itself when the server answers; the cuts
-    // booked meanwhile go in then, each once, in order.
+    // booked meanwhile go in then, each once, in order. The loss is the
+    // supervisor's whether the station's connection finds it or the cut
+    // record's own.
+    void lostConnectionComesBackByItself_data()
+    {
+        QTest::addColumn<bool>("stationFindsIt");
+        QTest::newRow("found by the station's connection") << true;
+        QTest::newRow("found by the cut record's connection") << false;
+    }
+
     void lostConnectionComesBackByItself()
     {
+        QFETCH(bool, stationFindsIt);
         ServerStation s;
         if (!s.error.isEmpty())
             QSKIP(qPrintable(s.error));
@@ -93,17 +103,20 @@ private slots:
         QTRY_COMPARE(writer.waitingCount(), 0);
 
         s.server.stop();
-        QVERIFY_THROWS_EXCEPTION(StationDatabase::ConnectionLost,
-                                 s.database.openQuery(QStringLiteral("select count(*) from variables")));
-        QVERIFY(s.supervisor.lost());
-        QVERIFY_THROWS_EXCEPTION(StationDatabase::ConnectionLost,
-                                 s.database.runStatement(QStringLiteral("delete from grorders")));
+        if (stationFindsIt) {
+            QVERIFY_THROWS_EXCEPTION(StationDatabase::ConnectionLost,
+                                     s.database.openQuery(QStringLiteral("select count(*) from variables")));
+            QVERIFY(s.supervisor.lost());
+            QVERIFY_THROWS_EXCEPTION(StationDatabase::ConnectionLost,
+                                     s.database.runStatement(QStringLiteral("delete from grorders")));
+        }
         writer.book(cut(2));
         writer.book(cut(3));
+        QTRY_VERIFY(s.supervisor.lost());
         s.retry();
         s.retry();
         QVERIFY(s.supervisor.lost());
-        QCOMPARE(lost.size(), 1);
+        QTRY_COMPARE(lost.size(), 1);
         QVERIFY2(lost.first().first().toString().startsWith(QStringLiteral("Нет связи с сервером базы данных: ")),
                  qPrintable(lost.first().first().toString()));
         QCOMPARE(writer.waitingCount(), 2);
@@ -123,40 +136,6 @@ private slots:
         s.retry();
         QCOMPARE(lost.size(), 1);
         QCOMPARE(back.size(), 1);
-    }
-
-    // The record's own connection finds the server gone before the
-    // station's does: the supervisor hears of it from the record, tells it
-    // once, and the cut goes in once the server is back.
-    void aLossTheRecordFindsFirstIsTheStations()
-    {
-        ServerStation s;
-        if (!s.error.isEmpty())
-            QSKIP(qPrintable(s.error));
-        CutRecordWriter writer(s.database, QDir(s.folder.path()).filePath(QStringLiteral("cut-journal.txt")));
-        writer.holdWhileLost(s.supervisor);
-        QSignalSpy lost(&s.supervisor, &DatabaseSupervisor::connectionLost);
-        QSignalSpy writeFailed(&writer, &CutRecordWriter::writeFailed);
-        writer.book(cut(1));
-        QTRY_COMPARE(writer.waitingCount(), 0);
-
-        s.server.stop();
-        writer.book(cut(2));
-        QTRY_COMPARE(lost.size(), 1);
-        QVERIFY(s.supervisor.lost());
-        QCOMPARE(writer.waitingCount(), 1);
-        QCOMPARE(writeFailed.size(), 0);
-
-        QVERIFY2(s.server.start(), qPrintable(s.server.error()));
-        s.retry();
-        QVERIFY(!s.supervisor.lost());
-        QTRY_COMPARE(writer.waitingCount(), 0);
-        QList<int> recorded;
-        for (const CutEntry &entry : readCutEntries(s.database, CutTime.addDays(-1), CutTime.addDays(1)))
-            recorded << entry.positionNum;
-        QCOMPARE(recorded, QList<int>({1, 2}));
-        QCOMPARE(lost.size(), 1);
-        QCOMPARE(writeFailed.size(), 0);
     }
 
     // Failures of a connection that still answers are the statement's own:

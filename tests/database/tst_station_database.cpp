@@ -1,6 +1,7 @@
 #include "core/station_error.h"
 #include "database/cut_record.h"
 #include "database/station_database.h"
+#include "tests/support/database_faults.h"
 #include "tests/support/firebird_server.h"
 #include "tests/support/temp_station.h"
 
@@ -71,30 +72,6 @@ void onAnotherThread(const std::function<void(StationDatabase &)> &work, QString
     QVERIFY(thread->wait(60000));
 }
 
-// The engine's 'gate': while GATE holds 1, a commit of a transaction that
-// wrote CUTS is refused, as a full disk refuses it: the row is written, the
-// commit fails, and the engine keeps the transaction.
-const QStringList CommitGate = {
-    u"CREATE TABLE GATE (SHUT INTEGER)"_qs,
-    u"INSERT INTO GATE VALUES (1)"_qs,
-    u"CREATE EXCEPTION GATE_SHUT 'the disk is full'"_qs,
-    u"CREATE TRIGGER CUTS_WROTE FOR CUTS ACTIVE BEFORE INSERT POSITION 5 AS BEGIN "
-    u"RDB$SET_CONTEXT('USER_TRANSACTION', 'WROTE', '1'); END"_qs,
-    u"CREATE TRIGGER GATE_COMMIT ACTIVE ON TRANSACTION COMMIT AS BEGIN "
-    u"IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'WROTE') = '1' AND EXISTS (SELECT 1 FROM GATE WHERE SHUT = 1)) "
-    u"THEN EXCEPTION GATE_SHUT; END"_qs,
-};
-
-int openTransactionsOfOthers(StationDatabase &asker)
-{
-    return asker
-        .openQuery(u"select count(*) from mon$transactions t join mon$attachments a on a.mon$attachment_id = "
-                   u"t.mon$attachment_id where a.mon$system_flag = 0 and t.mon$attachment_id <> current_connection"_qs)
-        .value(0)
-        .value(0)
-        .toInt();
-}
-
 } // namespace
 
 class StationDatabaseTest : public QObject
@@ -157,7 +134,7 @@ private slots:
         QTest::newRow("statement refused before it ran") << u"INSERT INTO NO_SUCH_TABLE VALUES (1)"_qs << QStringList();
         QTest::newRow("statement refused for its values")
             << u"UPDATE VARIABLES SET KODS = '%1'"_qs.arg(QString(300, u'x')) << QStringList();
-        QTest::newRow("commit refused") << QString() << CommitGate;
+        QTest::newRow("commit refused") << QString() << commitGate(u"CUTS"_qs);
     }
 
     void aFailureLeavesNoTransactionOpen()
