@@ -106,10 +106,26 @@ void bookEach(CutRecordWriter &writer, const QList<CutEntry> &entries)
     }
 }
 
+// A small disk for the station's database: the database lets go of its file
+// before the disk is taken away.
+struct DatabaseOnSmallDisk
+{
+    DatabaseOnSmallDisk(StationDatabase &database, const QString &folder)
+        : database(database), disk(folder, qint64{4} * 1024 * 1024)
+    {}
+    ~DatabaseOnSmallDisk() { database.disconnect(); }
+    DatabaseOnSmallDisk(const DatabaseOnSmallDisk &) = delete;
+    DatabaseOnSmallDisk &operator=(const DatabaseOnSmallDisk &) = delete;
+
+    StationDatabase &database;
+    SmallDisk disk;
+};
+
 enum class DatabaseFault
 {
     Disconnected,
     InsertsRefused,
+    DiskFull,
 };
 
 } // namespace
@@ -191,6 +207,8 @@ private slots:
 
         QTest::newRow("database disconnected") << DatabaseFault::Disconnected << databaseNotConnectedText();
         QTest::newRow("inserts refused") << DatabaseFault::InsertsRefused << u"CUTS_CLOSED"_qs;
+        QTest::newRow("database's disk full")
+            << DatabaseFault::DiskFull << QString::fromLocal8Bit(std::strerror(ENOSPC));
     }
 
     void failedWritesWaitAndFollowInOrder()
@@ -198,28 +216,49 @@ private slots:
         QFETCH(DatabaseFault, fault);
         QFETCH(QString, reason);
         const auto s = station();
+        // Made before the writer: it goes after the writer's connection.
+        std::unique_ptr<DatabaseOnSmallDisk> disk;
+        if (fault == DatabaseFault::DiskFull)
+            disk = std::make_unique<DatabaseOnSmallDisk>(s->database, s->folder.path(u"small-disk"_qs));
         CutRecordWriter writer(s->database, s->journalPath());
         QSignalSpy failed(&writer, &CutRecordWriter::writeFailed);
         QSignalSpy recovered(&writer, &CutRecordWriter::allWritten);
 
         if (fault == DatabaseFault::Disconnected) {
             s->database.disconnect();
-        } else {
+        } else if (fault == DatabaseFault::InsertsRefused) {
             s->database.runStatement(u"CREATE EXCEPTION CUTS_CLOSED 'The cut record is closed'"_qs);
             s->database.runStatement(u"CREATE TRIGGER CUTS_CLOSED FOR CUTS ACTIVE BEFORE INSERT POSITION 1 "
                                      u"AS BEGIN EXCEPTION CUTS_CLOSED; END"_qs);
+        } else {
+            if (!disk->disk.problem().isEmpty())
+                QSKIP(qPrintable(disk->disk.problem()));
+            const QString onDisk = QDir(disk->disk.folder()).filePath(u"KV.GDB"_qs);
+            s->database.disconnect();
+            QVERIFY(QFile::copy(s->folder.databasePath(), onDisk));
+            s->database.connect(onDisk, QString());
+            s->database.runStatement(u"CREATE TABLE BALLAST (T VARCHAR(8000))"_qs);
+            QVERIFY(disk->disk.fillLeaving(0));
+            // The file takes what fits into its free pages, then cannot grow.
+            try {
+                for (;;)
+                    s->database.runStatement(u"INSERT INTO BALLAST VALUES (?)"_qs, {QString(8000, u'x')});
+            } catch (const StationError &) {
+            }
         }
         // One time for all three: the record's order is then the order of
-        // writing.
+        // writing. Each cut tries at once and fails.
         const QList<CutEntry> cuts = {entry(3), entry(1), entry(2)};
-        bookEach(writer, cuts);
+        for (const CutEntry &cut : cuts) {
+            const qsizetype failedBefore = failed.size();
+            writer.book(cut);
+            QTRY_COMPARE(failed.size(), failedBefore + 1);
+        }
         QCOMPARE(s->journalLines(), 3);
-        QTRY_VERIFY(!failed.isEmpty());
         QCOMPARE(writer.waitingCount(), 3);
 
-        const qsizetype failedBefore = failed.size();
         m_clock.advance(CutRecordWriter::RetryEveryMs);
-        QTRY_VERIFY(failed.size() > failedBefore);
+        QTRY_COMPARE(failed.size(), 4);
         for (const QList<QVariant> &signal : std::as_const(failed))
             QVERIFY2(signal.at(0).toString().contains(reason), qPrintable(signal.at(0).toString()));
         QCOMPARE(recovered.size(), 0);
@@ -227,15 +266,16 @@ private slots:
 
         if (fault == DatabaseFault::Disconnected)
             s->reconnect();
-        else
+        else if (fault == DatabaseFault::InsertsRefused)
             s->database.runStatement(u"DROP TRIGGER CUTS_CLOSED"_qs);
+        else
+            QVERIFY(QFile::remove(QDir(disk->disk.folder()).filePath(u"filler"_qs)));
         QCOMPARE(s->recorded(), QStringList());
-        const qsizetype failedAtRepair = failed.size();
         m_clock.advance(CutRecordWriter::RetryEveryMs);
 
         QTRY_COMPARE(recovered.size(), 1);
         QCOMPARE(s->recorded(), entryTexts(cuts));
-        QCOMPARE(failed.size(), failedAtRepair);
+        QCOMPARE(failed.size(), 4);
         QCOMPARE(writer.waitingCount(), 0);
         QTRY_COMPARE(fileBytes(s->journalPath()), QByteArray());
         m_clock.advance(CutRecordWriter::RetryEveryMs);
