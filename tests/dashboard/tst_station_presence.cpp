@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 StationPresence cutting(int cut)
@@ -112,6 +114,43 @@ private slots:
         m_clock.advance(StationPresenceWriter::ReportEveryMs);
         QTRY_COMPARE(rows(database), QList<StationPresence>{cutting(1)});
         QCOMPARE(failed.size(), 1);
+    }
+
+    // A write the database holds up (another transaction has the row) gets
+    // no pile of writes behind it: the looks and beats meanwhile come to one
+    // write of the newest look once the database answers.
+    void aHeldWriteGetsNoPileBehindIt()
+    {
+        TempStation folder;
+        QVERIFY2(folder.isValid(), qPrintable(folder.error()));
+        StationDatabase database;
+        database.connect(folder.databasePath(), QString());
+        writeStationPresence(database, cutting(0));
+        StationDatabase other;
+        other.connect(folder.databasePath(), QString());
+        std::optional<StationDatabase::Transaction> holding;
+        holding.emplace(other);
+        other.runStatement(u"UPDATE STATIONS SET PROGRESS = 'held'"_qs);
+
+        StationPresence now = cutting(1);
+        int looks = 0;
+        StationPresenceWriter writer(database, [&] {
+            ++looks;
+            return now;
+        });
+        writer.lookAgain();
+        QTRY_COMPARE(looks, 1);
+        for (int cut = 2; cut <= 4; ++cut) {
+            now = cutting(cut);
+            writer.lookAgain();
+            m_clock.advance(StationPresenceWriter::ReportEveryMs);
+        }
+        QCOMPARE(looks, 1);
+        QCOMPARE(rows(database), QList<StationPresence>{cutting(0)});
+
+        holding.reset();
+        QTRY_COMPARE(rows(database), QList<StationPresence>{cutting(4)});
+        QCOMPARE(looks, 2);
     }
 };
 
