@@ -40,11 +40,13 @@ public:
     ~CutRecordWriter() override;
 
     // Returns at once. The entry's line is handed to the system before this
-    // returns (a killed station keeps it) and flushed to the disk by the
-    // journal's thread; the entry is written to the database by the record's
-    // thread. Never throws: an entry the journal cannot take (disk full)
-    // waits in memory, retried like a failed database write, and goes into
-    // the journal as soon as the disk takes it.
+    // returns, one small write and no flush (a killed station keeps it), and
+    // flushed to the disk by the journal's thread; the entry is written to
+    // the database by the record's thread. Never throws: an entry the journal
+    // cannot take now (disk full, or the journal's thread rewriting it after
+    // such a failure) waits in memory, and the journal's thread rewrites the
+    // journal with it, retried like a failed database write until the disk
+    // takes it.
     void book(const CutEntry &entry);
 
     // At start-up, with the database connected and the record's tables made:
