@@ -1,5 +1,7 @@
 #include "core/event_log.h"
 
+#include "core/worker_thread.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,56 @@ QString numbered(const QString &filePath, int n)
 
 } // namespace
 
+// The open log as its thread sees it; nothing else touches it.
+struct EventLog::File
+{
+    QString path;
+    qint64 maxBytes = DefaultMaxBytes;
+    int keptFiles = DefaultKeptFiles;
+    bool failureReported = false;
+    std::function<void(const QString &)> failed;
+
+    // Opened per line: a line is on disk the moment it is written, also when
+    // the station is killed, and a log deleted by hand is simply begun again.
+    void append(const QByteArray &line)
+    {
+        rotateFor(line.size());
+        QFile file(path);
+        if (!file.open(QIODevice::Append) || file.write(line) != line.size())
+            fail(file.errorString());
+    }
+
+    void rotateFor(qint64 lineBytes)
+    {
+        const qint64 size = QFileInfo(path).size();
+        if (size == 0 || size + lineBytes <= maxBytes)
+            return;
+        QFile::remove(numbered(path, keptFiles));
+        for (int n = keptFiles - 1; n >= 1; --n)
+            QFile::rename(numbered(path, n), numbered(path, n + 1));
+        if (!QFile::rename(path, numbered(path, 1)))
+            fail(QStringLiteral("не удалось сменить файл журнала"));
+    }
+
+    void fail(const QString &reason)
+    {
+        if (failureReported)
+            return;
+        failureReported = true;
+        failed(QStringLiteral("Журнал событий не записывается: ") + QDir::toNativeSeparators(path) +
+               QStringLiteral(" (") + reason + u')');
+    }
+};
+
+EventLog::EventLog() = default;
+
+// The writer goes first: it finishes the lines it holds while m_home can
+// still take their failure (which is then dropped with m_home).
+EventLog::~EventLog()
+{
+    m_writer.reset();
+}
+
 QString EventLog::folderIn(const QString &startDir)
 {
     return QDir(startDir).filePath(QStringLiteral("log"));
@@ -21,10 +73,9 @@ QString EventLog::folderIn(const QString &startDir)
 
 QString EventLog::open(const QString &folder, qint64 maxBytes, int keptFiles)
 {
+    m_writer.reset();
+    m_file.reset();
     m_filePath.clear();
-    m_maxBytes = maxBytes;
-    m_keptFiles = keptFiles;
-    m_failureReported = false;
     const QString filePath = QDir(folder).filePath(QStringLiteral("varmet.log"));
     if (!QDir().mkpath(folder))
         return QStringLiteral("Не удаётся создать папку журнала событий ") + QDir::toNativeSeparators(folder);
@@ -33,41 +84,25 @@ QString EventLog::open(const QString &folder, qint64 maxBytes, int keptFiles)
         return QStringLiteral("Журнал событий не записывается: ") + QDir::toNativeSeparators(filePath) +
                QStringLiteral(" (") + file.errorString() + u')';
     m_filePath = filePath;
+    m_file = std::make_shared<File>(File{filePath, maxBytes, keptFiles, false, [this](const QString &reason) {
+                                             QMetaObject::invokeMethod(
+                                                 &m_home, [this, reason] { failed(reason); }, Qt::QueuedConnection);
+                                         }});
+    m_writer = std::make_unique<WorkerThread>(QStringLiteral("event log"));
     return {};
 }
 
-// Opened per line: a line is on disk the moment it is written, also when the
-// station is killed, and a log deleted by hand is simply begun again.
 void EventLog::write(const QString &text)
 {
-    if (m_filePath.isEmpty())
+    if (!m_writer)
         return;
     const QByteArray line =
         (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")) + text + u'\n').toUtf8();
-    rotateFor(line.size());
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::Append) || file.write(line) != line.size())
-        fail(file.errorString());
+    m_writer->post([file = m_file, line] { file->append(line); });
 }
 
-void EventLog::rotateFor(qint64 lineBytes)
+void EventLog::failed(const QString &reason)
 {
-    const qint64 size = QFileInfo(m_filePath).size();
-    if (size == 0 || size + lineBytes <= m_maxBytes)
-        return;
-    QFile::remove(numbered(m_filePath, m_keptFiles));
-    for (int n = m_keptFiles - 1; n >= 1; --n)
-        QFile::rename(numbered(m_filePath, n), numbered(m_filePath, n + 1));
-    if (!QFile::rename(m_filePath, numbered(m_filePath, 1)))
-        fail(QStringLiteral("не удалось сменить файл журнала"));
-}
-
-void EventLog::fail(const QString &reason)
-{
-    if (m_failureReported)
-        return;
-    m_failureReported = true;
     if (onFailure)
-        onFailure(QStringLiteral("Журнал событий не записывается: ") + QDir::toNativeSeparators(m_filePath) +
-                  QStringLiteral(" (") + reason + u')');
+        onFailure(reason);
 }

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <mutex>
+
 namespace {
 
 constexpr int FieldCount = 9;
@@ -27,6 +29,8 @@ QString escaped(const QString &text)
             out += QStringLiteral("\\n");
         else if (c == u'\r')
             out += QStringLiteral("\\r");
+        else if (c == u'\0')
+            out += QStringLiteral("\\0");
         else
             out += c;
     }
@@ -53,6 +57,8 @@ bool unescaped(const QString &text, QString &out)
             out += u'\n';
         else if (c == u'r')
             out += u'\r';
+        else if (c == u'0')
+            out += u'\0';
         else
             return false;
     }
@@ -73,7 +79,7 @@ QByteArray journalLine(const CutEntry &entry)
     return fields.join(u'\t').toUtf8() + '\n';
 }
 
-bool readLine(const QString &line, CutEntry &entry)
+bool readFields(const QString &line, CutEntry &entry)
 {
     const QStringList fields = line.split(u'\t');
     if (fields.size() != FieldCount)
@@ -88,9 +94,23 @@ bool readLine(const QString &line, CutEntry &entry)
         entry.axisTenths = NumberFormat::parseInt(fields.at(5));
         entry.orderPositions = NumberFormat::parseInt(fields.at(7));
     } catch (const StationError &) {
-        return false; // a line torn inside a number
+        return false;
     }
     return true;
+}
+
+// A line reads back whole when the entry it gives is written as exactly that
+// line again: a NUL, a byte that is no UTF-8, a field cut short or run into
+// the next all fail, where a line that merely splits into the right number
+// of fields might not.
+bool readLine(const QByteArray &line, CutEntry &entry)
+{
+    return readFields(QString::fromUtf8(line), entry) && journalLine(entry) == line + '\n';
+}
+
+QString problemOf(const QString &path, const QString &reason)
+{
+    return QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
 }
 
 } // namespace
@@ -104,65 +124,98 @@ CutJournal::Contents CutJournal::read() const
     if (!file.exists())
         return contents;
     if (!file.open(QIODevice::ReadOnly)) {
-        contents.problem = QDir::toNativeSeparators(m_path) + QStringLiteral(": ") + file.errorString();
+        contents.problem = problemOf(m_path, file.errorString());
         return contents;
     }
     // A line counts once its line break is written: what follows the last
     // one was torn off by a station killed while writing it.
     QList<QByteArray> lines = file.readAll().split('\n');
-    if (!lines.takeLast().isEmpty())
-        contents.whole = false;
+    if (const QByteArray torn = lines.takeLast(); !torn.isEmpty())
+        lines.append(torn);
     for (const QByteArray &line : std::as_const(lines)) {
         CutEntry entry;
-        if (readLine(QString::fromUtf8(line), entry))
+        if (readLine(line, entry))
             contents.entries.append(entry);
         else
-            contents.whole = false;
+            contents.damaged.append(line);
     }
     return contents;
 }
 
-bool CutJournal::append(const CutEntry &entry)
+bool CutJournal::append(const CutEntry &entry, quint64 number)
 {
+    const std::unique_lock locked(m_changing, std::try_to_lock);
+    if (!locked.owns_lock())
+        return false;
     makeFolder();
     QFile file(m_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return fail(file.errorString());
+        return false;
     const qint64 sizeBefore = file.size();
-    const QString reason = writeAll(file, journalLine(entry)) ? flushToDisk(file) : file.errorString();
-    if (reason.isEmpty())
-        return true;
-    file.resize(sizeBefore);
-    return fail(reason);
+    if (!writeAll(file, journalLine(entry))) {
+        // Cut off again, so that no torn line joins the next one.
+        file.resize(sizeBefore);
+        return false;
+    }
+    m_lastAppended = number;
+    return true;
 }
 
-bool CutJournal::rewrite(const QList<CutEntry> &entries)
+QString CutJournal::flush()
 {
-    if (entries.isEmpty()) {
-        // Emptying needs no room on the disk; what the old file still holds
-        // after a power cut is in the database and is not written twice.
-        QFile file(m_path);
-        if (!file.exists() || file.resize(0))
-            return true;
-        return fail(file.errorString());
-    }
+    QFile file(m_path);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return problemOf(m_path, file.errorString());
+    const QString reason = flushToDisk(file);
+    return reason.isEmpty() ? QString() : problemOf(m_path, reason);
+}
+
+QString CutJournal::rewrite(const QList<CutEntry> &entries)
+{
     makeFolder();
     QByteArray lines;
     for (const CutEntry &entry : entries)
         lines += journalLine(entry);
+    const QMutexLocker locked(&m_changing);
     // The save file flushes to disk before it takes the old file's place.
     try {
         writeWholeFile(m_path, lines, QString());
     } catch (const StationError &error) {
-        return fail(error.message());
+        return problemOf(m_path, error.message());
     }
-    return true;
+    return {};
 }
 
-bool CutJournal::fail(const QString &reason)
+QString CutJournal::empty(quint64 upTo)
 {
-    m_problem = QDir::toNativeSeparators(m_path) + QStringLiteral(": ") + reason;
-    return false;
+    const QMutexLocker locked(&m_changing);
+    if (m_lastAppended > upTo)
+        return {};
+    // Emptying needs no room on the disk; what the old file still holds
+    // after a power cut is in the database and is not written twice.
+    QFile file(m_path);
+    if (!file.exists() || file.resize(0))
+        return {};
+    return problemOf(m_path, file.errorString());
+}
+
+QString CutJournal::setAside(const QList<QByteArray> &lines) const
+{
+    makeFolder();
+    QFile file(damagedPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return problemOf(damagedPath(), file.errorString());
+    QByteArray bytes;
+    for (const QByteArray &line : lines)
+        bytes += line + '\n';
+    const qint64 sizeBefore = file.size();
+    QString reason = writeAll(file, bytes) ? flushToDisk(file) : file.errorString();
+    if (reason.isEmpty())
+        return {};
+    file.resize(sizeBefore);
+    return problemOf(damagedPath(), reason);
 }
 
 void CutJournal::makeFolder() const

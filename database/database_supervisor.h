@@ -37,6 +37,11 @@ public:
     // Why the connection went, as the engine said it; empty while it answers.
     QString lostReason() const { return m_lostReason; }
 
+    // A connection of a writer's own thread to the same server found it
+    // gone: the station's connection is taken as lost too and opened again
+    // like it, so that the loss is told once and everyone waits for back().
+    void lostElsewhere(const QString &reason) { onLost(reason); }
+
 signals:
     // The connection went; once per loss, with the reason.
     void connectionLost(const QString &reason);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
 
 #include <unistd.h>
@@ -16,6 +17,9 @@
 // plugin list and character sets stay the installed ones.
 void StationDatabase::prepareEmbeddedEngine()
 {
+    // Every connection calls this, and connections open on several threads.
+    static QMutex preparing;
+    const QMutexLocker locked(&preparing);
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
         const QString lockFolder = QDir::temp().filePath(QStringLiteral("varmet-firebird-%1").arg(getuid()));
         QDir().mkpath(lockFolder);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -190,7 +191,7 @@ void StationDatabase::connect(const QString &filePath, const QString &password)
 void StationDatabase::connect(const DatabaseLocation &location, const QString &password)
 {
     prepareEmbeddedEngine();
-    disconnect();
+    close();
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
                           ? QSqlDatabase::database(m_connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
@@ -217,7 +218,39 @@ void StationDatabase::connect(const DatabaseLocation &location, const QString &p
                                openRefusalAdvice(engineText),
                            engineText));
     }
+    // Known now, so that a transaction the engine keeps after a failed end
+    // can be ended with its attachment later.
+    QSqlQuery attachment(db);
+    m_attachmentId = attachment.exec(QStringLiteral("select current_connection from rdb$database")) && attachment.next()
+                         ? attachment.value(0).toLongLong()
+                         : -1;
     m_lost = false;
+    ++m_openings;
+}
+
+StationDatabase::Place StationDatabase::place() const
+{
+    return {m_location, m_password, isConnected() || !m_abandoned.isEmpty(), m_openings};
+}
+
+void StationDatabase::follow(const Place &place)
+{
+    if (!place.open) {
+        m_followedOpenings = -1;
+        m_followFailure.clear();
+        disconnect();
+        return;
+    }
+    if (m_followedOpenings == place.openings && (isConnected() || !m_abandoned.isEmpty()))
+        return;
+    try {
+        connect(place.location, place.password);
+        m_followedOpenings = place.openings;
+        m_followFailure.clear();
+    } catch (const StationError &error) {
+        m_followedOpenings = -1;
+        m_followFailure = error.message();
+    }
 }
 
 void StationDatabase::reconnect()
@@ -226,6 +259,12 @@ void StationDatabase::reconnect()
 }
 
 void StationDatabase::disconnect()
+{
+    m_abandoned.clear();
+    close();
+}
+
+void StationDatabase::close()
 {
     if (!QSqlDatabase::contains(m_connectionName))
         return;
@@ -267,12 +306,17 @@ bool StationDatabase::connectionGone(const QSqlError &error) const
 
 void StationDatabase::fail(const QSqlError &error)
 {
-    if (connectionGone(error)) {
+    fail(error, connectionGone(error));
+}
+
+void StationDatabase::fail(const QSqlError &error, bool connectionGone)
+{
+    if (connectionGone) {
         // Closed now: later statements fail at once instead of each waiting
         // on a dead socket, and the listener hears of the loss only once.
         m_lost = true;
         m_lostReason = lostText(errorText(error));
-        disconnect();
+        close();
         if (m_lossListener)
             m_lossListener(m_lostReason);
     }
@@ -283,12 +327,47 @@ void StationDatabase::fail(const QSqlError &error)
     throw StationError(statementFailure(error));
 }
 
-void StationDatabase::requireConnection() const
+void StationDatabase::requireConnection()
 {
     if (m_lost)
         throw ConnectionLost(m_lostReason);
+    if (!m_abandoned.isEmpty() && !m_endingAbandoned)
+        endAbandonedAttachments();
     if (!isConnected())
-        throw StationError(databaseNotConnectedText());
+        throw StationError(m_followFailure.isEmpty() ? databaseNotConnectedText() : m_followFailure);
+}
+
+void StationDatabase::abandonAttachment()
+{
+    m_abandoned << m_attachmentId;
+    // The driver's detach fails while the engine holds the transaction: the
+    // attachment stays until it is ended below.
+    close();
+    if (m_endingAbandoned)
+        return;
+    try {
+        endAbandonedAttachments();
+    } catch (const StationError &) {
+        // Still failing (the disk still full): the next statement tries again.
+    }
+}
+
+// On a connection of its own, as an attachment cannot end itself.
+void StationDatabase::endAbandonedAttachments()
+{
+    m_endingAbandoned = true;
+    const QList<qint64> abandoned = std::exchange(m_abandoned, {});
+    try {
+        if (!isConnected())
+            connect(m_location, m_password);
+        for (const qint64 id : abandoned)
+            runStatement(QStringLiteral("delete from mon$attachments where mon$attachment_id = ?"), {id});
+    } catch (const StationError &) {
+        m_abandoned = abandoned + m_abandoned;
+        m_endingAbandoned = false;
+        throw;
+    }
+    m_endingAbandoned = false;
 }
 
 QSqlQuery StationDatabase::prepared(const QString &sql, const QVariantList &values)
@@ -315,37 +394,43 @@ void StationDatabase::commitTransaction()
 {
     QSqlDatabase db = handle();
     m_inTransaction = false;
-    if (!db.commit()) {
-        const QSqlError error = db.lastError();
-        db.rollback();
-        fail(error);
-    }
+    if (db.commit())
+        return;
+    const QSqlError error = db.lastError();
+    // Asked once: a second ping of a dead attachment answers differently.
+    const bool gone = connectionGone(error);
+    // A lost connection takes its transactions with it.
+    if (!gone)
+        abandonAttachment();
+    fail(error, gone);
 }
 
 void StationDatabase::rollbackTransaction()
 {
     m_inTransaction = false;
-    if (isConnected())
-        handle().rollback();
+    if (isConnected() && !handle().rollback())
+        abandonAttachment();
 }
 
 void StationDatabase::runStatement(const QString &sql, const QVariantList &values)
 {
-    const bool ownTransaction = !m_inTransaction;
-    if (ownTransaction)
-        beginTransaction();
-    else
+    if (m_inTransaction) {
         requireConnection();
-    // Prepared after the transaction began, so it runs inside it.
-    QSqlQuery query = prepared(sql, values);
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        if (ownTransaction)
-            rollbackTransaction();
-        fail(error);
+        execute(sql, values);
+        return;
     }
-    if (ownTransaction)
-        commitTransaction();
+    // A failure anywhere, the statement's preparation included, rolls it back.
+    Transaction own(*this);
+    execute(sql, values);
+    own.commit();
+}
+
+// Prepared after the transaction began, so it runs inside it.
+void StationDatabase::execute(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = prepared(sql, values);
+    if (!query.exec())
+        fail(query.lastError());
 }
 
 bool StationDatabase::hasTable(const QString &name)
@@ -355,7 +440,20 @@ bool StationDatabase::hasTable(const QString &name)
 
 QList<QSqlRecord> StationDatabase::openQuery(const QString &sql, const QVariantList &values)
 {
-    requireConnection();
+    if (m_inTransaction) {
+        requireConnection();
+        return rowsOf(sql, values);
+    }
+    // Ended here and not by the driver, whose own end of a read's
+    // transaction would forget one that the engine refused to end.
+    Transaction own(*this);
+    QList<QSqlRecord> rows = rowsOf(sql, values);
+    own.commit();
+    return rows;
+}
+
+QList<QSqlRecord> StationDatabase::rowsOf(const QString &sql, const QVariantList &values)
+{
     ++m_readsRun;
     QSqlQuery query = prepared(sql, values);
     if (!query.exec())

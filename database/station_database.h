@@ -12,10 +12,21 @@
 
 #include <functional>
 
-// The station's one connection to its Firebird database, embedded or on a
-// server (database_location.h). All SQL of
-// the station runs through runStatement and openQuery; values always travel
-// as bound parameters, never inside the statement text.
+// A connection to the station's Firebird database, embedded or on a server
+// (database_location.h). All SQL of the station runs through runStatement and
+// openQuery; values always travel as bound parameters, never inside the
+// statement text.
+//
+// A connection belongs to the thread that opened it: the station's own is
+// the user-interface thread's, and each writer that must not hold that
+// thread up keeps one of its own on its own thread, following the station's
+// (place(), follow()). Several instances, on one thread or on several, work
+// on one database at once, embedded or on a server.
+//
+// After a failure no transaction stays open: a failed statement of a
+// transaction of its own is rolled back, and a transaction whose end the
+// engine refused (a commit on a full disk) is ended with the attachment that
+// holds it; the next statement opens the connection again.
 class StationDatabase
 {
 public:
@@ -32,6 +43,25 @@ public:
     void connect(const QString &filePath, const QString &password);
     void disconnect();
     bool isConnected() const;
+
+    // Where a connection is open, for one on another thread to follow it.
+    struct Place
+    {
+        DatabaseLocation location;
+        QString password;
+        // False while the connection is closed (never opened, disconnected,
+        // or lost with its server).
+        bool open = false;
+        // How often the connection was opened: a follower opens its own again
+        // when it changes, so that it comes back with the station's.
+        int openings = 0;
+    };
+    Place place() const;
+    // Opens this connection, in the calling thread, where place says, unless
+    // it is open there already and was not opened again since; closes it when
+    // place is closed. Never throws: a connection that cannot be opened says
+    // why at its next statement.
+    void follow(const Place &place);
 
     // The connection to a server went away (the server stopped, the network
     // dropped): what failed and every later statement throw this until
@@ -133,11 +163,22 @@ private:
     void beginTransaction();
     void commitTransaction();
     void rollbackTransaction();
-    void requireConnection() const;
+    void requireConnection();
+    // The engine keeps a transaction whose commit or rollback failed open,
+    // with its locks, while the driver forgets it: a later write of the same
+    // rows would wait for it for ever. The attachment that holds it is given
+    // up and ended from a new one, which rolls it back.
+    void abandonAttachment();
+    void endAbandonedAttachments();
+    void execute(const QString &sql, const QVariantList &values);
+    QList<QSqlRecord> rowsOf(const QString &sql, const QVariantList &values);
+    // Closes the connection, keeping what is to be done after a failure.
+    void close();
     QSqlQuery prepared(const QString &sql, const QVariantList &values);
     // Throws for a failed statement: ConnectionLost when the engine says the
     // connection is gone, ValuesRefused or a plain StationError otherwise.
     [[noreturn]] void fail(const QSqlError &error);
+    [[noreturn]] void fail(const QSqlError &error, bool connectionGone);
     bool connectionGone(const QSqlError &error) const;
 
     QString m_connectionName;
@@ -149,6 +190,15 @@ private:
     QString m_lostReason;
     std::function<void(const QString &)> m_lossListener;
     int m_readsRun = 0;
+    int m_openings = 0;
+    // Of the place last followed; why it could not be opened, if it could not.
+    int m_followedOpenings = -1;
+    QString m_followFailure;
+    // The engine's number of this attachment, and of those given up whose
+    // ending is still to be done.
+    qint64 m_attachmentId = -1;
+    QList<qint64> m_abandoned;
+    bool m_endingAbandoned = false;
 };
 
 // The error anything that needs the database raises while it is not open.

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <atomic>
+
 QPageLayout stickerPageLayout(const StickerPage &page)
 {
     const QPageSize size(QSizeF(page.widthMm, page.heightMm), QPageSize::Millimeter, QStringLiteral("Sticker"),
@@ -59,14 +61,14 @@ void writeStickerPdf(const QString &path, const StickerTemplate &stickerTemplate
 
 QString nextStickerPdfPath(const QString &folder)
 {
-    static int runningNumber = 0;
+    // Shared by the printing threads of every report in the process.
+    static std::atomic<int> runningNumber = 0;
     const QDir dir(folder);
     QString path;
     do {
-        ++runningNumber;
         path = dir.filePath(QStringLiteral("sticker-%1-%2.pdf")
                                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")))
-                                .arg(runningNumber, 6, 10, QLatin1Char('0')));
+                                .arg(++runningNumber, 6, 10, QLatin1Char('0')));
     } while (QFileInfo::exists(path));
     return path;
 }

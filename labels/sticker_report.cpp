@@ -1,10 +1,10 @@
 #include "labels/sticker_report.h"
 
-#include "core/start_folder.h"
-
 #include "core/operator_messages.h"
+#include "core/start_folder.h"
 #include "core/station_error.h"
 #include "database/database_supervisor.h"
+#include "database/database_thread.h"
 #include "database/station_database.h"
 #include "labels/default_template.h"
 #include "labels/sticker_output.h"
@@ -27,12 +27,27 @@ ReportVariables variablesFor(const QString &coordinatesId)
     };
 }
 
+// The label rows over station, the connection of the calling thread; a
+// template may read another database, which it connects to with the
+// station's credentials, since a template never stores a password.
+QList<StickerRow> readLabelRows(StationDatabase &station, const QString &startDir, const QString &password,
+                                const QString &coordinatesId, const StickerTemplate &stickerTemplate)
+{
+    const ReportVariables variables = variablesFor(coordinatesId);
+    if (stickerTemplate.database.isEmpty())
+        return readStickerRows(station, stickerTemplate.query, variables);
+    StationDatabase other;
+    other.connect(QDir(startDir).absoluteFilePath(stickerTemplate.database), password);
+    return readStickerRows(other, stickerTemplate.query, variables);
+}
+
 } // namespace
 
 StickerReport::StickerReport(const QString &startDir, StationDatabase &database, const QString &databasePassword,
                              OperatorMessages &messages, QObject *parent)
     : QObject(parent), m_startDir(startDir), m_database(database), m_databasePassword(databasePassword),
-      m_messages(messages), m_template(defaultStickerTemplate())
+      m_messages(messages), m_template(defaultStickerTemplate()),
+      m_printer(std::make_unique<DatabaseThread>(database, QStringLiteral("sticker printing")))
 {
     m_templateWriter.setMaxThreadCount(1);
 }
@@ -63,59 +78,66 @@ void StickerReport::loadTemplate()
 
 QList<StickerRow> StickerReport::labelRows(const QString &coordinatesId, const StickerTemplate &stickerTemplate) const
 {
-    const ReportVariables variables = variablesFor(coordinatesId);
-    if (stickerTemplate.database.isEmpty())
-        return readStickerRows(m_database, stickerTemplate.query, variables);
-    // A template may read another database; it connects with the station's
-    // credentials, since a template never stores a password.
-    StationDatabase other;
-    other.connect(QDir(m_startDir).absoluteFilePath(stickerTemplate.database), m_databasePassword);
-    return readStickerRows(other, stickerTemplate.query, variables);
+    return readLabelRows(m_database, m_startDir, m_databasePassword, coordinatesId, stickerTemplate);
 }
 
 void StickerReport::printSticker(const QString &coordinatesId)
 {
-    // Behind the prints that still wait, so that stickers come out in order.
-    const bool held = m_supervisor && (m_supervisor->lost() || !m_waitingPrints.isEmpty());
-    if (held || !printNow(coordinatesId))
-        m_waitingPrints.append(coordinatesId);
+    m_prints.append({coordinatesId, m_template, templatePath()});
+    printNext();
 }
 
-void StickerReport::holdWhileLost(const DatabaseSupervisor &supervisor)
+void StickerReport::holdWhileLost(DatabaseSupervisor &supervisor)
 {
     m_supervisor = &supervisor;
-    connect(&supervisor, &DatabaseSupervisor::back, this, &StickerReport::printWaiting);
+    connect(&supervisor, &DatabaseSupervisor::back, this, &StickerReport::printNext);
 }
 
-void StickerReport::printWaiting()
+// One print at a time, so that stickers come out in the order asked and a
+// print that has to wait for the server holds the later ones behind it.
+void StickerReport::printNext()
 {
-    while (!m_waitingPrints.isEmpty()) {
-        if (!printNow(m_waitingPrints.first()))
-            return; // gone again: the rest waits for the next return
-        m_waitingPrints.removeFirst();
-    }
+    if (m_printing || m_prints.isEmpty() || (m_supervisor && m_supervisor->lost()))
+        return;
+    m_printing = true;
+    m_printer->post([this, print = m_prints.first(), startDir = m_startDir,
+                     password = m_databasePassword](StationDatabase &database) {
+        QString failure;
+        bool held = false;
+        try {
+            if (!print.stickerTemplate)
+                throw StationError(QStringLiteral("шаблон этикетки не загружен (") +
+                                   QDir::toNativeSeparators(print.templatePath) + u')');
+            const QList<StickerRow> rows =
+                readLabelRows(database, startDir, password, print.coordinatesId, *print.stickerTemplate);
+            if (rows.isEmpty())
+                throw StationError(QStringLiteral("нет строк этикетки для COORDINATESID = ") + print.coordinatesId);
+            const QString setting = StartFolder(startDir).printer();
+            StickerPrintTarget::fromSetting(startDir, setting).print(*print.stickerTemplate, rows);
+        } catch (const StationError &error) {
+            // The station's own server gone (not a template's other database).
+            held = database.isLost();
+            failure = error.message();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, failure, held] { printDone(failure, held); }, Qt::QueuedConnection);
+    });
 }
 
-bool StickerReport::printNow(const QString &coordinatesId)
+void StickerReport::printDone(const QString &failure, bool held)
 {
-    try {
-        if (!m_template)
-            throw StationError(QStringLiteral("шаблон этикетки не загружен (") +
-                               QDir::toNativeSeparators(templatePath()) + u')');
-        const QList<StickerRow> rows = labelRows(coordinatesId, *m_template);
-        if (rows.isEmpty())
-            throw StationError(QStringLiteral("нет строк этикетки для COORDINATESID = ") + coordinatesId);
-        const QString setting = StartFolder(m_startDir).printer();
-        StickerPrintTarget::fromSetting(m_startDir, setting).print(*m_template, rows);
-    } catch (const StationError &error) {
-        // The station's own server gone (not a template's other database).
-        if (m_supervisor && m_supervisor->lost())
-            return false;
-        emit printFailed(QStringLiteral("Этикетка не напечатана: ") + error.message());
-        return true;
+    m_printing = false;
+    if (held && m_supervisor) {
+        // Waits first in line for back().
+        m_supervisor->lostElsewhere(failure);
+        return;
     }
-    emit printed();
-    return true;
+    m_prints.removeFirst();
+    if (failure.isEmpty())
+        emit printed();
+    else
+        emit printFailed(QStringLiteral("Этикетка не напечатана: ") + failure);
+    printNext();
 }
 
 void StickerReport::setStickerTemplate(const StickerTemplate &stickerTemplate)

@@ -8,15 +8,20 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <memory>
 #include <optional>
 
 class DatabaseSupervisor;
+class DatabaseThread;
 class OperatorMessages;
 class StationDatabase;
 
 // The station's sticker report: holds the template for the whole run, reads
 // the label rows of a position (the report variable My_Variable answers its
-// COORDINATESID) and prints them. The main window owns one.
+// COORDINATESID) and prints them. The main window owns one. Prints are read
+// and printed on a thread of the report's own, over a connection of its own
+// that follows the station's: a slow database, disk or printer never holds
+// up the station.
 class StickerReport : public QObject, public StickerPrinter
 {
     Q_OBJECT
@@ -37,8 +42,9 @@ public:
     // is used in its place.
     void loadTemplate();
 
-    // Reads the label rows of coordinatesId and prints one sticker per row
-    // without a dialog. Then printed(), or printFailed() with the reason when
+    // Returns at once; then reads the label rows of coordinatesId and prints
+    // one sticker per row without a dialog, with the template held now, in
+    // the order asked. Then printed(), or printFailed() with the reason when
     // anything failed (no template, database, printer): nothing is printed
     // then, no box is shown and the station goes on.
     // While the supervisor has the database server lost, a print waits
@@ -46,10 +52,11 @@ public:
     // one; when the server is back they go out in the order asked, each once.
     void printSticker(const QString &coordinatesId) override;
 
-    // Makes prints wait for the database server as printSticker says.
-    void holdWhileLost(const DatabaseSupervisor &supervisor);
-    // Prints asked for while the database server was away, not yet printed.
-    int waitingCount() const { return int(m_waitingPrints.size()); }
+    // Makes prints wait for the database server as printSticker says; a loss
+    // the report's own connection finds first is handed to the supervisor.
+    void holdWhileLost(DatabaseSupervisor &supervisor);
+    // Prints asked for and not yet printed or failed.
+    int waitingCount() const { return int(m_prints.size()); }
 
     const std::optional<StickerTemplate> &stickerTemplate() const { return m_template; }
     // The designer's edits: they apply to every later print of this run,
@@ -66,7 +73,8 @@ public:
     // The file the template came from, or the standard one when none loaded.
     QString templatePath() const;
 
-    // The label rows of coordinatesId through the template's query.
+    // The label rows of coordinatesId through the template's query, read
+    // now over the station's connection (the designer's preview).
     QList<StickerRow> labelRows(const QString &coordinatesId, const StickerTemplate &stickerTemplate) const;
 
     OperatorMessages &messages() const { return m_messages; }
@@ -77,10 +85,18 @@ signals:
     void printFailed(const QString &reason);
 
 private:
-    // False when the database server went away before the rows were read:
-    // the print has to wait.
-    bool printNow(const QString &coordinatesId);
-    void printWaiting();
+    struct Print
+    {
+        QString coordinatesId;
+        std::optional<StickerTemplate> stickerTemplate;
+        QString templatePath;
+    };
+
+    void printNext();
+    // failure is empty when the print went out; held: the station's
+    // database server went away before the rows were read, and the print
+    // has to wait.
+    void printDone(const QString &failure, bool held);
 
     QString m_startDir;
     StationDatabase &m_database;
@@ -90,6 +106,8 @@ private:
     QString m_templatePath;
     // One thread: saves land on the disk in the order they were made.
     QThreadPool m_templateWriter;
-    const DatabaseSupervisor *m_supervisor = nullptr;
-    QStringList m_waitingPrints;
+    DatabaseSupervisor *m_supervisor = nullptr;
+    QList<Print> m_prints;
+    bool m_printing = false;
+    std::unique_ptr<DatabaseThread> m_printer;
 };

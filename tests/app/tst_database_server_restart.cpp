@@ -106,7 +106,7 @@ private slots:
         QVERIFY2(server.start(), qPrintable(server.error()));
         QTRY_VERIFY_WITH_TIMEOUT(!station->databaseSupervisor.lost(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(station->cutWriter.waitingCount(), 0, 10000);
-        QCOMPARE(station->stickerReport.waitingCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(station->stickerReport.waitingCount(), 0, 10000);
         QVERIFY2(!indicator.text().contains(QStringLiteral("базой данных")), qPrintable(indicator.text()));
 
         // Two more positions with the server back, then the machine stands.
@@ -123,8 +123,9 @@ private slots:
         QVERIFY2(messages.errors.first().startsWith(QStringLiteral("Нет связи с сервером базы данных: ")),
                  qPrintable(messages.errors.first()));
         QVERIFY(station->failureNotice.text().isEmpty());
+        // The event log is written on its own thread.
+        QTRY_COMPARE(linesWith(events.filePath(), QStringLiteral("Нет связи с сервером базы данных: сбой прошёл")), 1);
         QCOMPARE(linesWith(events.filePath(), QStringLiteral("Нет связи с сервером базы данных (")), 1);
-        QCOMPARE(linesWith(events.filePath(), QStringLiteral("Нет связи с сервером базы данных: сбой прошёл")), 1);
 
         // Every cut recorded once, as the session marked them.
         const auto scalar = [&server, &database](const QString &sql) {

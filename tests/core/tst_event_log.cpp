@@ -2,6 +2,7 @@
 #include "core/logged_messages.h"
 #include "tests/support/recording_messages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -32,8 +33,9 @@ private slots:
         QCOMPARE(log.open(EventLog::folderIn(dir.path())), QString());
         QCOMPARE(log.filePath(), QDir(dir.path()).filePath(QStringLiteral("log/varmet.log")));
         log.write(QStringLiteral("Порезано: заказ 240117"));
+        // Written on the log's own thread.
+        QTRY_COMPARE(linesOf(log.filePath()).size(), 1);
         const QStringList lines = linesOf(log.filePath());
-        QCOMPARE(lines.size(), 1);
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} Порезано: "
                                                    "заказ 240117$"))
                      .match(lines.first())
@@ -52,6 +54,7 @@ private slots:
         for (int i = 0; i < 20; ++i)
             log.write(QStringLiteral("line %1 ").arg(i, 2, 10, QLatin1Char('0')) + QString(40, u'x'));
         const QString base = log.filePath();
+        QTRY_VERIFY(linesOf(base).join(u'\n').contains(QStringLiteral("line 19")));
         QVERIFY(QFile::exists(base + QStringLiteral(".1")));
         QVERIFY(QFile::exists(base + QStringLiteral(".2")));
         QVERIFY(!QFile::exists(base + QStringLiteral(".3")));
@@ -95,9 +98,15 @@ private slots:
         QVERIFY(QDir(QDir(dir.path()).filePath(QStringLiteral("log"))).removeRecursively());
         log.write(QStringLiteral("one"));
         log.write(QStringLiteral("two"));
-        QCOMPARE(failures.size(), 1);
+        QTRY_COMPARE(failures.size(), 1);
         QVERIFY2(failures.first().startsWith(QStringLiteral("Журнал событий не записывается: ")),
                  qPrintable(failures.first()));
+        // Once a line behind them is in, any second report would have come.
+        QVERIFY(QDir().mkpath(QDir(dir.path()).filePath(QStringLiteral("log"))));
+        log.write(QStringLiteral("three"));
+        QTRY_COMPARE(linesOf(log.filePath()).size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(failures.size(), 1);
     }
 
     void everyMessageBoxIsLogged()
@@ -112,8 +121,8 @@ private slots:
         messages.showMessage(QStringLiteral("Ошибка транзакции печати этикеток"));
         QCOMPARE(shown.errors, (QStringList{QStringLiteral("Port not open"), QStringLiteral("Размер вне диапазона")}));
         QCOMPARE(shown.messages, QStringList{QStringLiteral("Ошибка транзакции печати этикеток")});
+        QTRY_COMPARE(linesOf(log.filePath()).size(), 3);
         const QStringList lines = linesOf(log.filePath());
-        QCOMPARE(lines.size(), 3);
         QVERIFY(lines[0].endsWith(QStringLiteral(" Ошибка: Port not open")));
         QVERIFY(lines[1].endsWith(QStringLiteral(" Ошибка: Размер вне диапазона")));
         QVERIFY(lines[2].endsWith(QStringLiteral(" Сообщение: Ошибка транзакции печати этикеток")));

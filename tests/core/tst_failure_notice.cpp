@@ -110,7 +110,7 @@ private slots:
         }
         QCOMPARE(boxesSeen, boxes);
         QCOMPARE(notice.text(), text);
-        QCOMPARE(logTexts(events), log);
+        QTRY_COMPARE(logTexts(events), log);
     }
 
     // The same printKind failure at every position of an order, each from the
@@ -136,7 +136,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(messages.errors, QStringList{printKind + u": принтер выключен"_qs});
         QCOMPARE(messages.total(), 1);
-        QCOMPARE(logTexts(events).size(), 24);
+        QTRY_COMPARE(logTexts(events).size(), 24);
     }
 };
 

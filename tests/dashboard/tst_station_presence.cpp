@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 StationPresence cutting(int cut)
@@ -41,7 +43,8 @@ class StationPresenceTest : public QObject
 
 private slots:
     // A database made before the table gets it at the first write; each
-    // change is one row rewritten once the event loop runs, never a second row.
+    // change is one row rewritten on the writer's thread once the event loop
+    // runs, never a second row.
     void writesItsOneRowWhenItChanges()
     {
         TempStation folder;
@@ -60,13 +63,11 @@ private slots:
         writer.lookAgain();
         writer.lookAgain();
         QCOMPARE(looks, 0); // nothing during the caller's step
-        QCoreApplication::processEvents();
-        QCOMPARE(rows(database), QList<StationPresence>{cutting(0)});
+        QTRY_COMPARE(rows(database), QList<StationPresence>{cutting(0)});
 
         now = cutting(1);
         writer.lookAgain();
-        QCoreApplication::processEvents();
-        QCOMPARE(rows(database), QList<StationPresence>{cutting(1)});
+        QTRY_COMPARE(rows(database), QList<StationPresence>{cutting(1)});
         QCOMPARE(looks, 2);
     }
 
@@ -78,14 +79,19 @@ private slots:
         QVERIFY2(folder.isValid(), qPrintable(folder.error()));
         StationDatabase database;
         database.connect(folder.databasePath(), QString());
-        StationPresenceWriter writer(database, [] { return cutting(2); });
+        int looks = 0;
+        StationPresenceWriter writer(database, [&looks] {
+            ++looks;
+            return cutting(2);
+        });
         m_clock.advance(StationPresenceWriter::ReportEveryMs);
-        QCOMPARE(rows(database), QList<StationPresence>{cutting(2)});
+        QTRY_COMPARE(rows(database), QList<StationPresence>{cutting(2)});
         database.runStatement(u"UPDATE STATIONS SET PROGRESS = 'stale'"_qs);
         m_clock.advance(StationPresenceWriter::ReportEveryMs - 1);
+        QCOMPARE(looks, 1);
         QCOMPARE(rows(database).first().progress, u"stale"_qs);
         m_clock.advance(1);
-        QCOMPARE(rows(database), QList<StationPresence>{cutting(2)});
+        QTRY_COMPARE(rows(database), QList<StationPresence>{cutting(2)});
     }
 
     // A write the database refuses costs the caller nothing: no exception,
@@ -101,14 +107,50 @@ private slots:
         StationPresenceWriter writer(database, [&] { return now; });
         QSignalSpy failed(&writer, &StationPresenceWriter::writeFailed);
         writer.lookAgain();
-        QCoreApplication::processEvents();
-        QCOMPARE(failed.size(), 1);
+        QTRY_COMPARE(failed.size(), 1);
         QCOMPARE(rows(database).size(), 0);
 
         now.station = u"Линия 1"_qs;
         m_clock.advance(StationPresenceWriter::ReportEveryMs);
-        QCOMPARE(rows(database), QList<StationPresence>{cutting(1)});
+        QTRY_COMPARE(rows(database), QList<StationPresence>{cutting(1)});
         QCOMPARE(failed.size(), 1);
+    }
+
+    // A write the database holds up (another transaction has the row) gets
+    // no pile of writes behind it: the looks and beats meanwhile come to one
+    // write of the newest look once the database answers.
+    void aHeldWriteGetsNoPileBehindIt()
+    {
+        TempStation folder;
+        QVERIFY2(folder.isValid(), qPrintable(folder.error()));
+        StationDatabase database;
+        database.connect(folder.databasePath(), QString());
+        writeStationPresence(database, cutting(0));
+        StationDatabase other;
+        other.connect(folder.databasePath(), QString());
+        std::optional<StationDatabase::Transaction> holding;
+        holding.emplace(other);
+        other.runStatement(u"UPDATE STATIONS SET PROGRESS = 'held'"_qs);
+
+        StationPresence now = cutting(1);
+        int looks = 0;
+        StationPresenceWriter writer(database, [&] {
+            ++looks;
+            return now;
+        });
+        writer.lookAgain();
+        QTRY_COMPARE(looks, 1);
+        for (int cut = 2; cut <= 4; ++cut) {
+            now = cutting(cut);
+            writer.lookAgain();
+            m_clock.advance(StationPresenceWriter::ReportEveryMs);
+        }
+        QCOMPARE(looks, 1);
+        QCOMPARE(rows(database), QList<StationPresence>{cutting(0)});
+
+        holding.reset();
+        QTRY_COMPARE(rows(database), QList<StationPresence>{cutting(4)});
+        QCOMPARE(looks, 2);
     }
 };
 

@@ -6,9 +6,12 @@
 #include "tests/support/virtual_clock.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -55,6 +58,23 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A journal line as the station writes it for entry(num).
+QByteArray journalLine(int num)
+{
+    return u"2024-01-17T07:10:05.123\tСтанок 1\t240117\t%1\t%2,5\t%3\tcut\t3\t9f86d081884c7d65\n"_qs.arg(num)
+        .arg(1000 + num)
+        .arg(10005 + num)
+        .toUtf8();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
 struct Station
 {
     TempStation folder;
@@ -77,7 +97,7 @@ std::unique_ptr<Station> station()
 }
 
 // Books each entry as the machine does, one cut at a time with the event
-// loop running in between.
+// loop running in between; the writes go on on the record's thread.
 void bookEach(CutRecordWriter &writer, const QList<CutEntry> &entries)
 {
     for (const CutEntry &e : entries) {
@@ -86,10 +106,26 @@ void bookEach(CutRecordWriter &writer, const QList<CutEntry> &entries)
     }
 }
 
+// A small disk for the station's database: the database lets go of its file
+// before the disk is taken away.
+struct DatabaseOnSmallDisk
+{
+    DatabaseOnSmallDisk(StationDatabase &database, const QString &folder)
+        : database(database), disk(folder, qint64{4} * 1024 * 1024)
+    {}
+    ~DatabaseOnSmallDisk() { database.disconnect(); }
+    DatabaseOnSmallDisk(const DatabaseOnSmallDisk &) = delete;
+    DatabaseOnSmallDisk &operator=(const DatabaseOnSmallDisk &) = delete;
+
+    StationDatabase &database;
+    SmallDisk disk;
+};
+
 enum class DatabaseFault
 {
     Disconnected,
     InsertsRefused,
+    DiskFull,
 };
 
 } // namespace
@@ -142,20 +178,20 @@ private slots:
             CutRecordWriter writer(s->database, s->journalPath());
             QCOMPARE(writer.waitingCount(), 1 - start);
             writer.replayJournal();
-            QCOMPARE(writer.waitingCount(), 0);
+            QTRY_COMPARE(writer.waitingCount(), 0);
         }
         QCOMPARE(s->recorded(), QStringList{entryText(booked)});
         QCOMPARE(fileBytes(s->journalPath()), QByteArray());
     }
 
-    // A station that ends normally writes what waits on its way out.
+    // A station that ends normally writes what waits on its way out, also
+    // when it ends right after the cut.
     void endingWriterWritesWhatWaits()
     {
         const auto s = station();
         {
             CutRecordWriter writer(s->database, s->journalPath());
             writer.book(entry(1));
-            QCOMPARE(s->recorded(), QStringList());
         }
         QCOMPARE(s->recorded(), QStringList{entryText(entry(1))});
         QCOMPARE(fileBytes(s->journalPath()), QByteArray());
@@ -171,6 +207,8 @@ private slots:
 
         QTest::newRow("database disconnected") << DatabaseFault::Disconnected << databaseNotConnectedText();
         QTest::newRow("inserts refused") << DatabaseFault::InsertsRefused << u"CUTS_CLOSED"_qs;
+        QTest::newRow("database's disk full")
+            << DatabaseFault::DiskFull << QString::fromLocal8Bit(std::strerror(ENOSPC));
     }
 
     void failedWritesWaitAndFollowInOrder()
@@ -178,43 +216,68 @@ private slots:
         QFETCH(DatabaseFault, fault);
         QFETCH(QString, reason);
         const auto s = station();
+        // Made before the writer: it goes after the writer's connection.
+        std::unique_ptr<DatabaseOnSmallDisk> disk;
+        if (fault == DatabaseFault::DiskFull)
+            disk = std::make_unique<DatabaseOnSmallDisk>(s->database, s->folder.path(u"small-disk"_qs));
         CutRecordWriter writer(s->database, s->journalPath());
         QSignalSpy failed(&writer, &CutRecordWriter::writeFailed);
         QSignalSpy recovered(&writer, &CutRecordWriter::allWritten);
 
         if (fault == DatabaseFault::Disconnected) {
             s->database.disconnect();
-        } else {
+        } else if (fault == DatabaseFault::InsertsRefused) {
             s->database.runStatement(u"CREATE EXCEPTION CUTS_CLOSED 'The cut record is closed'"_qs);
             s->database.runStatement(u"CREATE TRIGGER CUTS_CLOSED FOR CUTS ACTIVE BEFORE INSERT POSITION 1 "
                                      u"AS BEGIN EXCEPTION CUTS_CLOSED; END"_qs);
+        } else {
+            if (!disk->disk.problem().isEmpty())
+                QSKIP(qPrintable(disk->disk.problem()));
+            const QString onDisk = QDir(disk->disk.folder()).filePath(u"KV.GDB"_qs);
+            s->database.disconnect();
+            QVERIFY(QFile::copy(s->folder.databasePath(), onDisk));
+            s->database.connect(onDisk, QString());
+            s->database.runStatement(u"CREATE TABLE BALLAST (T VARCHAR(8000))"_qs);
+            QVERIFY(disk->disk.fillLeaving(0));
+            // The file takes what fits into its free pages, then cannot grow.
+            try {
+                for (;;)
+                    s->database.runStatement(u"INSERT INTO BALLAST VALUES (?)"_qs, {QString(8000, u'x')});
+            } catch (const StationError &) {
+            }
         }
         // One time for all three: the record's order is then the order of
-        // writing.
+        // writing. Each cut tries at once and fails.
         const QList<CutEntry> cuts = {entry(3), entry(1), entry(2)};
-        bookEach(writer, cuts);
-        QCOMPARE(failed.size(), 3);
-        for (const QList<QVariant> &signal : std::as_const(failed))
-            QVERIFY2(signal.at(0).toString().contains(reason), qPrintable(signal.at(0).toString()));
-        QCOMPARE(writer.waitingCount(), 3);
+        for (const CutEntry &cut : cuts) {
+            const qsizetype failedBefore = failed.size();
+            writer.book(cut);
+            QTRY_COMPARE(failed.size(), failedBefore + 1);
+        }
         QCOMPARE(s->journalLines(), 3);
+        QCOMPARE(writer.waitingCount(), 3);
 
         m_clock.advance(CutRecordWriter::RetryEveryMs);
-        QCOMPARE(failed.size(), 4);
+        QTRY_COMPARE(failed.size(), 4);
+        for (const QList<QVariant> &signal : std::as_const(failed))
+            QVERIFY2(signal.at(0).toString().contains(reason), qPrintable(signal.at(0).toString()));
         QCOMPARE(recovered.size(), 0);
+        QCOMPARE(writer.waitingCount(), 3);
 
         if (fault == DatabaseFault::Disconnected)
             s->reconnect();
-        else
+        else if (fault == DatabaseFault::InsertsRefused)
             s->database.runStatement(u"DROP TRIGGER CUTS_CLOSED"_qs);
+        else
+            QVERIFY(QFile::remove(QDir(disk->disk.folder()).filePath(u"filler"_qs)));
         QCOMPARE(s->recorded(), QStringList());
         m_clock.advance(CutRecordWriter::RetryEveryMs);
 
+        QTRY_COMPARE(recovered.size(), 1);
         QCOMPARE(s->recorded(), entryTexts(cuts));
-        QCOMPARE(recovered.size(), 1);
         QCOMPARE(failed.size(), 4);
         QCOMPARE(writer.waitingCount(), 0);
-        QCOMPARE(fileBytes(s->journalPath()), QByteArray());
+        QTRY_COMPARE(fileBytes(s->journalPath()), QByteArray());
         m_clock.advance(CutRecordWriter::RetryEveryMs);
         QCOMPARE(s->recorded().size(), 3);
     }
@@ -242,19 +305,22 @@ private slots:
         writer.book(entry(1));
         writer.book(unwritable);
         writer.book(entry(3));
-        QCoreApplication::processEvents();
         if (afterFailedWrite) {
+            QTRY_VERIFY(!failed.isEmpty());
             QCOMPARE(writer.waitingCount(), 3);
             s->reconnect();
             m_clock.advance(CutRecordWriter::RetryEveryMs);
         }
 
+        QTRY_COMPARE(writer.waitingCount(), 0);
         QCOMPARE(s->recorded(), entryTexts({entry(1), entry(3)}));
-        QCOMPARE(writer.waitingCount(), 0);
-        QCOMPARE(fileBytes(s->journalPath()), QByteArray());
-        QCOMPARE(failed.size(), afterFailedWrite ? 2 : 1);
+        QTRY_COMPARE(fileBytes(s->journalPath()), QByteArray());
         QVERIFY2(failed.last().at(0).toString().contains(u"transliterate"_qs),
                  qPrintable(failed.last().at(0).toString()));
+        qsizetype refusals = 0;
+        for (const QList<QVariant> &signal : std::as_const(failed))
+            refusals += signal.at(0).toString().contains(u"transliterate"_qs) ? 1 : 0;
+        QCOMPARE(refusals, 1);
         QCOMPARE(recovered.size(), afterFailedWrite ? 1 : 0);
     }
 
@@ -282,32 +348,124 @@ private slots:
         const QList<CutEntry> cuts = {entry(1), entry(2), entry(3)};
         const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
 
+        // The order in which they were heard: the notice ends with the last.
+        QStringList heard;
+        connect(&writer, &CutRecordWriter::writeFailed, this, [&heard] { heard << u"failed"_qs; });
+        connect(&writer, &CutRecordWriter::allWritten, this, [&heard] { heard << u"written"_qs; });
+
         if (databaseAway)
             s->database.disconnect();
         bookEach(writer, cuts);
-        QVERIFY(failed.size() >= 3);
-        QVERIFY2(failed.first().at(0).toString().contains(noSpace), qPrintable(failed.first().at(0).toString()));
+        const auto toldNoSpace = [&] {
+            return std::any_of(failed.cbegin(), failed.cend(), [&](const QList<QVariant> &signal) {
+                return signal.at(0).toString().contains(noSpace);
+            });
+        };
+        QTRY_VERIFY(toldNoSpace());
         QCOMPARE(fileBytes(s->journalPath()), QByteArray());
         if (!databaseAway) {
+            QTRY_COMPARE(heard.last(), u"written"_qs);
             QCOMPARE(s->recorded(), entryTexts(cuts));
             QCOMPARE(writer.waitingCount(), 0);
-            QCOMPARE(recovered.size(), 3);
             return;
         }
         QCOMPARE(writer.waitingCount(), 3);
-        QCOMPARE(recovered.size(), 0);
 
         QVERIFY(QFile::remove(QDir(disk.folder()).filePath(u"filler"_qs)));
         m_clock.advance(CutRecordWriter::RetryEveryMs);
-        QCOMPARE(s->journalLines(), 3);
+        QTRY_COMPARE(s->journalLines(), 3);
         QCOMPARE(writer.waitingCount(), 3);
+        QCOMPARE(recovered.size(), 0);
 
         s->reconnect();
         m_clock.advance(CutRecordWriter::RetryEveryMs);
+        QTRY_COMPARE(recovered.size(), 1);
         QCOMPARE(s->recorded(), entryTexts(cuts));
-        QCOMPARE(recovered.size(), 1);
         QCOMPARE(writer.waitingCount(), 0);
-        QCOMPARE(fileBytes(s->journalPath()), QByteArray());
+        QTRY_COMPARE(fileBytes(s->journalPath()), QByteArray());
+        QCOMPARE(heard.last(), u"written"_qs);
+    }
+
+    // A journal line that does not read back whole books nothing: it is set
+    // aside beside the journal, after what an earlier start set aside there,
+    // and told once; the whole lines around it are written. The next start
+    // finds nothing more to tell.
+    void damagedJournalLinesAreSetAside_data()
+    {
+        QTest::addColumn<QByteArray>("journal");
+        QTest::addColumn<QList<int>>("written");
+        QTest::addColumn<QByteArray>("setAside");
+
+        QByteArray withNul = journalLine(1);
+        withNul.replace("240117", QByteArray("2401\0\0", 6));
+        QByteArray missingField = journalLine(1);
+        missingField.replace("\t9f86d081884c7d65", "");
+        const QByteArray torn = journalLine(2).left(40);
+
+        QTest::newRow("NUL bytes in the order name") << withNul << QList<int>{} << withNul;
+        QTest::newRow("last line torn off") << journalLine(1) + torn << QList<int>{1} << torn + '\n';
+        QTest::newRow("a field missing") << missingField << QList<int>{} << missingField;
+        QTest::newRow("whole line after a damaged one") << withNul + journalLine(2) << QList<int>{2} << withNul;
+        QTest::newRow("not UTF-8") << journalLine(1).replace("Станок", "\xff\xfe") << QList<int>{}
+                                   << journalLine(1).replace("Станок", "\xff\xfe");
+    }
+
+    void damagedJournalLinesAreSetAside()
+    {
+        QFETCH(QByteArray, journal);
+        QFETCH(QList<int>, written);
+        QFETCH(QByteArray, setAside);
+        const auto s = station();
+        const QString damagedPath = s->journalPath() + u".damaged"_qs;
+        const QByteArray earlier = "set aside by an earlier start\n";
+        writeFile(s->journalPath(), journal);
+        writeFile(damagedPath, earlier);
+        QList<CutEntry> expected;
+        for (const int num : written)
+            expected << entry(num);
+
+        for (int start = 0; start < 2; ++start) {
+            CutRecordWriter writer(s->database, s->journalPath());
+            QSignalSpy failed(&writer, &CutRecordWriter::writeFailed);
+            writer.replayJournal();
+            QTRY_COMPARE(s->recorded(), entryTexts(expected));
+            QTRY_COMPARE(fileBytes(s->journalPath()), QByteArray());
+            QCOMPARE(fileBytes(damagedPath), earlier + setAside);
+            QCOMPARE(failed.size(), 1 - start);
+            if (start == 0)
+                QVERIFY2(failed.first().at(0).toString().contains(QDir::toNativeSeparators(damagedPath)),
+                         qPrintable(failed.first().at(0).toString()));
+        }
+    }
+
+    // Lines that cannot be set aside (the folder refuses the file) stay in
+    // the journal, the evidence kept, until a start can set them aside.
+    void damagedLinesStayInTheJournalUntilSetAside()
+    {
+        const auto s = station();
+        const QString damagedPath = s->journalPath() + u".damaged"_qs;
+        QByteArray withNul = journalLine(1);
+        withNul.replace("240117", QByteArray("2401\0\0", 6));
+        writeFile(s->journalPath(), withNul + journalLine(2));
+        QVERIFY(QDir().mkpath(damagedPath)); // a folder where the file would go
+        {
+            CutRecordWriter writer(s->database, s->journalPath());
+            QSignalSpy failed(&writer, &CutRecordWriter::writeFailed);
+            writer.replayJournal();
+            QTRY_COMPARE(s->recorded(), entryTexts({entry(2)}));
+            QTRY_VERIFY(!failed.isEmpty());
+            QVERIFY2(failed.first().at(0).toString().contains(QDir::toNativeSeparators(damagedPath)),
+                     qPrintable(failed.first().at(0).toString()));
+            QVERIFY(fileBytes(s->journalPath()).startsWith(withNul));
+        }
+        QVERIFY(fileBytes(s->journalPath()).startsWith(withNul));
+
+        QVERIFY(QDir(damagedPath).removeRecursively());
+        CutRecordWriter writer(s->database, s->journalPath());
+        writer.replayJournal();
+        QTRY_COMPARE(fileBytes(damagedPath), withNul);
+        QTRY_COMPARE(fileBytes(s->journalPath()), QByteArray());
+        QCOMPARE(s->recorded(), entryTexts({entry(2)}));
     }
 };
 

@@ -78,9 +78,19 @@ class TestDatabaseServerLoss : public QObject
 private slots:
     // Lost once, told once, every statement refused at once meanwhile, the
     // connection made again by itself when the server answers; the cuts
-    // booked meanwhile go in then, each once, in order.
+    // booked meanwhile go in then, each once, in order. The loss is the
+    // supervisor's whether the station's connection finds it or the cut
+    // record's own.
+    void lostConnectionComesBackByItself_data()
+    {
+        QTest::addColumn<bool>("stationFindsIt");
+        QTest::newRow("found by the station's connection") << true;
+        QTest::newRow("found by the cut record's connection") << false;
+    }
+
     void lostConnectionComesBackByItself()
     {
+        QFETCH(bool, stationFindsIt);
         ServerStation s;
         if (!s.error.isEmpty())
             QSKIP(qPrintable(s.error));
@@ -90,21 +100,23 @@ private slots:
         QSignalSpy back(&s.supervisor, &DatabaseSupervisor::back);
         QSignalSpy writeFailed(&writer, &CutRecordWriter::writeFailed);
         writer.book(cut(1));
-        s.clock.advance(0);
-        QCOMPARE(writer.waitingCount(), 0);
+        QTRY_COMPARE(writer.waitingCount(), 0);
 
         s.server.stop();
-        QVERIFY_THROWS_EXCEPTION(StationDatabase::ConnectionLost,
-                                 s.database.openQuery(QStringLiteral("select count(*) from variables")));
-        QVERIFY(s.supervisor.lost());
-        QVERIFY_THROWS_EXCEPTION(StationDatabase::ConnectionLost,
-                                 s.database.runStatement(QStringLiteral("delete from grorders")));
+        if (stationFindsIt) {
+            QVERIFY_THROWS_EXCEPTION(StationDatabase::ConnectionLost,
+                                     s.database.openQuery(QStringLiteral("select count(*) from variables")));
+            QVERIFY(s.supervisor.lost());
+            QVERIFY_THROWS_EXCEPTION(StationDatabase::ConnectionLost,
+                                     s.database.runStatement(QStringLiteral("delete from grorders")));
+        }
         writer.book(cut(2));
         writer.book(cut(3));
+        QTRY_VERIFY(s.supervisor.lost());
         s.retry();
         s.retry();
         QVERIFY(s.supervisor.lost());
-        QCOMPARE(lost.size(), 1);
+        QTRY_COMPARE(lost.size(), 1);
         QVERIFY2(lost.first().first().toString().startsWith(QStringLiteral("Нет связи с сервером базы данных: ")),
                  qPrintable(lost.first().first().toString()));
         QCOMPARE(writer.waitingCount(), 2);
@@ -114,7 +126,8 @@ private slots:
         s.retry();
         QCOMPARE(back.size(), 1);
         QVERIFY(!s.supervisor.lost());
-        QCOMPARE(writer.waitingCount(), 0);
+        // Written on the record's thread, over its own connection made again.
+        QTRY_COMPARE(writer.waitingCount(), 0);
         QCOMPARE(writeFailed.size(), 0);
         QList<int> recorded;
         for (const CutEntry &entry : readCutEntries(s.database, CutTime.addDays(-1), CutTime.addDays(1)))

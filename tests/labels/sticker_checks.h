@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 // Label rows and the outside tools that read a sticker the way a person
 // would: pdftotext for the texts, pdfinfo for the pages, zbarimg for the QR.
@@ -36,13 +37,15 @@ inline QString positionFiveLabelRowsSql()
         "VALUES (5, '640', '480', 'Б-12', '$');\n");
 }
 
-// Prints the label rows of coordinatesId and says how the report ended it:
-// empty when it printed, else the reason it gave.
+// Prints the label rows of coordinatesId and says how the report ended it,
+// on its printing thread: empty when it printed, else the reason it gave.
 inline QString printOutcome(StickerReport &report, const QString &coordinatesId)
 {
     QSignalSpy failed(&report, &StickerReport::printFailed);
     QSignalSpy printed(&report, &StickerReport::printed);
     report.printSticker(coordinatesId);
+    if (!QTest::qWaitFor([&] { return report.waitingCount() == 0; }, 60000))
+        return QStringLiteral("the print did not end");
     if (failed.size() + printed.size() != 1)
         return QStringLiteral("the print ended in %1 failures and %2 successes").arg(failed.size()).arg(printed.size());
     return failed.isEmpty() ? QString() : failed.first().first().toString();

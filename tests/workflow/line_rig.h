@@ -133,6 +133,9 @@ struct LineRig
     QStringList record()
     {
         QStringList lines;
+        // Written on the record's own thread.
+        if (!QTest::qWaitFor([this] { return writer.waitingCount() == 0; }, 30000))
+            lines << QStringLiteral("entries still waiting: %1").arg(writer.waitingCount());
         const QList<CutEntry> entries =
             readCutEntries(database, QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime().addDays(1));
         for (const CutEntry &entry : entries) {

@@ -268,10 +268,12 @@ private slots:
         QVERIFY(!r->workflow.session.piece());
         QCOMPARE(r->workflow.session.currentIndex(), 0);
         QVERIFY(!r->workflow.session.positions().at(0).cut);
-        QFile log(r->events.filePath());
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString logged = QString::fromUtf8(log.readAll());
-        QVERIFY2(logged.contains(QStringLiteral("Порезано вручную: 1500 мм, ось 15002")), qPrintable(logged));
+        // The event log writes on a thread of its own.
+        const auto logged = [&r] {
+            QFile log(r->events.filePath());
+            return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        };
+        QTRY_VERIFY2(logged().contains(QStringLiteral("Порезано вручную: 1500 мм, ось 15002")), qPrintable(logged()));
     }
 
     // No status request goes out inside the lowering or its pauses: the poll

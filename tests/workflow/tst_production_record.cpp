@@ -123,10 +123,10 @@ private slots:
         QCOMPARE(again.orderDone, QStringLiteral("Заказ ORD1 порезан полностью"));
         QCOMPARE(again.messages.total(), 0);
 
-        QCoreApplication::processEvents(); // the last cut's write
         const QDateTime now = QDateTime::currentDateTime();
+        // The last cut's write, on the record's own thread.
+        QTRY_COMPARE(readCutEntries(s->database, now.addDays(-1), now.addDays(1)).size(), 7);
         const QList<CutEntry> entries = readCutEntries(s->database, now.addDays(-1), now.addDays(1));
-        QCOMPARE(entries.size(), 7);
         QCOMPARE(entries.first().station, QStringLiteral("Станок 2"));
         QCOMPARE(entries.first().orderName, QStringLiteral("ORD1"));
         QCOMPARE(entries.first().orderPositions, 4);
@@ -144,7 +144,7 @@ private slots:
         rig.pressJobButton();
         rig.cutPiece(10000);
         QCOMPARE(rig.messages.total(), 0);
-        QCOMPARE(outcomes(s->database), QStringList{QStringLiteral("1 cut 10000")});
+        QTRY_COMPARE(outcomes(s->database), QStringList{QStringLiteral("1 cut 10000")});
     }
 
     // Writes the database refuses: traced each time and reported to the
@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(rig.workflow.session.currentIndex(), 2);
         QCOMPARE(rig.messages.total(), 0);
         QCOMPARE(rig.cutIndexes(), QList<int>({0, 1}));
-        QVERIFY2(failing.size() >= 2, qPrintable(QString::number(failing.size())));
+        QTRY_VERIFY2(failing.size() >= 2, qPrintable(QString::number(failing.size())));
         for (const QList<QVariant> &failure : std::as_const(failing))
             QVERIFY2(failure.first().toString().contains(QStringLiteral("The cut record is closed")),
                      qPrintable(failure.first().toString()));
@@ -178,7 +178,7 @@ private slots:
 
         s->database.runStatement(QStringLiteral("DROP TRIGGER CUTS_CLOSED"));
         m_clock.advance(CutRecordWriter::RetryEveryMs);
-        QCOMPARE(working.size(), 1);
+        QTRY_COMPARE(working.size(), 1);
         QCOMPARE(outcomes(s->database), QStringList({QStringLiteral("1 cut 10000"), QStringLiteral("2 cut 12345")}));
     }
 };
