@@ -102,9 +102,12 @@ private slots:
         QVERIFY2(failures.first().startsWith(QStringLiteral("Журнал событий не записывается: ")),
                  qPrintable(failures.first()));
         // Once a line behind them is in, any second report would have come.
+        // The log's thread may not have come to "two" yet when the first
+        // report arrives: it then finds the folder back and writes it.
         QVERIFY(QDir().mkpath(QDir(dir.path()).filePath(QStringLiteral("log"))));
         log.write(QStringLiteral("three"));
-        QTRY_COMPARE(linesOf(log.filePath()).size(), 1);
+        QTRY_VERIFY(!linesOf(log.filePath()).isEmpty() && linesOf(log.filePath()).last().endsWith(u"three"));
+        QVERIFY(linesOf(log.filePath()).size() <= 2);
         QCoreApplication::processEvents();
         QCOMPARE(failures.size(), 1);
     }
