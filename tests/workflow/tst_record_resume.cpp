@@ -22,7 +22,7 @@ private slots:
         QVERIFY2(station.isValid(), qPrintable(station.error()));
         SimulatorProcess simulator{{QStringLiteral("--auto"), QStringLiteral("--material-delay"), QStringLiteral("200"),
                                     QStringLiteral("--cut-delay"), QStringLiteral("300"), QStringLiteral("--saw-out"),
-                                    QStringLiteral("300"), QStringLiteral("--motion-scale"), QStringLiteral("20")}};
+                                    QStringLiteral("800"), QStringLiteral("--motion-scale"), QStringLiteral("20")}};
         QVERIFY2(simulator.error().isEmpty(), qPrintable(simulator.error()));
         QTemporaryDir jobs;
         const QString jobFile = writeJob(jobs.path(), QStringLiteral("ORD1"), {1000, 1234.5, 800, 2000});
