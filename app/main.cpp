@@ -5,6 +5,7 @@
 #include "app/station_lock.h"
 #include "app/tool_modes.h"
 #include "core/logged_messages.h"
+#include "core/station_error.h"
 #include "core/termination_signals.h"
 #include "database/station_database.h"
 
@@ -14,7 +15,12 @@
 
 int main(int argc, char *argv[])
 {
-    StationDatabase::prepareEmbeddedEngine();
+    try {
+        StationDatabase::prepareEmbeddedEngine();
+    } catch (const StationError &) {
+        // Refused again by the first connection, where the window or the
+        // command shows why; a command without a database does not need it.
+    }
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

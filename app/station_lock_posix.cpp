@@ -1,5 +1,7 @@
 #include "app/station_lock.h"
 
+#include "core/private_folder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,16 +23,6 @@ using FileStatus = struct stat;
 QString systemText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// A folder only this user can reach: not a link, owned by the user, closed
-// to everyone else. Anyone who could make or open it could take the lock
-// away from the station or hold it against it.
-bool isPrivateFolder(const QByteArray &path)
-{
-    FileStatus entry{};
-    return ::lstat(path.constData(), &entry) == 0 && S_ISDIR(entry.st_mode) && entry.st_uid == ::geteuid() &&
-           (entry.st_mode & 077) == 0;
 }
 
 QString programOf(qint64 pid)
@@ -128,21 +120,15 @@ std::optional<StationLock::Holder> StationLock::holderOfFile(const QString &path
 
 QString StationLock::privateRuntimeFolder(QString &problem)
 {
-    // The session's own runtime folder where there is one (not under su,
-    // cron or a service manager's plain start) ...
-    const QByteArray session = qgetenv("XDG_RUNTIME_DIR");
-    if (!session.isEmpty() && isPrivateFolder(session))
-        return QFile::decodeName(session);
+    // Anyone who could make or open the folder could take the lock away from
+    // the station or hold it against it. The session's own runtime folder
+    // where there is one (not under su, cron or a service manager's plain
+    // start) ...
+    const QString session = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!session.isEmpty() && privateFolderProblem(session).isEmpty())
+        return session;
     // ... else one made for the user in the temporary folder.
-    const QByteArray own = QFile::encodeName(QDir::temp().filePath(QStringLiteral("varmet-%1").arg(::geteuid())));
-    if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST) {
-        problem = QStringLiteral("%1: %2").arg(QFile::decodeName(own), systemText(errno));
-        return {};
-    }
-    if (!isPrivateFolder(own)) {
-        problem =
-            QStringLiteral("папка %1 принадлежит другому пользователю или открыта другим").arg(QFile::decodeName(own));
-        return {};
-    }
-    return QFile::decodeName(own);
+    const QString own = QDir::temp().filePath(QStringLiteral("varmet-%1").arg(::geteuid()));
+    problem = makePrivateFolder(own);
+    return problem.isEmpty() ? own : QString();
 }

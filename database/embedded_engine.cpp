@@ -1,12 +1,30 @@
 #include "database/station_database.h"
 
+#include "core/private_folder.h"
+#include "core/station_error.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMutex>
 #include <QSaveFile>
 
+#include <cstdio>
+#include <functional>
 #include <unistd.h>
+
+namespace {
+
+// In one step, so that an engine starting in another process meanwhile never
+// finds the file missing, and one that has it loaded keeps its own.
+void replaceFile(const QString &target, const std::function<bool(const QString &)> &make)
+{
+    const QString made = target + QStringLiteral(".new");
+    QFile::remove(made);
+    if (!make(made) || ::rename(QFile::encodeName(made).constData(), QFile::encodeName(target).constData()) != 0)
+        QFile::remove(made);
+}
+
+} // namespace
 
 // The embedded engine reads its configuration from the folder named by
 // FIREBIRD. In the engine's default mode one process holds a database file
@@ -15,46 +33,61 @@
 // own whose firebird.conf sets the shared mode, next to the lock folder that
 // every process on the file must share anyway; the engine's message file,
 // plugin list and character sets stay the installed ones.
+//
+// The lock folder has a fixed name under the temporary folder, not the
+// session's runtime folder: the nightly backup and the tools run without a
+// session and must meet the station's locks. Anyone could make that name
+// first, and the engine loads the libraries its plugins.conf names, so both
+// folders are the user's alone and every file in them is written here.
 void StationDatabase::prepareEmbeddedEngine()
 {
     // Every connection calls this, and connections open on several threads.
     static QMutex preparing;
     const QMutexLocker locked(&preparing);
+    const auto refuse = [](const QString &problem) {
+        throw StationError(QStringLiteral("Встроенный движок базы данных не запускается, база данных не открыта: %1. "
+                                          "Другой пользователь этого компьютера мог подложить туда свои файлы. Пусть "
+                                          "администратор удалит эту папку (её удаляет и перезагрузка), затем "
+                                          "перезапустите станцию.")
+                               .arg(problem));
+    };
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-        const QString lockFolder = QDir::temp().filePath(QStringLiteral("varmet-firebird-%1").arg(getuid()));
-        QDir().mkpath(lockFolder);
+        const QString lockFolder = QDir::temp().filePath(QStringLiteral("varmet-firebird-%1").arg(::geteuid()));
+        if (const QString problem = makePrivateFolder(lockFolder); !problem.isEmpty())
+            refuse(problem);
         qputenv("FIREBIRD_LOCK", QFile::encodeName(lockFolder));
     }
     if (!qEnvironmentVariableIsEmpty("FIREBIRD"))
         return;
     const QDir installed(QStringLiteral(VARMET_FIREBIRD_ROOT));
-    const QDir engine(QFile::decodeName(qgetenv("FIREBIRD_LOCK")) + QStringLiteral("/engine"));
+    const QDir engine(qEnvironmentVariable("FIREBIRD_LOCK") + QStringLiteral("/engine"));
+    const QDir engineSets(engine.filePath(QStringLiteral("intl")));
+    for (const QString &folder : {engine.path(), engineSets.path()}) {
+        if (const QString problem = makePrivateFolder(folder); !problem.isEmpty())
+            refuse(problem);
+    }
+    // Whatever is there is replaced, a link included.
     for (const QString &name :
          {QStringLiteral("firebird.msg"), QStringLiteral("plugins.conf"), QStringLiteral("databases.conf")}) {
-        if (installed.exists(name) && !QFileInfo(engine.filePath(name)).isSymLink())
-            QFile::link(installed.filePath(name), engine.filePath(name));
+        if (installed.exists(name))
+            replaceFile(engine.filePath(name),
+                        [&](const QString &made) { return QFile::link(installed.filePath(name), made); });
+        else
+            QFile::remove(engine.filePath(name));
     }
     // The engine loads its character sets only from a real copy inside its
-    // root's intl folder, never through a link.
+    // root's intl folder, never through a link; its fbintl.conf names a
+    // library too.
     const QDir installedSets(installed.filePath(QStringLiteral("intl")));
-    const QDir engineSets(engine.filePath(QStringLiteral("intl")));
-    QDir().mkpath(engineSets.path());
-    for (const QString &name : installedSets.entryList(QDir::Files)) {
-        const QFileInfo copy(engineSets.filePath(name));
-        if (copy.size() != QFileInfo(installedSets.filePath(name)).size()) {
-            QFile::remove(copy.filePath());
-            QFile::copy(installedSets.filePath(name), copy.filePath());
-        }
-    }
+    for (const QString &name : installedSets.entryList(QDir::Files))
+        replaceFile(engineSets.filePath(name),
+                    [&](const QString &made) { return QFile::copy(installedSets.filePath(name), made); });
     const QByteArray conf = QByteArrayLiteral("# Written by Varmet: several processes may open one database file.\n"
                                               "ServerMode = SuperClassic\n");
-    QFile current(engine.filePath(QStringLiteral("firebird.conf")));
-    if (!current.open(QIODevice::ReadOnly) || current.readAll() != conf) {
-        QSaveFile file(engine.filePath(QStringLiteral("firebird.conf")));
-        // Without its folder the engine keeps its default mode: the station
-        // still works, only not beside the tools.
-        if (!file.open(QIODevice::WriteOnly) || file.write(conf) != conf.size() || !file.commit())
-            return;
-    }
+    QSaveFile file(engine.filePath(QStringLiteral("firebird.conf")));
+    // Without its configuration the engine keeps its default mode: the station
+    // still works, only not beside the tools.
+    if (!file.open(QIODevice::WriteOnly) || file.write(conf) != conf.size() || !file.commit())
+        return;
     qputenv("FIREBIRD", QFile::encodeName(engine.path()));
 }
