@@ -14,6 +14,10 @@
 namespace {
 
 const QString DayFormat = QStringLiteral("yyyy-MM-dd");
+// Written first into every day folder: the clean-up removes only folders that
+// hold it. A folder merely named like a day may be anyone's, and its name
+// alone cannot tell.
+const QString DayMark = QStringLiteral(".varmet-backup");
 
 void makeFolder(const QString &path)
 {
@@ -78,15 +82,27 @@ void backUpDatabase(const QString &startDir, const QString &target)
                                .arg(partial, target));
 }
 
+bool writtenByBackup(const QString &day)
+{
+    // Never through a link: one named like a day may point at the station's
+    // own folder.
+    const QFileInfo folder(day);
+    const QFileInfo mark(QDir(day).filePath(DayMark));
+    return folder.isDir() && !folder.isSymLink() && mark.isFile() && !mark.isSymLink();
+}
+
 void removeOldDays(const StationBackup &backup)
 {
     const QDate oldestKept = backup.today.addDays(1 - backup.keepDays);
-    const QStringList days = QDir(backup.backupFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QDir folder(backup.backupFolder);
+    const QStringList days = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString &day : days) {
         const QDate date = QDate::fromString(day, DayFormat);
-        if (date.isValid() && date < oldestKept && !QDir(QDir(backup.backupFolder).filePath(day)).removeRecursively())
+        if (!date.isValid() || date >= oldestKept || !writtenByBackup(folder.filePath(day)))
+            continue;
+        if (!QDir(folder.filePath(day)).removeRecursively())
             throw StationError(QStringLiteral("Старая резервная копия %1 не удаляется: проверьте права на неё.")
-                                   .arg(QDir(backup.backupFolder).filePath(day)));
+                                   .arg(folder.filePath(day)));
     }
 }
 
@@ -95,9 +111,18 @@ void removeOldDays(const StationBackup &backup)
 QString takeStationBackup(const StationBackup &backup)
 {
     QString day = QDir(backup.backupFolder).absoluteFilePath(backup.today.toString(DayFormat));
+    if (QFileInfo(day).isSymLink())
+        throw StationError(QStringLiteral("Папка резервной копии %1 — ссылка, а не папка: копия не пишется туда, куда "
+                                          "она ведёт. Удалите ссылку и повторите.")
+                               .arg(day));
     makeFolder(day);
     // Korvel.INI carries the database password.
     QFile::setPermissions(day, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile mark(QDir(day).filePath(DayMark));
+    if (!mark.open(QIODevice::WriteOnly) || mark.write("Varmet --backup\n") < 0 || !mark.flush())
+        throw StationError(QStringLiteral("Файл %1 не пишется: проверьте место и права в папке резервной копии. %2")
+                               .arg(mark.fileName(), mark.errorString()));
+    mark.close();
     backUpDatabase(backup.startDir, QDir(day).filePath(QStringLiteral("KV.fbk")));
     const QString ini = stationIniPath(backup.startDir);
     if (QFile::exists(ini))

@@ -93,24 +93,99 @@ private slots:
         QVERIFY(station->database.isConnected());
     }
 
-    // The last days are kept, older ones go; a folder that cannot be made
-    // ends the run with one line naming it, and the station's files stay.
+    // The last days --backup wrote are kept, its older ones go; anything else
+    // in the backup folder stays as it is, and a link named like a day is
+    // never followed. A folder that cannot be made ends the run with one line
+    // naming it, and the station's files stay.
     void keepsTheLastDaysAndNamesAFolderItCannotMake()
     {
         TempStation folder;
         QVERIFY2(folder.isValid(), qPrintable(folder.error()));
         QTemporaryDir backups;
+        QTemporaryDir outside;
         const QDate today = QDate::currentDate();
-        for (int age : {1, 2, 30})
-            QDir(backups.path()).mkpath(today.addDays(-age).toString(QStringLiteral("yyyy-MM-dd")));
-        QDir(backups.path()).mkpath(QStringLiteral("not-a-day"));
+        const auto dayName = [&today](int age) { return today.addDays(-age).toString(QStringLiteral("yyyy-MM-dd")); };
+        const QDir backupDir(backups.path());
+        const QDir outsideDir(outside.path());
+        // A day folder as --backup leaves it.
+        const auto writeDay = [](const QDir &parent, const QString &name) {
+            QVERIFY(parent.mkpath(name + QStringLiteral("/Reports")));
+            for (const QString &file : {QStringLiteral(".varmet-backup"), QStringLiteral("KV.fbk")}) {
+                QFile written(parent.filePath(name + u'/' + file));
+                QVERIFY(written.open(QIODevice::WriteOnly));
+            }
+        };
+        // A folder of the operator's: the station's start folder, say.
+        const auto writeForeign = [](const QDir &parent, const QString &name) {
+            QVERIFY(parent.mkpath(name));
+            QFile database(parent.filePath(name + QStringLiteral("/KV.GDB")));
+            QVERIFY(database.open(QIODevice::WriteOnly));
+        };
+        enum Kind
+        {
+            Backup,
+            Foreign,
+            LinkToForeign,
+            LinkToBackup,
+        };
+        struct Entry
+        {
+            const char *what;
+            QString name;
+            Kind kind;
+            bool kept;
+        };
+        const QList<Entry> entries = {
+            {"yesterday's backup", dayName(1), Backup, true},
+            {"an old backup", dayName(2), Backup, false},
+            {"a month-old backup", dayName(30), Backup, false},
+            {"a folder that is not a day", QStringLiteral("not-a-day"), Foreign, true},
+            {"an old day folder --backup did not write", dayName(31), Foreign, true},
+            {"a link named like an old day to the operator's folder", dayName(32), LinkToForeign, true},
+            {"a link named like an old day to an old backup elsewhere", dayName(33), LinkToBackup, true},
+        };
+        writeForeign(outsideDir, QStringLiteral("Varmet"));
+        writeDay(outsideDir, QStringLiteral("old"));
+        for (const Entry &entry : entries) {
+            switch (entry.kind) {
+            case Backup:
+                writeDay(backupDir, entry.name);
+                break;
+            case Foreign:
+                writeForeign(backupDir, entry.name);
+                break;
+            case LinkToForeign:
+                QVERIFY(QFile::link(outsideDir.filePath(QStringLiteral("Varmet")), backupDir.filePath(entry.name)));
+                break;
+            case LinkToBackup:
+                QVERIFY(QFile::link(outsideDir.filePath(QStringLiteral("old")), backupDir.filePath(entry.name)));
+                break;
+            }
+        }
+
         QProcess backup;
         runVarmet(backup, {QStringLiteral("--backup"), backups.path(), QStringLiteral("--dir"), folder.dir(),
                            QStringLiteral("--keep"), QStringLiteral("2")});
-        QCOMPARE(backup.exitCode(), 0);
-        QStringList kept = QDir(backups.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        QCOMPARE(kept, QStringList({today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")),
-                                    today.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("not-a-day")}));
+        QVERIFY2(backup.exitCode() == 0, backup.readAllStandardError().constData());
+        for (const Entry &entry : entries)
+            QVERIFY2(QFileInfo::exists(backupDir.filePath(entry.name)) == entry.kept, entry.what);
+        QVERIFY(backupDir.exists(today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("/KV.fbk")));
+        // Nothing deleted through the links.
+        QVERIFY(outsideDir.exists(QStringLiteral("Varmet/KV.GDB")));
+        QVERIFY(outsideDir.exists(QStringLiteral("old/KV.fbk")));
+
+        // Today's folder a link: refused, nothing written where it leads.
+        const QString todayName = today.toString(QStringLiteral("yyyy-MM-dd"));
+        QVERIFY(QDir(backupDir.filePath(todayName)).removeRecursively());
+        QVERIFY(QFile::link(outsideDir.filePath(QStringLiteral("Varmet")), backupDir.filePath(todayName)));
+        QProcess linked;
+        runVarmet(linked, {QStringLiteral("--backup"), backups.path(), QStringLiteral("--dir"), folder.dir()});
+        QCOMPARE(linked.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(linked.readAllStandardError()).contains(backupDir.filePath(todayName)));
+        QCOMPARE(QDir(outsideDir.filePath(QStringLiteral("Varmet")))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("KV.GDB")});
+        QVERIFY(outsideDir.exists(QStringLiteral("old/KV.fbk")));
 
         // Root may write anywhere, so the unusable target is a path below a file.
         const QString blocked = folder.path(QStringLiteral("Korvel.INI")) + QStringLiteral("/backups");
