@@ -124,7 +124,7 @@ QString StationLock::privateRuntimeFolder(QString &problem)
     // the station or hold it against it. The session's own runtime folder
     // where there is one (not under su, cron or a service manager's plain
     // start) ...
-    const QString session = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString session = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!session.isEmpty() && privateFolderProblem(session).isEmpty())
         return session;
     // ... else one made for the user in the temporary folder.

@@ -12,9 +12,9 @@ namespace {
 
 using FileStatus = struct stat;
 
-QString systemText(int error)
+QString failureOf(const QString &path, int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 enum class Check
@@ -22,6 +22,15 @@ enum class Check
     Only,
     Tighten,
 };
+
+QString ownerOrModeProblem(const FileStatus &entry, const QString &path, Check check)
+{
+    if (entry.st_uid != ::geteuid())
+        return QStringLiteral("папка %1 принадлежит другому пользователю").arg(path);
+    if ((entry.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (check == Check::Only && (entry.st_mode & 077) != 0))
+        return QStringLiteral("папка %1 открыта другим пользователям").arg(path);
+    return {};
+}
 
 // Opened without following a link and judged on what was opened, so that
 // nothing can be swapped in between the check and the change of mode.
@@ -36,18 +45,18 @@ QString inspect(const QString &path, Check check)
             return QStringLiteral("%1 — ссылка, а не папка").arg(path);
         if (error == ENOTDIR)
             return QStringLiteral("%1 — не папка").arg(path);
-        return QStringLiteral("%1: %2").arg(path, systemText(error));
+        return failureOf(path, error);
     }
     FileStatus entry{};
     QString problem;
-    if (::fstat(folder, &entry) != 0)
-        problem = QStringLiteral("%1: %2").arg(path, systemText(errno));
-    else if (entry.st_uid != ::geteuid())
-        problem = QStringLiteral("папка %1 принадлежит другому пользователю").arg(path);
-    else if ((entry.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (check == Check::Only && (entry.st_mode & 077) != 0))
-        problem = QStringLiteral("папка %1 открыта другим пользователям").arg(path);
-    else if ((entry.st_mode & 077) != 0 && ::fchmod(folder, 0700) != 0)
-        problem = QStringLiteral("%1: %2").arg(path, systemText(errno));
+    if (::fstat(folder, &entry) != 0) {
+        problem = failureOf(path, errno);
+    } else {
+        problem = ownerOrModeProblem(entry, path, check);
+        // Nobody else could ever write it: closing it loses nothing.
+        if (problem.isEmpty() && (entry.st_mode & 077) != 0 && ::fchmod(folder, 0700) != 0)
+            problem = failureOf(path, errno);
+    }
     ::close(folder);
     return problem;
 }
@@ -62,6 +71,6 @@ QString privateFolderProblem(const QString &path)
 QString makePrivateFolder(const QString &path)
 {
     if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
-        return QStringLiteral("%1: %2").arg(path, systemText(errno));
+        return failureOf(path, errno);
     return inspect(path, Check::Tighten);
 }
