@@ -45,11 +45,20 @@ void colour(QWidget *control, const QColor &colour)
     control->setPalette(palette);
 }
 
+// A label that shows its text as it is: job folder names, sheet lines and
+// the controller's lines come from outside and may look like markup.
+QLabel *plainLabel(const QString &name, const QString &text)
+{
+    auto *label = named(new QLabel(text), name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 // A label whose text may be longer than its place: it wraps instead of
 // widening the window.
 QLabel *wrappingLabel(const QString &name, const QString &text = QString())
 {
-    auto *label = named(new QLabel(text), name);
+    QLabel *label = plainLabel(name, text);
     label->setWordWrap(true);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
@@ -59,7 +68,7 @@ QLabel *wrappingLabel(const QString &name, const QString &text = QString())
 // keeps its width.
 QLabel *traceLabel(const QString &name, const QString &text)
 {
-    auto *label = named(new QLabel(text), name);
+    QLabel *label = plainLabel(name, text);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }

@@ -23,6 +23,7 @@ QWidget *MainWindow::buildRecordLines()
     m_orderDoneNotice->setStyleSheet(QStringLiteral("color: #006400"));
     m_look.font(m_orderDoneNotice, 15);
     for (QLabel *line : {m_orderProgress, m_orderDoneNotice}) {
+        line->setTextFormat(Qt::PlainText); // order names come from the job file
         line->setWordWrap(true);
         line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         layout->addWidget(line);

@@ -103,6 +103,8 @@ void Station::startUp()
         linkSupervisor.openAtStartUp();
 
         mainWindow.setWindowTitle(startFolder.stationName() + u' ' + mainWindow.windowTitle());
+        if (const QString notice = startFolder.stationNameNotice(); !notice.isEmpty())
+            messages.showMessage(notice);
         settings.iniOffset = startFolder.offset();
 
         stickerReport.loadTemplate();

@@ -3,6 +3,7 @@
 #include "core/event_log.h"
 #include "core/ini_file.h"
 #include "core/number_format.h"
+#include "core/station_name.h"
 
 #include <QDir>
 
@@ -14,7 +15,20 @@ const QString MainSection = QStringLiteral("MAIN");
 
 QString StartFolder::stationName() const
 {
-    return readIniParam(m_path, MainSection, QStringLiteral("arm"));
+    return storableStationName(readIniParam(m_path, MainSection, QStringLiteral("arm")));
+}
+
+QString StartFolder::stationNameNotice() const
+{
+    const QString written = readIniParam(m_path, MainSection, QStringLiteral("arm"));
+    const QString storable = storableStationName(written);
+    if (storable == written)
+        return {};
+    return QStringLiteral("Имя станции (arm в разделе [MAIN] файла Korvel.INI) длиннее %1 знаков или содержит знаки "
+                          "вне кодировки Windows-1251, и база данных не может его хранить. Учёт резов и страница "
+                          "офиса ведутся под именем «%2». Исправьте имя в Korvel.INI.")
+        .arg(StationNameLimit)
+        .arg(storable);
 }
 
 int StartFolder::offset() const

@@ -17,8 +17,12 @@ public:
 
     const QString &path() const { return m_path; }
 
-    // "arm": the station's name, in front of the window caption and in the cut record.
+    // "arm": the station's name, in front of the window caption, in the cut
+    // record and on the office page, as the database can store it.
     QString stationName() const;
+    // What the operator is told when "arm" cannot be stored as written; empty
+    // when it can.
+    QString stationNameNotice() const;
     // "smeschenie" as an integer; throws StationError when it is none.
     int offset() const;
     // "patch": the folder the job dialog opens in.

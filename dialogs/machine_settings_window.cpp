@@ -147,6 +147,7 @@ void MachineSettingsWindow::buildSpeedGroup()
                           QRect(276, 32, 125, 28));
     speedValue = placed(new QLabel(QStringLiteral("Label16"), motorGroup), QStringLiteral("speedValue"),
                         QRect(276, 66, 125, 28));
+    speedValue->setTextFormat(Qt::PlainText); // the database's text of the speed setting
     storeSpeedLabel = placed(new ClickableLabel(QStringLiteral("Глобальная скорость"), motorGroup),
                              QStringLiteral("storeSpeedLabel"), QRect(8, 90, 257, GloveTouchPx));
     for (QLabel *label : {speedPercent, speedValue, static_cast<QLabel *>(storeSpeedLabel)})

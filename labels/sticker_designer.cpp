@@ -78,6 +78,7 @@ StickerDesigner::StickerDesigner(StickerReport &report, const QString &coordinat
     m_editor->setObjectName(QStringLiteral("objectEditor"));
     m_warningText = new QLabel;
     m_warningText->setObjectName(QStringLiteral("warnings"));
+    m_warningText->setTextFormat(Qt::PlainText); // object names and texts of the template file
     m_warningText->setWordWrap(true);
 
     auto *top = new QHBoxLayout;
@@ -145,6 +146,7 @@ QLayout *StickerDesigner::buildButtonRow()
     m_close = touchButton(QStringLiteral("Закрыть"), QStringLiteral("closeButton"));
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("status"));
+    m_status->setTextFormat(Qt::PlainText); // file paths and the disk's errors
     m_status->setWordWrap(true);
     for (QPushButton *button : {m_undo, m_moveOnto, m_save, m_close})
         button->setMinimumWidth(130);

@@ -100,6 +100,7 @@ void StickerObjectEditor::buildControls()
     m_fieldChooser->view()->setMinimumWidth(560);
     m_fieldNotes = new QLabel;
     m_fieldNotes->setObjectName(QStringLiteral("fieldNotes"));
+    m_fieldNotes->setTextFormat(Qt::PlainText); // names out of the object's own text
     m_fieldNotes->setWordWrap(true);
 
     m_left = new MillimetreBox(QStringLiteral("leftBox"), 0);
