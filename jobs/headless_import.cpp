@@ -22,6 +22,30 @@ int positionCount(StationDatabase &database, int orderId)
     return rows.isEmpty() ? 0 : rows.constFirst().value(0).toInt();
 }
 
+// The list is read by scripts a tab-separated line per order, and an order is
+// named after a file someone else wrote: a tab, a line break or a terminal's
+// control sequence in that name must not break the line or reach the
+// terminal raw.
+QString listField(const QString &text)
+{
+    QString field;
+    for (const QChar c : text) {
+        if (c == u'\\')
+            field += QStringLiteral("\\\\");
+        else if (c == u'\t')
+            field += QStringLiteral("\\t");
+        else if (c == u'\n')
+            field += QStringLiteral("\\n");
+        else if (c == u'\r')
+            field += QStringLiteral("\\r");
+        else if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0))
+            field += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            field += c;
+    }
+    return field;
+}
+
 } // namespace
 
 int runHeadlessImport(const QString &jobFolder, const QString &startDir, QTextStream &out, QTextStream &err)
@@ -44,7 +68,7 @@ int runHeadlessImport(const QString &jobFolder, const QString &startDir, QTextSt
         const ImportedJob imported =
             importJobFolder(database, trace, folder, {}, chosen.isFile() ? chosen.absoluteFilePath() : QString());
         for (const StoredOrder &order : imported.orders)
-            out << order.id << '\t' << order.name << '\t' << positionCount(database, order.id) << Qt::endl;
+            out << order.id << '\t' << listField(order.name) << '\t' << positionCount(database, order.id) << Qt::endl;
         if (imported.refusedLabels > 0) {
             err << refusedLabelsNotice(imported.refusedLabels) << Qt::endl;
             return HeadlessImportLostLabels;

@@ -220,6 +220,8 @@ private slots:
     void batchesWriteWhatARowByRowWriterWrites_data();
     void batchesWriteWhatARowByRowWriterWrites();
     void headlessImport();
+    void headlessListEscapesNames_data();
+    void headlessListEscapesNames();
     void filesGoInTheOrderOfAWindowsListing();
     void namesWrittenInTheWindowsCodePage();
     void folderWithoutJobFilesKeepsTheStoredJob_data();
@@ -557,6 +559,40 @@ void TestJobImport::headlessImport()
     QVERIFY2(errors.endsWith(QStringLiteral("');\nЗадание загружено, но база данных не приняла этикеток: 1; "
                                             "их строки «error--» в журнале.\n")),
              qPrintable(errors));
+}
+
+// An order is named after its file, which someone else wrote: the list stays
+// one tab-separated line per order, and nothing of the name reaches a
+// terminal as a control sequence.
+void TestJobImport::headlessListEscapesNames_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("tab") << QStringLiteral("2401\t17") << QStringLiteral("2401\\t17");
+    QTest::newRow("line break") << QStringLiteral("2401\n17") << QStringLiteral("2401\\n17");
+    QTest::newRow("carriage return") << QStringLiteral("2401\r17") << QStringLiteral("2401\\r17");
+    QTest::newRow("backslash") << QStringLiteral("2401\\t17") << QStringLiteral("2401\\\\t17");
+    QTest::newRow("terminal escape") << QStringLiteral("\x1b[2J240117") << QStringLiteral("\\x1b[2J240117");
+    QTest::newRow("plain Cyrillic") << QStringLiteral("Заказ 240117") << QStringLiteral("Заказ 240117");
+}
+
+void TestJobImport::headlessListEscapesNames()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, listed);
+    m_database->disconnect();
+    const QString folder = makeFolder(QStringLiteral("names"));
+    writeFile(folder, fileName + QStringLiteral(".txt"), QByteArray("6000;3210\n1;A800;0;0;0;1\n"));
+
+    QString output;
+    QString errors;
+    QTextStream out(&output);
+    QTextStream err(&errors);
+    QVERIFY2(runHeadlessImport(folder, m_station->dir(), out, err) == 0, qPrintable(errors));
+    const QStringList fields = output.split(u'\t');
+    QCOMPARE(fields.size(), 3);
+    QCOMPARE(fields.at(1), listed);
+    QCOMPARE(fields.at(2), QStringLiteral("1\n"));
 }
 
 void TestJobImport::filesGoInTheOrderOfAWindowsListing()

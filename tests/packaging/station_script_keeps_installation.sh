@@ -41,7 +41,7 @@ cat >"$work/bin/Varmet" <<'FAKE'
 #!/bin/sh
 echo "$*" >>"$VARMET_CALLS"
 if [ "$1" = --init-db ]; then
-  mkdir -p "$2"
+  mkdir -p -- "$2"
   sleep 1
   echo "made by $$" >"$2/Korvel.INI"
   echo "made by $$" >"$2/KV.GDB"
@@ -62,4 +62,15 @@ starts=$(grep -vc -- "--init-db" "$calls")
 [ "$starts" = 2 ] || { echo "twice: the station started $starts times, wanted 2"; exit 1; }
 made=$(ls -A "$start" | sort | tr '\n' ' ')
 [ "$made" = "KV.GDB Korvel.INI jobs " ] || { echo "twice: the folder holds: $made"; exit 1; }
+# A start folder whose name begins with "-" is a folder, never an option of
+# the tools the script runs: it is made, filled and started like any other.
+dashed=$work/dashed
+mkdir -p "$dashed"
+(cd "$dashed" && HOME=$work VARMET_START_DIR=-station VARMET_CALLS=$work/calls-dashed \
+  PATH=$work/bin:/usr/bin:/bin /bin/sh "$script") >"$work/out-dashed" 2>&1 || {
+  echo "dashed: the script failed: $(cat "$work/out-dashed")"; exit 1; }
+made=$(ls -A -- "$dashed/-station" | sort | tr '\n' ' ')
+[ "$made" = "KV.GDB Korvel.INI jobs " ] || { echo "dashed: the folder holds: $made"; exit 1; }
+grep -qx -- "--init-db -station --job-folder -station/jobs" "$work/calls-dashed" || {
+  echo "dashed: called as: $(cat "$work/calls-dashed")"; exit 1; }
 echo "varmet-station keeps every installation"
