@@ -18,8 +18,8 @@ cmake --build "$build" --target packet_fuzzer -j2
 mkdir -p "$build/corpus"
 cd "$build"
 # 4 KB inputs reach past the 1024-character pending limit several times.
-# The quarantine kept small, as in fuzz-jobfile.sh: at its default size long
+# The sanitizer's own memory kept small, as in fuzz-jobfile.sh: otherwise long
 # runs end out of memory with nothing wrong in the code under test.
-ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=quarantine_size_mb=16:malloc_context_size=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ./packet_fuzzer -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$build/" corpus "$root/tests/fuzz/corpus"
