@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database_location.h"
+
 #include <QString>
 
 class QTextStream;
@@ -10,7 +12,9 @@ struct InitOptions
     QString comPort;   // empty: the demo default
     QString jobFolder; // empty: the "jobs" folder of the start folder
     QString database;  // empty: KV.GDB in the start folder; else host[/port]:path on a server
-    QString password;  // the server's SYSDBA password (from ISC_PASSWORD), written to Korvel.INI
+    // Who makes and owns a database on a server (from ISC_USER, SYSDBA when
+    // unset, and ISC_PASSWORD), written to Korvel.INI as user and password.
+    DatabaseLogin login;
     QString printer;   // Korvel.INI's printer: a queue or a folder; empty: the default printer
 };
 

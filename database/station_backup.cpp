@@ -4,6 +4,7 @@
 
 #include "core/ini_file.h"
 #include "core/station_error.h"
+#include "database/access_roles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -50,20 +51,23 @@ void copyFolder(const QString &from, const QString &to)
 }
 
 // gbak reads the database through the engine like any client, so it works
-// while the station has it open. The password goes through Firebird's own
+// while the station has it open, as the configured user. The password goes through Firebird's own
 // environment variables, never on gbak's command line where ps shows it.
 void backUpDatabase(const QString &startDir, const QString &target)
 {
     const DatabaseLocation location = StartFolder(startDir).database();
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
+    const DatabaseLogin login = StartFolder(startDir).databaseLogin();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
-    environment.insert(QStringLiteral("ISC_PASSWORD"), StartFolder(startDir).databasePassword());
+    environment.insert(QStringLiteral("ISC_USER"), login.user);
+    environment.insert(QStringLiteral("ISC_PASSWORD"), login.password);
     QProcess gbak;
     gbak.setProcessEnvironment(environment);
     gbak.setProcessChannelMode(QProcess::MergedChannels);
-    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-b"), location.connectionName, partial});
+    // A station's user reads the tables through the station's role.
+    gbak.start(QStringLiteral("gbak"),
+               {QStringLiteral("-b"), QStringLiteral("-role"), StationRole, location.connectionName, partial});
     if (!gbak.waitForStarted())
         throw StationError(QStringLiteral("gbak не запускается, база данных не сохранена: установите пакет "
                                           "firebird3.0-utils. %1")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database_location.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,7 @@ public:
     // Empty when the server is listening; otherwise why not.
     QString error() const { return m_error; }
     QString password() const { return QStringLiteral("line-7-secret"); }
+    DatabaseLogin login() const { return {QStringLiteral("SYSDBA"), password()}; }
     int port() const { return m_port; }
     // host/port:path of a database file in the server's data folder.
     QString address(const QString &fileName) const;
