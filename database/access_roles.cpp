@@ -41,5 +41,11 @@ void ensureAccessRoles(StationDatabase &database)
     }
     for (const QString &generator : generators)
         database.runStatement(QStringLiteral("GRANT USAGE ON GENERATOR %1 TO ROLE %2").arg(generator, StationRole));
+    // The office page tells new cuts by the cut record's generator. Reading
+    // one needs the right to advance it too, which for this one only skips
+    // numbers; the job tables' generators, whose current values link a
+    // station's rows, stay the station's alone.
+    if (generators.contains(QStringLiteral("\"GEN_CUTS_ID\"")))
+        database.runStatement(QStringLiteral("GRANT USAGE ON GENERATOR GEN_CUTS_ID TO ROLE %1").arg(OfficeRole));
     transaction.commit();
 }

@@ -14,7 +14,7 @@ inline const QString OfficeRole = QStringLiteral("VARMET_OFFICE");
 // Makes both roles when the database has none yet and grants them their
 // rights on every table and generator there is by then: the station's role
 // reads and writes every table and takes numbers from every generator, the
-// office's only reads. Making them needs a user who may (the owner, SYSDBA):
+// office's only reads the tables and the cut record's generator. Making them needs a user who may (the owner, SYSDBA):
 // a database from before the roles gets them at the first start with such a
 // user. Throws StationError otherwise.
 void ensureAccessRoles(StationDatabase &database);

@@ -4,7 +4,6 @@
 
 #include "core/ini_file.h"
 #include "core/station_error.h"
-#include "database/access_roles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -51,8 +50,10 @@ void copyFolder(const QString &from, const QString &to)
 }
 
 // gbak reads the database through the engine like any client, so it works
-// while the station has it open, as the configured user. The password goes through Firebird's own
-// environment variables, never on gbak's command line where ps shows it.
+// while the station has it open. It logs in as the station does (only
+// SYSDBA and the owner may back a database up); the password goes through
+// Firebird's own environment variables, never on gbak's command line where
+// ps shows it.
 void backUpDatabase(const QString &startDir, const QString &target)
 {
     const DatabaseLocation location = StartFolder(startDir).database();
@@ -65,9 +66,7 @@ void backUpDatabase(const QString &startDir, const QString &target)
     QProcess gbak;
     gbak.setProcessEnvironment(environment);
     gbak.setProcessChannelMode(QProcess::MergedChannels);
-    // A station's user reads the tables through the station's role.
-    gbak.start(QStringLiteral("gbak"),
-               {QStringLiteral("-b"), QStringLiteral("-role"), StationRole, location.connectionName, partial});
+    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-b"), location.connectionName, partial});
     if (!gbak.waitForStarted())
         throw StationError(QStringLiteral("gbak не запускается, база данных не сохранена: установите пакет "
                                           "firebird3.0-utils. %1")

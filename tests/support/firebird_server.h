@@ -14,7 +14,9 @@
 class FirebirdServer
 {
 public:
-    FirebirdServer();
+    // moreConfiguration: firebird.conf lines of a server set up otherwise
+    // than Firebird's defaults ("WireCrypt = Disabled").
+    explicit FirebirdServer(const QString &moreConfiguration = {});
     ~FirebirdServer();
 
     // Empty when the server is listening; otherwise why not.
@@ -33,6 +35,10 @@ public:
     // Runs a script through isql-fb against a database on this server, as the
     // office would; returns what isql printed.
     QString isql(const QString &address, const QString &script) const;
+    // A user of the server, as an installer makes one for a station or the
+    // office, granted role in the database at address; empty when it worked.
+    QString createUser(const QString &address, const QString &name, const QString &password,
+                       const QString &role) const;
 
     // The server process killed, as a power cut or an administrator would
     // end it: every attachment breaks at once. The data stays.
