@@ -187,10 +187,15 @@ private slots:
         FirebirdServer server(serverConfiguration);
         if (!server.error().isEmpty())
             QSKIP(qPrintable(server.error()));
-        // The login comes before the database is looked for: no file needed.
+        // The login comes before the database is looked for: a file is
+        // needed only to change SYSDBA's password through.
         const QString address = server.address(u"line.fdb"_qs);
-        if (!sysdbaPassword.isEmpty())
-            QVERIFY(!server.isql(address, u"alter user SYSDBA password '%1';"_qs.arg(sysdbaPassword)).isEmpty());
+        if (!sysdbaPassword.isEmpty()) {
+            QTemporaryDir made;
+            QCOMPARE(server.initStation(made.path(), address), QString());
+            QCOMPARE(server.isql(address, u"alter user SYSDBA password '%1';\ncommit;"_qs.arg(sysdbaPassword)).trimmed(),
+                     QString());
+        }
         QTemporaryDir folder;
         QFile ini(QDir(folder.path()).filePath(u"Korvel.INI"_qs));
         QVERIFY(ini.open(QIODevice::WriteOnly));
