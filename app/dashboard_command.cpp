@@ -75,7 +75,7 @@ int runDashboardCommand(const QStringList &arguments, QTextStream &out, QTextStr
         err << error.message() << Qt::endl;
         return 2;
     }
-        const DatabaseLogin login = folder.databaseLogin();
+    const DatabaseLogin login = folder.databaseLogin();
     DashboardSource source(location, login.password, login.user);
     PrintedMessages messages(err);
     DashboardServer server(source, messages, [] { return QDate::currentDate(); });

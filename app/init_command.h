@@ -15,7 +15,7 @@ struct InitOptions
     // Who makes and owns a database on a server (from ISC_USER, SYSDBA when
     // unset, and ISC_PASSWORD), written to Korvel.INI as user and password.
     DatabaseLogin login;
-    QString printer;   // Korvel.INI's printer: a queue or a folder; empty: the default printer
+    QString printer; // Korvel.INI's printer: a queue or a folder; empty: the default printer
 };
 
 // Makes a ready start folder: the database (KV.GDB, or one on a server) with the schema, every settings key and

@@ -19,7 +19,7 @@
 class DashboardSource
 {
 public:
-        // Connects as user (SYSDBA when not given) with the office's role.
+    // Connects as user (SYSDBA when not given) with the office's role.
     DashboardSource(DatabaseLocation location, QString password, QString user = DatabaseLogin().user);
 
     // The page's data, or the failure as one line for the page (never the

@@ -21,22 +21,22 @@ QStringList userObjects(StationDatabase &database, const QString &catalogueSql)
 
 void ensureAccessRoles(StationDatabase &database)
 {
-    if (!database.openQuery(QStringLiteral("select 1 from RDB$ROLES where RDB$ROLE_NAME = ?"), {StationRole})
-             .isEmpty())
+    if (!database.openQuery(QStringLiteral("select 1 from RDB$ROLES where RDB$ROLE_NAME = ?"), {StationRole}).isEmpty())
         return;
     const QStringList tables = userObjects(
         database, QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
                                  "and RDB$VIEW_BLR is null order by 1"));
     const QStringList generators = userObjects(
         database,
-        QStringLiteral("select RDB$GENERATOR_NAME from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by 1"));
+        QStringLiteral(
+            "select RDB$GENERATOR_NAME from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by 1"));
     StationDatabase::Transaction transaction(database);
     // Both or neither: they are made in one transaction.
     for (const QString &role : {StationRole, OfficeRole})
         database.runStatement(QStringLiteral("CREATE ROLE ") + role);
     for (const QString &table : tables) {
-        database.runStatement(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO ROLE %2")
-                                  .arg(table, StationRole));
+        database.runStatement(
+            QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO ROLE %2").arg(table, StationRole));
         database.runStatement(QStringLiteral("GRANT SELECT ON %1 TO ROLE %2").arg(table, OfficeRole));
     }
     for (const QString &generator : generators)

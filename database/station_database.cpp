@@ -34,14 +34,21 @@ QString withEngineText(const QString &sentence, const QString &engineText)
 }
 
 // SQLCODE -204 and -206: a table or column the station needs is missing, a
-// database made for something else or by an older station.
+// database made for something else or by an older station. -551: the user
+// of Korvel.INI lacks the right, most often a station's user on a server
+// that was not granted the station's role.
 QString statementFailure(const QSqlError &error)
 {
     static const QStringList schemaCodes = {QStringLiteral("-204"), QStringLiteral("-206")};
+    const QString code = error.nativeErrorCode();
     const QString sentence =
-        schemaCodes.contains(error.nativeErrorCode())
+        schemaCodes.contains(code)
             ? QStringLiteral("В базе данных нет таблицы или столбца, нужных станции: база не от этой версии станции. "
                              "Проверьте, какую базу указывает Korvel.INI (database=), и перезапустите станцию.")
+        : code == QStringLiteral("-551")
+            ? QStringLiteral("У пользователя базы данных (user= в Korvel.INI) нет прав на это действие. Выдайте "
+                             "пользователю станции роль VARMET_STATION (руководство установщика) и перезапустите "
+                             "станцию.")
             : QStringLiteral("База данных не выполнила запрос, действие не завершено. Проверьте связь с сервером "
                              "базы данных или место на диске и повторите действие.");
     return withEngineText(sentence, errorText(error));
@@ -81,7 +88,7 @@ QString openRefusalAdvice(const QString &engineText)
         if (engineText.contains(QString::fromUtf16(entry.engineWords), Qt::CaseInsensitive))
             return QString::fromUtf16(entry.advice);
     }
-    return QStringLiteral("проверьте строки database= и password= в Korvel.INI и файл базы данных, затем "
+    return QStringLiteral("проверьте строки database=, user= и password= в Korvel.INI и файл базы данных, затем "
                           "перезапустите станцию.");
 }
 

@@ -38,7 +38,11 @@ public:
     // What a connection may do: a station's DML, or the office's reading.
     // The connection asks for the matching role (access_roles.h); a user who
     // was not granted it works with the rights of its own, as SYSDBA does.
-    enum class Access { Station, Office };
+    enum class Access
+    {
+        Station,
+        Office
+    };
 
     // Opens the database: a file in-process, or a database on a server.
     // Throws StationError naming the database, with the engine's reason: a

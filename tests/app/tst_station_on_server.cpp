@@ -154,7 +154,8 @@ private slots:
                      QStringLiteral("0"));
             // Its presence row for the office, written as its own user.
             QTRY_COMPARE_WITH_TIMEOUT(
-                scalar(server, line.database, QStringLiteral("select count(*) from stations where order_name = '240117';")),
+                scalar(server, line.database,
+                       QStringLiteral("select count(*) from stations where order_name = '240117';")),
                 QStringLiteral("1"), 10000);
         }
     }

@@ -120,12 +120,12 @@ private slots:
         QTest::addColumn<std::optional<QString>>("password");
         QTest::addColumn<QString>("expectedUser");
         QTest::addColumn<QString>("expectedPassword");
-        QTest::newRow("no keys: SYSDBA, no password") << std::optional<QString>() << std::optional<QString>()
-                                                      << u"SYSDBA"_qs << QString();
-        QTest::newRow("a station's user") << std::optional(u"LINE1"_qs) << std::optional(u"s3cret"_qs) << u"LINE1"_qs
-                                          << u"s3cret"_qs;
-        QTest::newRow("empty user: SYSDBA") << std::optional(QString()) << std::optional(u"s3cret"_qs) << u"SYSDBA"_qs
-                                            << u"s3cret"_qs;
+        QTest::newRow("no keys: SYSDBA, no password")
+            << std::optional<QString>() << std::optional<QString>() << u"SYSDBA"_qs << QString();
+        QTest::newRow("a station's user")
+            << std::optional(u"LINE1"_qs) << std::optional(u"s3cret"_qs) << u"LINE1"_qs << u"s3cret"_qs;
+        QTest::newRow("empty user: SYSDBA")
+            << std::optional(QString()) << std::optional(u"s3cret"_qs) << u"SYSDBA"_qs << u"s3cret"_qs;
     }
     void loginComesFromTheIniFile()
     {
@@ -175,7 +175,8 @@ private slots:
             << u"WireCrypt = Disabled"_qs << QString() << true << u"сервер не шифрует соединение"_qs
             << u"Incompatible wire encryption levels"_qs;
         QTest::newRow("no password key, SYSDBA left at the shipped one")
-            << QString() << u"plumbfox7"_qs << false << u"сервер отклонил пароль"_qs << u"Your user name and password"_qs;
+            << QString() << u"plumbfox7"_qs << false << u"сервер отклонил пароль"_qs
+            << u"Your user name and password"_qs;
     }
     void refusedLogins()
     {
@@ -193,8 +194,9 @@ private slots:
         if (!sysdbaPassword.isEmpty()) {
             QTemporaryDir made;
             QCOMPARE(server.initStation(made.path(), address), QString());
-            QCOMPARE(server.isql(address, u"alter user SYSDBA password '%1';\ncommit;"_qs.arg(sysdbaPassword)).trimmed(),
-                     QString());
+            QCOMPARE(
+                server.isql(address, u"alter user SYSDBA password '%1';\ncommit;"_qs.arg(sysdbaPassword)).trimmed(),
+                QString());
         }
         QTemporaryDir folder;
         QFile ini(QDir(folder.path()).filePath(u"Korvel.INI"_qs));
@@ -274,8 +276,8 @@ private slots:
         storeSetting(database, u"PRNE"_qs, u"0"_qs);
         const QString position = firstLabelledPosition(database);
         QVERIFY(!position.isEmpty());
-        const QList<StickerRow> labels =
-            readStickerRows(database, defaultStickerTemplate().query, [&position](const QString &) { return position; });
+        const QList<StickerRow> labels = readStickerRows(database, defaultStickerTemplate().query,
+                                                         [&position](const QString &) { return position; });
         QVERIFY(!labels.isEmpty());
         writeCutEntryOnce(database, cutOf(u"Станок 1"_qs));
         writeStationPresence(database, presenceOf(u"Станок 1"_qs));
@@ -323,7 +325,8 @@ private slots:
             try {
                 write();
             } catch (const StationError &error) {
-                refused = error.message().contains(u"no permission"_qs);
+                refused = error.message().startsWith(u"У пользователя базы данных (user= в Korvel.INI) нет прав"_qs) &&
+                          error.message().contains(u"no permission"_qs);
             }
             QVERIFY2(refused, what);
         }

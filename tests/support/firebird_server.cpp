@@ -157,8 +157,8 @@ QString FirebirdServer::isql(const QString &address, const QString &script) cons
 QString FirebirdServer::createUser(const QString &address, const QString &name, const QString &password,
                                    const QString &role) const
 {
-    return isql(address, QStringLiteral("create user %1 password '%2';\ngrant %3 to %1;\ncommit;")
-                             .arg(name, password, role))
+    return isql(address,
+                QStringLiteral("create user %1 password '%2';\ngrant %3 to %1;\ncommit;").arg(name, password, role))
         .trimmed();
 }
 

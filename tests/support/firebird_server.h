@@ -37,8 +37,7 @@ public:
     QString isql(const QString &address, const QString &script) const;
     // A user of the server, as an installer makes one for a station or the
     // office, granted role in the database at address; empty when it worked.
-    QString createUser(const QString &address, const QString &name, const QString &password,
-                       const QString &role) const;
+    QString createUser(const QString &address, const QString &name, const QString &password, const QString &role) const;
 
     // The server process killed, as a power cut or an administrator would
     // end it: every attachment breaks at once. The data stays.

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // A start folder made by the init command, its database, and the axis
 // simulator running the machine cycle by itself. Realistic cut times: the
 // saw takes longer than the lowering's pauses.
