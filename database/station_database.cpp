@@ -194,9 +194,9 @@ void StationDatabase::create(const DatabaseLocation &location, const DatabaseLog
     isc_detach_database(status, &db);
 }
 
-void StationDatabase::connect(const QString &filePath)
+void StationDatabase::connect(const QString &filePath, const QString &password)
 {
-    connect(DatabaseLocation{filePath, false}, DatabaseLogin());
+    connect(DatabaseLocation{filePath, false}, DatabaseLogin{QStringLiteral("SYSDBA"), password});
 }
 
 void StationDatabase::connect(const DatabaseLocation &location, const DatabaseLogin &login, Access access)

@@ -48,8 +48,9 @@ public:
     // Throws StationError naming the database, with the engine's reason: a
     // missing file, a server that is down or refuses the user or password.
     void connect(const DatabaseLocation &location, const DatabaseLogin &login, Access access = Access::Station);
-    // A local database file, opened in-process as SYSDBA.
-    void connect(const QString &filePath);
+    // A local database file, opened in-process as SYSDBA; the embedded
+    // engine checks no password.
+    void connect(const QString &filePath, const QString &password = {});
     void disconnect();
     bool isConnected() const;
 

@@ -68,8 +68,7 @@ class TestStationOnServer : public QObject
         QString loginAs(const FirebirdServer &server, const QString &user)
         {
             const QString password = user.toLower() + QStringLiteral("-pass");
-            const QString made = server.createUser(database, user, password, StationRole);
-            if (!made.isEmpty())
+            if (QString made = server.createUser(database, user, password, StationRole); !made.isEmpty())
                 return made;
             return setIniValue(folder.path(), "user", user) && setIniValue(folder.path(), "password", password)
                        ? QString()

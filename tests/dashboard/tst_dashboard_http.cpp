@@ -75,7 +75,7 @@ struct ServedStation
     {
         if (!folder.isValid())
             qFatal("%s", qPrintable(folder.error()));
-        database.connect(folder.databasePath());
+        database.connect(folder.databasePath(), QString());
         source = std::make_unique<DashboardSource>(
             DatabaseLocation{databasePath.isEmpty() ? folder.databasePath() : databasePath, false}, Password);
         server = std::make_unique<DashboardServer>(*source, messages, [] { return Day; });

@@ -277,7 +277,7 @@ private slots:
         const QString position = firstLabelledPosition(database);
         QVERIFY(!position.isEmpty());
         const QList<StickerRow> labels = readStickerRows(database, defaultStickerTemplate().query,
-                                                         [&position](const QString &) { return position; });
+                                                         [&position](const QString &) { return QVariant(position); });
         QVERIFY(!labels.isEmpty());
         writeCutEntryOnce(database, cutOf(u"Станок 1"_qs));
         writeStationPresence(database, presenceOf(u"Станок 1"_qs));
