@@ -100,28 +100,28 @@ void StickerReport::printNext()
     if (m_printing || m_prints.isEmpty() || (m_supervisor && m_supervisor->lost()))
         return;
     m_printing = true;
-    m_printer->post(
-        [this, print = m_prints.first(), startDir = m_startDir, login = m_databaseLogin](StationDatabase &database) {
-            QString failure;
-            bool held = false;
-            try {
-                if (!print.stickerTemplate)
-                    throw StationError(QStringLiteral("шаблон этикетки не загружен (") +
-                                       QDir::toNativeSeparators(print.templatePath) + u')');
-                const QList<StickerRow> rows =
-                    readLabelRows(database, startDir, login, print.coordinatesId, *print.stickerTemplate);
-                if (rows.isEmpty())
-                    throw StationError(QStringLiteral("нет строк этикетки для COORDINATESID = ") + print.coordinatesId);
-                const QString setting = StartFolder(startDir).printer();
-                StickerPrintTarget::fromSetting(startDir, setting).print(*print.stickerTemplate, rows);
-            } catch (const StationError &error) {
-                // The station's own server gone (not a template's other database).
-                held = database.isLost();
-                failure = error.message();
-            }
-            QMetaObject::invokeMethod(
-                this, [this, failure, held] { printDone(failure, held); }, Qt::QueuedConnection);
-        });
+    m_printer->post([this, print = m_prints.first(), startDir = m_startDir,
+                     databaseLogin = m_databaseLogin](StationDatabase &database) {
+        QString failure;
+        bool held = false;
+        try {
+            if (!print.stickerTemplate)
+                throw StationError(QStringLiteral("шаблон этикетки не загружен (") +
+                                   QDir::toNativeSeparators(print.templatePath) + u')');
+            const QList<StickerRow> rows =
+                readLabelRows(database, startDir, databaseLogin, print.coordinatesId, *print.stickerTemplate);
+            if (rows.isEmpty())
+                throw StationError(QStringLiteral("нет строк этикетки для COORDINATESID = ") + print.coordinatesId);
+            const QString setting = StartFolder(startDir).printer();
+            StickerPrintTarget::fromSetting(startDir, setting).print(*print.stickerTemplate, rows);
+        } catch (const StationError &error) {
+            // The station's own server gone (not a template's other database).
+            held = database.isLost();
+            failure = error.message();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, failure, held] { printDone(failure, held); }, Qt::QueuedConnection);
+    });
 }
 
 void StickerReport::printDone(const QString &failure, bool held)
