@@ -75,7 +75,8 @@ int runDashboardCommand(const QStringList &arguments, QTextStream &out, QTextStr
         err << error.message() << Qt::endl;
         return 2;
     }
-    DashboardSource source(location, folder.databasePassword());
+    const DatabaseLogin login = folder.databaseLogin();
+    DashboardSource source(location, login.password, login.user);
     PrintedMessages messages(err);
     DashboardServer server(source, messages, [] { return QDate::currentDate(); });
     QObject::connect(&server, &DashboardServer::databaseStateChanged, &server, [&err](const QString &reason) {

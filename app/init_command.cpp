@@ -25,8 +25,8 @@ QByteArray iniFileBytes(const InitOptions &options)
     if (!options.printer.isEmpty())
         text += QStringLiteral("printer=") + options.printer + QStringLiteral("\r\n");
     if (!options.database.isEmpty())
-        text += QStringLiteral("database=") + options.database + QStringLiteral("\r\npassword=") + options.password +
-                QStringLiteral("\r\n");
+        text += QStringLiteral("database=") + options.database + QStringLiteral("\r\nuser=") + options.login.user +
+                QStringLiteral("\r\npassword=") + options.login.password + QStringLiteral("\r\n");
     QStringEncoder cp1251("windows-1251");
     QByteArray bytes = cp1251.encode(text);
     // A character CP1251 lacks would be written as "?": a wrong folder or queue.
@@ -78,9 +78,9 @@ int runInitCommand(const InitOptions &options, QTextStream &out, QTextStream &er
         }
 
         // A server refuses to create over an existing database by itself.
-        StationDatabase::create(location, options.password);
+        StationDatabase::create(location, options.login);
         StationDatabase database;
-        database.connect(location, options.password);
+        database.connect(location, options.login);
         createStationSchema(database);
         seedDemoSettings(database, options.comPort);
         database.disconnect();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database_location.h"
+
 #include <QString>
 
 class QTextStream;
@@ -10,8 +12,10 @@ struct InitOptions
     QString comPort;   // empty: the demo default
     QString jobFolder; // empty: the "jobs" folder of the start folder
     QString database;  // empty: KV.GDB in the start folder; else host[/port]:path on a server
-    QString password;  // the server's SYSDBA password (from ISC_PASSWORD), written to Korvel.INI
-    QString printer;   // Korvel.INI's printer: a queue or a folder; empty: the default printer
+    // Who makes and owns a database on a server (from ISC_USER, SYSDBA when
+    // unset, and ISC_PASSWORD), written to Korvel.INI as user and password.
+    DatabaseLogin login;
+    QString printer; // Korvel.INI's printer: a queue or a folder; empty: the default printer
 };
 
 // Makes a ready start folder: the database (KV.GDB, or one on a server) with the schema, every settings key and

@@ -48,7 +48,7 @@ int runReportCommand(const QStringList &arguments, QTextStream &out, QTextStream
     try {
         StationDatabase database;
         const StartFolder folder(startDir);
-        database.connect(folder.database(), folder.databasePassword());
+        database.connect(folder.database(), folder.databaseLogin());
         const ReportSpan span = reportSpan(from, to);
         const ShiftReport report = readShiftReport(database, span);
         if (report.orders.isEmpty())

@@ -16,7 +16,7 @@
 
 Station::Station(const QString &startDir, OperatorMessages &messages, EventLog &events, JobFileDialog jobFileDialog)
     : startFolder(startDir), events(events), messages(messages),
-      stickerReport(startDir, database, startFolder.databasePassword(), messages),
+      stickerReport(startDir, database, startFolder.databaseLogin(), messages),
       cutWriter(database, startFolder.cutJournalPath()),
       workflow(WorkflowServices{settings, startFolder, database, cutWriter, channel, reports, scheduler, stickerReport,
                                 trace, events, messages},
@@ -85,7 +85,7 @@ void Station::startUp()
         placeWholeWindow(&mainWindow, QRect(0, 0, screen.width(), screen.height() - 20));
 
         database.disconnect();
-        database.connect(startFolder.database(), startFolder.databasePassword());
+        database.connect(startFolder.database(), startFolder.databaseLogin());
 
         {
             // One read transaction for both tables: each transaction's end

@@ -21,13 +21,16 @@ int initDatabase(const QStringList &arguments, QTextStream &out, QTextStream &er
     options.jobFolder = optionValue(arguments, QStringLiteral("--job-folder"));
     options.printer = optionValue(arguments, QStringLiteral("--printer"));
     options.database = optionValue(arguments, QStringLiteral("--database"));
-    // Firebird's own variable, so the password is never on a command line.
-    options.password = qEnvironmentVariable("ISC_PASSWORD");
+    // Firebird's own variables, so the password is never on a command line.
+    if (const QString user = qEnvironmentVariable("ISC_USER"); !user.isEmpty())
+        options.login.user = user;
+    options.login.password = qEnvironmentVariable("ISC_PASSWORD");
     if (options.startDir.isEmpty() || (arguments.contains(QStringLiteral("--printer")) && options.printer.isEmpty()) ||
-        (!options.database.isEmpty() && options.password.isEmpty())) {
+        (!options.database.isEmpty() && options.login.password.isEmpty())) {
         err << "usage: Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR] [--printer QUEUE|FOLDER]\n"
                "                     [--database HOST[/PORT]:PATH]\n"
-               "       (with --database, the server's SYSDBA password in the environment variable ISC_PASSWORD)"
+               "       (with --database, the server's user and password in the environment variables ISC_USER\n"
+               "        (SYSDBA when unset) and ISC_PASSWORD)"
             << Qt::endl;
         return 2;
     }

@@ -29,7 +29,11 @@ DatabaseLocation stationDatabaseLocation(const QString &startDir)
     return databaseLocationOf(startDir, readOptionalIniValue(startDir, QStringLiteral("database"), QString()));
 }
 
-QString stationDatabasePassword(const QString &startDir)
+DatabaseLogin stationDatabaseLogin(const QString &startDir)
 {
-    return readOptionalIniValue(startDir, QStringLiteral("password"), QStringLiteral("plumbfox7"));
+    DatabaseLogin login;
+    if (const QString user = readOptionalIniValue(startDir, QStringLiteral("user"), QString()); !user.isEmpty())
+        login.user = user;
+    login.password = readOptionalIniValue(startDir, QStringLiteral("password"), QString());
+    return login;
 }

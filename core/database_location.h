@@ -18,6 +18,15 @@ DatabaseLocation stationDatabaseLocation(const QString &startDir);
 // The form of one value of the "database" key, as stationDatabaseLocation reads it.
 DatabaseLocation databaseLocationOf(const QString &startDir, const QString &setting);
 
-// The database password: key "password" of section MAIN, the shipped one when
-// absent. Never shown or logged.
-QString stationDatabasePassword(const QString &startDir);
+// Who opens the database: keys "user" and "password" of section MAIN. The
+// embedded engine takes the user name as given and ignores the password; a
+// server checks both. There is no built-in password: without the key it is
+// empty, which a server refuses. Never shown or logged.
+struct DatabaseLogin
+{
+    QString user = QStringLiteral("SYSDBA");
+    QString password;
+};
+
+// A missing or empty "user" is SYSDBA, as every installation before the key.
+DatabaseLogin stationDatabaseLogin(const QString &startDir);

@@ -56,9 +56,9 @@ DatabaseLocation StartFolder::database() const
     return stationDatabaseLocation(m_path);
 }
 
-QString StartFolder::databasePassword() const
+DatabaseLogin StartFolder::databaseLogin() const
 {
-    return stationDatabasePassword(m_path);
+    return stationDatabaseLogin(m_path);
 }
 
 QString StartFolder::cutJournalPath() const

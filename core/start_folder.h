@@ -31,9 +31,9 @@ public:
     QString printer() const;
     // "tracelog": where the trace memo is saved, or defaultPath.
     QString traceLogPath(const QString &defaultPath) const;
-    // "database" and "password": where the database is and how to open it.
+    // "database", "user" and "password": where the database is and who opens it.
     DatabaseLocation database() const;
-    QString databasePassword() const;
+    DatabaseLogin databaseLogin() const;
     // The journal of cuts not yet in the database, beside the event log.
     QString cutJournalPath() const;
 

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-DashboardSource::DashboardSource(DatabaseLocation location, QString password)
-    : m_location(std::move(location)), m_password(std::move(password))
+DashboardSource::DashboardSource(DatabaseLocation location, QString password, QString user)
+    : m_location(std::move(location)), m_login{std::move(user), std::move(password)}
 {}
 
 DashboardSource::Answer DashboardSource::read(const QDate &from, const QDate &to)
@@ -13,14 +13,14 @@ DashboardSource::Answer DashboardSource::read(const QDate &from, const QDate &to
     const int readsBefore = m_database.readsRun();
     try {
         if (!m_database.isConnected())
-            m_database.connect(m_location, m_password);
+            m_database.connect(m_location, m_login, StationDatabase::Access::Office);
         DashboardView view = buildDashboard(readInputs(from, to));
         m_lastReason.clear();
         return {std::move(view), {}, m_database.readsRun() - readsBefore};
     } catch (const StationError &error) {
         m_lastReason = error.message();
-        if (!m_password.isEmpty())
-            m_lastReason.replace(m_password, QStringLiteral("***"));
+        if (!m_login.password.isEmpty())
+            m_lastReason.replace(m_login.password, QStringLiteral("***"));
         m_database.disconnect();
         m_totals.forget();
         return {std::nullopt, databaseUnreachableText(), m_database.readsRun() - readsBefore};

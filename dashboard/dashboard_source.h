@@ -19,7 +19,8 @@
 class DashboardSource
 {
 public:
-    DashboardSource(DatabaseLocation location, QString password);
+    // Connects as user (SYSDBA when not given) with the office's role.
+    DashboardSource(DatabaseLocation location, QString password, QString user = DatabaseLogin().user);
 
     // The page's data, or the failure as one line for the page (never the
     // password, which the engine never echoes and which is blanked besides).
@@ -39,7 +40,7 @@ private:
     DashboardInputs readInputs(const QDate &from, const QDate &to);
 
     DatabaseLocation m_location;
-    QString m_password;
+    DatabaseLogin m_login;
     StationDatabase m_database;
     CutTotalsReader m_totals;
     QString m_lastReason;

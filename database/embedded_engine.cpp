@@ -82,8 +82,16 @@ void StationDatabase::prepareEmbeddedEngine()
     for (const QString &name : installedSets.entryList(QDir::Files))
         replaceFile(engineSets.filePath(name),
                     [&](const QString &made) { return QFile::copy(installedSets.filePath(name), made); });
+    // The client side of a server connection: only the secure remote
+    // password logins (Srp256 first, Srp for a server left at Firebird's
+    // default), never the legacy one that sends a weak hash of the password,
+    // and an encrypted line or none at all. The embedded engine checks no
+    // login and encrypts nothing.
     const QByteArray conf = QByteArrayLiteral("# Written by Varmet: several processes may open one database file.\n"
-                                              "ServerMode = SuperClassic\n");
+                                              "ServerMode = SuperClassic\n"
+                                              "# Server connections: secure login and an encrypted line only.\n"
+                                              "AuthClient = Srp256, Srp\n"
+                                              "WireCrypt = Required\n");
     QSaveFile file(engine.filePath(QStringLiteral("firebird.conf")));
     // Without its configuration the engine keeps its default mode: the station
     // still works, only not beside the tools.

@@ -1,6 +1,7 @@
 #include "database/schema.h"
 
 #include "core/station_settings.h"
+#include "database/access_roles.h"
 #include "database/cut_record.h"
 #include "database/station_database.h"
 #include "database/station_presence.h"
@@ -58,6 +59,15 @@ void createStationSchema(StationDatabase &database)
         database.runStatement(statement);
     for (const QString &statement : stationPresenceSchema())
         database.runStatement(statement);
+    ensureAccessRoles(database);
+}
+
+void upgradeStationSchema(StationDatabase &database)
+{
+    ensureCutRecordTables(database);
+    // Before the roles, whose grants cover the tables there are by then.
+    ensureStationPresenceTable(database);
+    ensureAccessRoles(database);
 }
 
 void seedDemoSettings(StationDatabase &database, const QString &comPort)

@@ -50,16 +50,19 @@ void copyFolder(const QString &from, const QString &to)
 }
 
 // gbak reads the database through the engine like any client, so it works
-// while the station has it open. The password goes through Firebird's own
-// environment variables, never on gbak's command line where ps shows it.
+// while the station has it open. It logs in as the station does (only
+// SYSDBA and the owner may back a database up); the password goes through
+// Firebird's own environment variables, never on gbak's command line where
+// ps shows it.
 void backUpDatabase(const QString &startDir, const QString &target)
 {
     const DatabaseLocation location = StartFolder(startDir).database();
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
+    const DatabaseLogin login = StartFolder(startDir).databaseLogin();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
-    environment.insert(QStringLiteral("ISC_PASSWORD"), StartFolder(startDir).databasePassword());
+    environment.insert(QStringLiteral("ISC_USER"), login.user);
+    environment.insert(QStringLiteral("ISC_PASSWORD"), login.password);
     QProcess gbak;
     gbak.setProcessEnvironment(environment);
     gbak.setProcessChannelMode(QProcess::MergedChannels);

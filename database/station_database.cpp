@@ -1,6 +1,7 @@
 #include "database/station_database.h"
 
 #include "core/station_error.h"
+#include "database/access_roles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,14 +34,21 @@ QString withEngineText(const QString &sentence, const QString &engineText)
 }
 
 // SQLCODE -204 and -206: a table or column the station needs is missing, a
-// database made for something else or by an older station.
+// database made for something else or by an older station. -551: the user
+// of Korvel.INI lacks the right, most often a station's user on a server
+// that was not granted the station's role.
 QString statementFailure(const QSqlError &error)
 {
     static const QStringList schemaCodes = {QStringLiteral("-204"), QStringLiteral("-206")};
+    const QString code = error.nativeErrorCode();
     const QString sentence =
-        schemaCodes.contains(error.nativeErrorCode())
+        schemaCodes.contains(code)
             ? QStringLiteral("В базе данных нет таблицы или столбца, нужных станции: база не от этой версии станции. "
                              "Проверьте, какую базу указывает Korvel.INI (database=), и перезапустите станцию.")
+        : code == QStringLiteral("-551")
+            ? QStringLiteral("У пользователя базы данных (user= в Korvel.INI) нет прав на это действие. Выдайте "
+                             "пользователю станции роль VARMET_STATION (руководство установщика) и перезапустите "
+                             "станцию.")
             : QStringLiteral("База данных не выполнила запрос, действие не завершено. Проверьте связь с сервером "
                              "базы данных или место на диске и повторите действие.");
     return withEngineText(sentence, errorText(error));
@@ -58,8 +66,11 @@ QString openRefusalAdvice(const QString &engineText)
     };
     static const Advice advices[] = {
         {u"user name and password",
-         u"сервер отклонил пароль. Впишите пароль SYSDBA этого сервера в строку password= файла Korvel.INI и "
-         u"перезапустите станцию."},
+         u"сервер отклонил пароль. Впишите пользователя этой станции на сервере и его пароль в строки user= и "
+         u"password= файла Korvel.INI и перезапустите станцию."},
+        {u"wire encryption",
+         u"сервер не шифрует соединение, а станция соединяется с сервером только с шифрованием. Включите на сервере "
+         u"WireCrypt = Required в firebird.conf (руководство установщика) и перезапустите станцию."},
         {u"network request",
          u"сервер базы данных не отвечает. Проверьте, что сервер включён и доступен по сети и что строка database= "
          u"в Korvel.INI верна, затем перезапустите станцию."},
@@ -77,7 +88,7 @@ QString openRefusalAdvice(const QString &engineText)
         if (engineText.contains(QString::fromUtf16(entry.engineWords), Qt::CaseInsensitive))
             return QString::fromUtf16(entry.advice);
     }
-    return QStringLiteral("проверьте строки database= и password= в Korvel.INI и файл базы данных, затем "
+    return QStringLiteral("проверьте строки database=, user= и password= в Korvel.INI и файл базы данных, затем "
                           "перезапустите станцию.");
 }
 
@@ -145,10 +156,10 @@ StationDatabase::~StationDatabase()
 
 void StationDatabase::createFile(const QString &filePath)
 {
-    create({QFileInfo(filePath).absoluteFilePath(), false}, QString());
+    create({QFileInfo(filePath).absoluteFilePath(), false}, DatabaseLogin());
 }
 
-void StationDatabase::create(const DatabaseLocation &location, const QString &password)
+void StationDatabase::create(const DatabaseLocation &location, const DatabaseLogin &login)
 {
     prepareEmbeddedEngine();
     // The statement's literals are quoted, never built from SQL the INI or the
@@ -157,10 +168,10 @@ void StationDatabase::create(const DatabaseLocation &location, const QString &pa
         text.replace(u'\'', QStringLiteral("''"));
         return QString(u'\'' + text + u'\'');
     };
-    QString statement =
-        QStringLiteral("CREATE DATABASE ") + literal(location.connectionName) + QStringLiteral(" USER 'SYSDBA'");
+    QString statement = QStringLiteral("CREATE DATABASE ") + literal(location.connectionName) +
+                        QStringLiteral(" USER ") + literal(login.user);
     if (location.onServer)
-        statement += QStringLiteral(" PASSWORD ") + literal(password);
+        statement += QStringLiteral(" PASSWORD ") + literal(login.password);
     statement += QStringLiteral(" PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251");
     const QByteArray sql = QFile::encodeName(statement);
     ISC_STATUS_ARRAY status{};
@@ -176,7 +187,7 @@ void StationDatabase::create(const DatabaseLocation &location, const QString &pa
             message += QString::fromLocal8Bit(buffer);
         }
         throw StationError(withEngineText(QStringLiteral("Не удалось создать базу данных %1. Проверьте путь и права на "
-                                                         "папку, для сервера также его пароль SYSDBA.")
+                                                         "папку, для сервера также пользователя и пароль.")
                                               .arg(location.connectionName),
                                           message));
     }
@@ -185,10 +196,10 @@ void StationDatabase::create(const DatabaseLocation &location, const QString &pa
 
 void StationDatabase::connect(const QString &filePath, const QString &password)
 {
-    connect(DatabaseLocation{filePath, false}, password);
+    connect(DatabaseLocation{filePath, false}, DatabaseLogin{QStringLiteral("SYSDBA"), password});
 }
 
-void StationDatabase::connect(const DatabaseLocation &location, const QString &password)
+void StationDatabase::connect(const DatabaseLocation &location, const DatabaseLogin &login, Access access)
 {
     prepareEmbeddedEngine();
     close();
@@ -201,11 +212,14 @@ void StationDatabase::connect(const DatabaseLocation &location, const QString &p
     // A file path opens in-process and the engine ignores the password; a
     // host:path name goes to that server, which checks it.
     db.setDatabaseName(location.connectionName);
-    db.setUserName(QStringLiteral("SYSDBA"));
-    db.setPassword(password);
+    db.setUserName(login.user);
+    db.setPassword(login.password);
+    db.setConnectOptions(QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") +
+                         (access == Access::Office ? OfficeRole : StationRole));
     m_filePath = location.connectionName;
     m_location = location;
-    m_password = password;
+    m_login = login;
+    m_access = access;
     if (!location.onServer && !QFileInfo::exists(location.connectionName))
         throw StationError(
             QStringLiteral("Файл базы данных %1 не найден. Запустите станцию из её папки запуска "
@@ -230,7 +244,7 @@ void StationDatabase::connect(const DatabaseLocation &location, const QString &p
 
 StationDatabase::Place StationDatabase::place() const
 {
-    return {m_location, m_password, isConnected() || !m_abandoned.isEmpty(), m_openings};
+    return {m_location, m_login, m_access, isConnected() || !m_abandoned.isEmpty(), m_openings};
 }
 
 void StationDatabase::follow(const Place &place)
@@ -244,7 +258,7 @@ void StationDatabase::follow(const Place &place)
     if (m_followedOpenings == place.openings && (isConnected() || !m_abandoned.isEmpty()))
         return;
     try {
-        connect(place.location, place.password);
+        connect(place.location, place.login, place.access);
         m_followedOpenings = place.openings;
         m_followFailure.clear();
     } catch (const StationError &error) {
@@ -255,7 +269,7 @@ void StationDatabase::follow(const Place &place)
 
 void StationDatabase::reconnect()
 {
-    connect(m_location, m_password);
+    connect(m_location, m_login, m_access);
 }
 
 void StationDatabase::disconnect()
@@ -359,7 +373,7 @@ void StationDatabase::endAbandonedAttachments()
     const QList<qint64> abandoned = std::exchange(m_abandoned, {});
     try {
         if (!isConnected())
-            connect(m_location, m_password);
+            connect(m_location, m_login, m_access);
         for (const qint64 id : abandoned)
             runStatement(QStringLiteral("delete from mon$attachments where mon$attachment_id = ?"), {id});
     } catch (const StationError &) {

@@ -35,12 +35,22 @@ public:
     StationDatabase(const StationDatabase &) = delete;
     StationDatabase &operator=(const StationDatabase &) = delete;
 
+    // What a connection may do: a station's DML, or the office's reading.
+    // The connection asks for the matching role (access_roles.h); a user who
+    // was not granted it works with the rights of its own, as SYSDBA does.
+    enum class Access
+    {
+        Station,
+        Office
+    };
+
     // Opens the database: a file in-process, or a database on a server.
     // Throws StationError naming the database, with the engine's reason: a
-    // missing file, a server that is down or refuses the password.
-    void connect(const DatabaseLocation &location, const QString &password);
-    // A local database file, opened in-process.
-    void connect(const QString &filePath, const QString &password);
+    // missing file, a server that is down or refuses the user or password.
+    void connect(const DatabaseLocation &location, const DatabaseLogin &login, Access access = Access::Station);
+    // A local database file, opened in-process as SYSDBA; the embedded
+    // engine checks no password.
+    void connect(const QString &filePath, const QString &password = {});
     void disconnect();
     bool isConnected() const;
 
@@ -48,7 +58,8 @@ public:
     struct Place
     {
         DatabaseLocation location;
-        QString password;
+        DatabaseLogin login;
+        Access access = Access::Station;
         // False while the connection is closed (never opened, disconnected,
         // or lost with its server).
         bool open = false;
@@ -73,7 +84,7 @@ public:
         using StationError::StationError;
     };
     bool isLost() const { return m_lost; }
-    // Opens the database again with the place and password of the last
+    // Opens the database again with the place and login of the last
     // connect(). Throws StationError while it still cannot be reached.
     void reconnect();
     // Hears of each loss, once, with the engine's reason.
@@ -155,9 +166,10 @@ public:
 
     // Creates an empty database (dialect 3, character set WIN1251): a file,
     // or a database on a server, which checks the password. QtSql cannot
-    // create databases, so this goes through the client library.
+    // create databases, so this goes through the client library. The user
+    // who creates it owns it.
     static void createFile(const QString &filePath);
-    static void create(const DatabaseLocation &location, const QString &password);
+    static void create(const DatabaseLocation &location, const DatabaseLogin &login);
 
 private:
     void beginTransaction();
@@ -184,7 +196,8 @@ private:
     QString m_connectionName;
     QString m_filePath;
     DatabaseLocation m_location;
-    QString m_password;
+    DatabaseLogin m_login;
+    Access m_access = Access::Station;
     bool m_inTransaction = false;
     bool m_lost = false;
     QString m_lostReason;

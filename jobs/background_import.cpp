@@ -19,13 +19,13 @@ BackgroundImport::~BackgroundImport()
     m_thread->wait();
 }
 
-void BackgroundImport::start(const DatabaseLocation &location, const QString &password, const QString &jobFile)
+void BackgroundImport::start(const DatabaseLocation &location, const DatabaseLogin &login, const QString &jobFile)
 {
     Q_ASSERT(!m_thread);
     m_stopRequested = false;
     m_result = {};
     m_error = nullptr;
-    m_thread.reset(QThread::create([this, location, password, jobFile] { run(location, password, jobFile); }));
+    m_thread.reset(QThread::create([this, location, login, jobFile] { run(location, login, jobFile); }));
     connect(m_thread.get(), &QThread::finished, this, &BackgroundImport::finish);
     m_thread->start();
 }
@@ -39,14 +39,14 @@ ImportedJob BackgroundImport::takeResult()
 
 // On the import's thread: everything it touches is its own, and what the
 // user-interface thread is to hear goes there as queued calls.
-void BackgroundImport::run(const DatabaseLocation &location, const QString &password, const QString &jobFile)
+void BackgroundImport::run(const DatabaseLocation &location, const DatabaseLogin &login, const QString &jobFile)
 {
     TraceLog trace;
     QStringList lines;
     QObject::connect(&trace, &TraceLog::lineAppended, [&lines](const QString &line) { lines << line; });
     try {
         StationDatabase database;
-        database.connect(location, password);
+        database.connect(location, login);
         const auto progress = [this, &lines](const ImportProgress &progress) {
             if (m_stopRequested)
                 throw StationError(QStringLiteral("Загрузка задания прервана: станция закрывается. Сохранённое "

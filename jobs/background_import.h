@@ -36,7 +36,7 @@ public:
 
     // Starts importing the folder of jobFile into the database at location,
     // jobFile kept with the orders. Only while no import runs.
-    void start(const DatabaseLocation &location, const QString &password, const QString &jobFile);
+    void start(const DatabaseLocation &location, const DatabaseLogin &login, const QString &jobFile);
 
     // After ended(): the new job; throws what ended the import instead.
     ImportedJob takeResult();
@@ -47,7 +47,7 @@ signals:
     void ended();
 
 private:
-    void run(const DatabaseLocation &location, const QString &password, const QString &jobFile);
+    void run(const DatabaseLocation &location, const DatabaseLogin &login, const QString &jobFile);
     void handOverTrace(QStringList lines);
     void finish();
 

@@ -4,7 +4,7 @@
 
 #include "core/station_error.h"
 #include "core/trace_log.h"
-#include "database/cut_record.h"
+#include "database/schema.h"
 #include "database/station_database.h"
 #include "jobs/job_import.h"
 
@@ -61,10 +61,10 @@ int runHeadlessImport(const QString &jobFolder, const QString &startDir, QTextSt
     try {
         StationDatabase database;
         const StartFolder station(startDir);
-        database.connect(station.database(), station.databasePassword());
+        database.connect(station.database(), station.databaseLogin());
         // The job file is kept with the orders: a database from before that
         // table gets it here, as it would at the station's next start.
-        ensureCutRecordTables(database);
+        upgradeStationSchema(database);
         const ImportedJob imported =
             importJobFolder(database, trace, folder, {}, chosen.isFile() ? chosen.absoluteFilePath() : QString());
         for (const StoredOrder &order : imported.orders)

@@ -30,23 +30,23 @@ ReportVariables variablesFor(const QString &coordinatesId)
 // The label rows over station, the connection of the calling thread; a
 // template may read another database, which it connects to with the
 // station's credentials, since a template never stores a password.
-QList<StickerRow> readLabelRows(StationDatabase &station, const QString &startDir, const QString &password,
+QList<StickerRow> readLabelRows(StationDatabase &station, const QString &startDir, const DatabaseLogin &login,
                                 const QString &coordinatesId, const StickerTemplate &stickerTemplate)
 {
     const ReportVariables variables = variablesFor(coordinatesId);
     if (stickerTemplate.database.isEmpty())
         return readStickerRows(station, stickerTemplate.query, variables);
     StationDatabase other;
-    other.connect(QDir(startDir).absoluteFilePath(stickerTemplate.database), password);
+    other.connect({QDir(startDir).absoluteFilePath(stickerTemplate.database), false}, login);
     return readStickerRows(other, stickerTemplate.query, variables);
 }
 
 } // namespace
 
-StickerReport::StickerReport(const QString &startDir, StationDatabase &database, const QString &databasePassword,
+StickerReport::StickerReport(const QString &startDir, StationDatabase &database, const DatabaseLogin &databaseLogin,
                              OperatorMessages &messages, QObject *parent)
-    : QObject(parent), m_startDir(startDir), m_database(database), m_databasePassword(databasePassword),
-      m_messages(messages), m_template(defaultStickerTemplate()),
+    : QObject(parent), m_startDir(startDir), m_database(database), m_databaseLogin(databaseLogin), m_messages(messages),
+      m_template(defaultStickerTemplate()),
       m_printer(std::make_unique<DatabaseThread>(database, QStringLiteral("sticker printing")))
 {
     m_templateWriter.setMaxThreadCount(1);
@@ -78,7 +78,7 @@ void StickerReport::loadTemplate()
 
 QList<StickerRow> StickerReport::labelRows(const QString &coordinatesId, const StickerTemplate &stickerTemplate) const
 {
-    return readLabelRows(m_database, m_startDir, m_databasePassword, coordinatesId, stickerTemplate);
+    return readLabelRows(m_database, m_startDir, m_databaseLogin, coordinatesId, stickerTemplate);
 }
 
 void StickerReport::printSticker(const QString &coordinatesId)
@@ -101,7 +101,7 @@ void StickerReport::printNext()
         return;
     m_printing = true;
     m_printer->post([this, print = m_prints.first(), startDir = m_startDir,
-                     password = m_databasePassword](StationDatabase &database) {
+                     databaseLogin = m_databaseLogin](StationDatabase &database) {
         QString failure;
         bool held = false;
         try {
@@ -109,7 +109,7 @@ void StickerReport::printNext()
                 throw StationError(QStringLiteral("шаблон этикетки не загружен (") +
                                    QDir::toNativeSeparators(print.templatePath) + u')');
             const QList<StickerRow> rows =
-                readLabelRows(database, startDir, password, print.coordinatesId, *print.stickerTemplate);
+                readLabelRows(database, startDir, databaseLogin, print.coordinatesId, *print.stickerTemplate);
             if (rows.isEmpty())
                 throw StationError(QStringLiteral("нет строк этикетки для COORDINATESID = ") + print.coordinatesId);
             const QString setting = StartFolder(startDir).printer();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database_location.h"
 #include "labels/sticker_printer.h"
 #include "labels/sticker_row.h"
 #include "labels/sticker_template.h"
@@ -26,9 +27,9 @@ class StickerReport : public QObject, public StickerPrinter
 {
     Q_OBJECT
 public:
-    // databasePassword is the station's own configured one; it is used only
+    // databaseLogin is the station's own configured one; it is used only
     // when a template reads a database other than the station's.
-    StickerReport(const QString &startDir, StationDatabase &database, const QString &databasePassword,
+    StickerReport(const QString &startDir, StationDatabase &database, const DatabaseLogin &databaseLogin,
                   OperatorMessages &messages, QObject *parent = nullptr);
     ~StickerReport() override;
 
@@ -100,7 +101,7 @@ private:
 
     QString m_startDir;
     StationDatabase &m_database;
-    QString m_databasePassword;
+    DatabaseLogin m_databaseLogin;
     OperatorMessages &m_messages;
     std::optional<StickerTemplate> m_template;
     QString m_templatePath;

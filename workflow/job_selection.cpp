@@ -42,11 +42,11 @@ void JobSelection::startImport(const QString &jobFilePath)
 {
     // The import's own connection goes where the station's went.
     const DatabaseLocation location = m_startFolder.database();
-    const QString password = m_startFolder.databasePassword();
+    const DatabaseLogin login = m_startFolder.databaseLogin();
     m_jobFilePath = jobFilePath;
     m_sequencer.holdPositions(true);
     emit importStarted();
-    m_import.start(location, password, jobFilePath);
+    m_import.start(location, login, jobFilePath);
 }
 
 void JobSelection::finishImport()

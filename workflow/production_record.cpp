@@ -7,6 +7,7 @@
 #include "core/station_error.h"
 #include "core/trace_log.h"
 #include "database/cut_record_writer.h"
+#include "database/schema.h"
 #include "database/station_database.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ ProductionRecord::ProductionRecord(OrderSession &session, StationDatabase &datab
 void ProductionRecord::prepare()
 {
     tryStore([this] {
-        ensureCutRecordTables(m_database);
+        upgradeStationSchema(m_database);
         m_writer.replayJournal();
     });
 }

@@ -121,7 +121,7 @@ struct ReportWindowFixture
     {
         if (!station.isValid())
             return false;
-        database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
+        database.connect(station.databasePath());
         fillStation(database, entries, sizes);
         window = std::make_unique<ShiftReportWindow>(database, messages);
         window->fromDate->setDate(QDate(2024, 1, 17));
@@ -415,7 +415,7 @@ private slots:
         QVERIFY2(station.isValid(), qPrintable(station.error()));
         {
             StationDatabase database;
-            database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
+            database.connect(station.databasePath());
             fillStation(database, TwoDays, JobSizes);
         }
         const QString dir = station.dir();

@@ -1,4 +1,5 @@
 #include "core/event_log.h"
+#include "database/access_roles.h"
 #include "database/station_database.h"
 #include "sample_job_window.h"
 #include "tests/support/firebird_server.h"
@@ -14,6 +15,25 @@
 #include <QToolButton>
 
 #include <memory>
+
+namespace {
+
+// Korvel.INI with one key's value replaced, as an installer edits (or mistypes) it.
+bool setIniValue(const QString &startDir, const QByteArray &key, const QString &value)
+{
+    QFile ini(QDir(startDir).filePath(QStringLiteral("Korvel.INI")));
+    if (!ini.open(QIODevice::ReadOnly))
+        return false;
+    QList<QByteArray> lines = ini.readAll().split('\n');
+    ini.close();
+    for (QByteArray &line : lines) {
+        if (line.startsWith(QByteArray(key + '=')))
+            line = QByteArray(key + '=' + value.toLatin1() + '\r');
+    }
+    return ini.open(QIODevice::WriteOnly | QIODevice::Truncate) && ini.write(lines.join('\n')) > 0;
+}
+
+} // namespace
 
 // Stations whose databases live on a Firebird server of the test's own, each
 // against its own simulated axis, and the office reading their records live
@@ -38,11 +58,21 @@ class TestStationOnServer : public QObject
         QString database;
 
         // The installer's way: the init command makes the database on the
-        // server and writes database= and password= into Korvel.INI.
+        // server and writes database=, user= and password= into Korvel.INI.
         QString initOn(const FirebirdServer &server, const QString &fileName)
         {
             database = server.address(fileName);
             return server.initStation(folder.path(), database, {QStringLiteral("--comport"), simulator.device()});
+        }
+        // Then the station gets a user of its own, granted the station's role.
+        QString loginAs(const FirebirdServer &server, const QString &user)
+        {
+            const QString password = user.toLower() + QStringLiteral("-pass");
+            if (QString made = server.createUser(database, user, password, StationRole); !made.isEmpty())
+                return made;
+            return setIniValue(folder.path(), "user", user) && setIniValue(folder.path(), "password", password)
+                       ? QString()
+                       : QStringLiteral("Korvel.INI not rewritten");
         }
 
         void start() { station = startWithSampleJob(folder.path(), messages, events); }
@@ -73,21 +103,6 @@ class TestStationOnServer : public QObject
         return server.isql(database, QStringLiteral("set heading off;\n") + sql).trimmed();
     }
 
-    // Korvel.INI as an installer mistypes it: one key's value replaced.
-    static bool setIniValue(const QString &startDir, const QByteArray &key, const QString &value)
-    {
-        QFile ini(QDir(startDir).filePath(QStringLiteral("Korvel.INI")));
-        if (!ini.open(QIODevice::ReadOnly))
-            return false;
-        QList<QByteArray> lines = ini.readAll().split('\n');
-        ini.close();
-        for (QByteArray &line : lines) {
-            if (line.startsWith(QByteArray(key + '=')))
-                line = QByteArray(key + '=' + value.toLatin1() + '\r');
-        }
-        return ini.open(QIODevice::WriteOnly | QIODevice::Truncate) && ini.write(lines.join('\n')) > 0;
-    }
-
 private slots:
     void twoStationsCutOnOneServer()
     {
@@ -101,6 +116,8 @@ private slots:
             const QString initError = line.initOn(server, QStringLiteral("line%1.fdb").arg(i + 1));
             QVERIFY2(initError.isEmpty(), qPrintable(initError));
             QVERIFY(!QFile::exists(QDir(line.folder.path()).filePath(QStringLiteral("KV.GDB"))));
+            const QString loginError = line.loginAs(server, QStringLiteral("LINE%1").arg(i + 1));
+            QVERIFY2(loginError.isEmpty(), qPrintable(loginError));
             server.isql(line.database, QStringLiteral("update variables set var_str = '0' where kods = 'PRNE';\n"
                                                       "commit;"));
             line.start();
@@ -134,6 +151,11 @@ private slots:
             QCOMPARE(scalar(server, line.database,
                             QStringLiteral("select count(*) - count(distinct position_num) ") + cutsSql),
                      QStringLiteral("0"));
+            // Its presence row for the office, written as its own user.
+            QTRY_COMPARE_WITH_TIMEOUT(
+                scalar(server, line.database,
+                       QStringLiteral("select count(*) from stations where order_name = '240117';")),
+                QStringLiteral("1"), 10000);
         }
     }
 

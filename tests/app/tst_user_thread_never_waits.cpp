@@ -110,7 +110,7 @@ public:
         : m_thread([this, databasePath, sql] {
               StationDatabase holder;
               try {
-                  holder.connect(databasePath, QString());
+                  holder.connect(databasePath);
                   StationDatabase::Transaction open(holder);
                   holder.runStatement(sql);
                   m_holding = true;
@@ -233,7 +233,7 @@ private slots:
         const QString ini = u"[MAIN]\narm=Станок 1\nsmeschenie=0\nprinter="_qs + printed + u'\n';
         folder.writeIni(ini);
         StationDatabase database;
-        database.connect(folder.databasePath(), QString());
+        database.connect(folder.databasePath());
         ensureCutRecordTables(database);
         writeStationPresence(database, presence(u"Порезано 2 из 4"_qs));
         const QString table = writer == Writer::CutRecord ? u"CUTS"_qs : u"STATIONS"_qs;
@@ -294,7 +294,7 @@ private slots:
         case Writer::Sticker:
             database.runStatement(u"INSERT INTO STICKERS (COORDINATESID, POLE01, POLE02, POLE03) "
                                   u"VALUES (5, '1200', '800', '123456')"_qs);
-            stickers = std::make_unique<StickerReport>(folder.dir(), database, QString(), messages);
+            stickers = std::make_unique<StickerReport>(folder.dir(), database, DatabaseLogin(), messages);
             stickers->loadTemplate();
             failed = std::make_unique<QSignalSpy>(stickers.get(), &StickerReport::printFailed);
             QVERIFY(stallFile(folder.path(u"Korvel.INI"_qs)));
@@ -318,7 +318,7 @@ private slots:
         case Fault::CommitRefused:
             guard = std::make_unique<LastResortGuard>([path = folder.databasePath()] {
                 StationDatabase rescuer;
-                rescuer.connect(path, QString());
+                rescuer.connect(path);
                 rescuer.runStatement(u"delete from mon$attachments where mon$attachment_id <> current_connection "
                                      u"and mon$system_flag = 0"_qs);
             });
@@ -394,7 +394,7 @@ private slots:
         if (fault != Fault::CommitRefused && failures)
             QCOMPARE(failures->size(), 0);
         StationDatabase checker;
-        checker.connect(folder.databasePath(), QString());
+        checker.connect(folder.databasePath());
         QCOMPARE(openTransactionsOfOthers(checker), 0);
         if (logEnd >= 0)
             ::close(logEnd);

@@ -157,7 +157,7 @@ private slots:
     {
         m_folder = std::make_unique<TempStation>();
         QVERIFY2(m_folder->isValid(), qPrintable(m_folder->error()));
-        m_database.connect(m_folder->databasePath(), QString());
+        m_database.connect(m_folder->databasePath());
     }
 
     // A first refresh reads the span whole; its totals are the shift
@@ -261,7 +261,7 @@ private slots:
 
         // Another station's insert takes its id first and commits last.
         StationDatabase late;
-        late.connect(m_folder->databasePath(), QString());
+        late.connect(m_folder->databasePath());
         auto open = std::make_unique<StationDatabase::Transaction>(late);
         writeCutEntry(late, cut(B, u"240117"_qs, 2, 850, QTime(6, 1)));
         writeCutEntry(m_database, cut(A, u"240117"_qs, 3, 1200, QTime(6, 2)));

@@ -51,7 +51,7 @@ private slots:
         QVERIFY2(folder.isValid(), qPrintable(folder.error()));
         folder.isql(u"DROP TABLE STATIONS;\ncommit;"_qs);
         StationDatabase database;
-        database.connect(folder.databasePath(), QString());
+        database.connect(folder.databasePath());
         QCOMPARE(readStationPresences(database).size(), 0);
 
         StationPresence now = cutting(0);
@@ -78,7 +78,7 @@ private slots:
         TempStation folder;
         QVERIFY2(folder.isValid(), qPrintable(folder.error()));
         StationDatabase database;
-        database.connect(folder.databasePath(), QString());
+        database.connect(folder.databasePath());
         int looks = 0;
         StationPresenceWriter writer(database, [&looks] {
             ++looks;
@@ -101,7 +101,7 @@ private slots:
         TempStation folder;
         QVERIFY2(folder.isValid(), qPrintable(folder.error()));
         StationDatabase database;
-        database.connect(folder.databasePath(), QString());
+        database.connect(folder.databasePath());
         StationPresence now = cutting(1);
         now.station = QString(300, u'Ж'); // longer than the column
         StationPresenceWriter writer(database, [&] { return now; });
@@ -124,10 +124,10 @@ private slots:
         TempStation folder;
         QVERIFY2(folder.isValid(), qPrintable(folder.error()));
         StationDatabase database;
-        database.connect(folder.databasePath(), QString());
+        database.connect(folder.databasePath());
         writeStationPresence(database, cutting(0));
         StationDatabase other;
-        other.connect(folder.databasePath(), QString());
+        other.connect(folder.databasePath());
         std::optional<StationDatabase::Transaction> holding;
         holding.emplace(other);
         other.runStatement(u"UPDATE STATIONS SET PROGRESS = 'held'"_qs);

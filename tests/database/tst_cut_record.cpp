@@ -64,7 +64,7 @@ private slots:
         TempStation station;
         QVERIFY2(station.isValid(), qPrintable(station.error()));
         StationDatabase database;
-        database.connect(station.databasePath(), QString());
+        database.connect(station.databasePath());
         ensureCutRecordTables(database);
         for (const CutEntry &entry :
              {::cut(u"240117"_qs, u"aa11"_qs, 1), ::cut(u"240117"_qs, u"bb22"_qs, 2), ::cut(u"240117"_qs, QString(), 3),
@@ -89,7 +89,7 @@ private slots:
         QVERIFY2(!out.contains(u"failed"_qs) && !out.contains(u"error"_qs, Qt::CaseInsensitive), qPrintable(out));
 
         StationDatabase database;
-        database.connect(station.databasePath(), QString());
+        database.connect(station.databasePath());
         QCOMPARE(fingerprintsRead(database), QStringList{u"1 "_qs});
 
         ensureCutRecordTables(database);

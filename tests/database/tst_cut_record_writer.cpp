@@ -83,7 +83,7 @@ struct Station
     QString journalPath() const { return folder.path(u"log/cut-journal.txt"_qs); }
     QStringList recorded() { return entryTexts(readCutEntries(database, CutTime.addDays(-1), CutTime.addDays(1))); }
     int journalLines() const { return int(fileBytes(journalPath()).count('\n')); }
-    void reconnect() { database.connect(folder.databasePath(), QString()); }
+    void reconnect() { database.connect(folder.databasePath()); }
 };
 
 std::unique_ptr<Station> station()
@@ -236,7 +236,7 @@ private slots:
             const QString onDisk = QDir(disk->disk.folder()).filePath(u"KV.GDB"_qs);
             s->database.disconnect();
             QVERIFY(QFile::copy(s->folder.databasePath(), onDisk));
-            s->database.connect(onDisk, QString());
+            s->database.connect(onDisk);
             s->database.runStatement(u"CREATE TABLE BALLAST (T VARCHAR(8000))"_qs);
             QVERIFY(disk->disk.fillLeaving(0));
             // The file takes what fits into its free pages, then cannot grow.

@@ -55,7 +55,7 @@ struct ServerStation
         error = server.initStation(folder.path(), address);
         if (!error.isEmpty())
             return;
-        database.connect({address, true}, server.password());
+        database.connect({address, true}, server.login());
         ensureCutRecordTables(database);
     }
 

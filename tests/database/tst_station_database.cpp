@@ -36,7 +36,7 @@ struct Place
     std::unique_ptr<FirebirdServer> server;
     QTemporaryDir serverFolder;
     DatabaseLocation location;
-    QString password;
+    DatabaseLogin login;
     QString unavailable;
 
     explicit Place(bool onServer)
@@ -52,7 +52,7 @@ struct Place
         if (!unavailable.isEmpty())
             return;
         location = {server->address(u"line.fdb"_qs), true};
-        password = server->password();
+        login = server->login();
         unavailable = server->initStation(serverFolder.path(), location.connectionName);
     }
 };
@@ -101,7 +101,7 @@ private slots:
         if (!place.unavailable.isEmpty())
             QSKIP(qPrintable(place.unavailable));
         StationDatabase station;
-        station.connect(place.location, place.password);
+        station.connect(place.location, place.login);
         ensureCutRecordTables(station);
 
         const StationDatabase::Place stationPlace = station.place();
@@ -114,7 +114,7 @@ private slots:
                     if (following)
                         own.follow(stationPlace);
                     else
-                        own.connect(place.location, place.password);
+                        own.connect(place.location, place.login);
                     writeCutEntry(own, cut(2));
                     writeCutEntry(own, cut(3));
                 },
@@ -144,7 +144,7 @@ private slots:
         const Place place(false);
         QVERIFY2(place.unavailable.isEmpty(), qPrintable(place.unavailable));
         StationDatabase station;
-        station.connect(place.location, place.password);
+        station.connect(place.location, place.login);
         ensureCutRecordTables(station);
         for (const QString &statement : setUp)
             station.runStatement(statement);
@@ -158,7 +158,7 @@ private slots:
         } catch (const StationError &) {
         }
         StationDatabase other;
-        other.connect(place.location, place.password);
+        other.connect(place.location, place.login);
         QCOMPARE(openTransactionsOfOthers(other), 0);
 
         if (!setUp.isEmpty())

@@ -39,7 +39,7 @@ struct SettingsStation
 {
     explicit SettingsStation(const QString &databasePath) : path(databasePath)
     {
-        database.connect(path, QString());
+        database.connect(path);
         loadStationSettings(database, settings);
     }
 
@@ -306,7 +306,7 @@ void TestMachineSettingsWindow::zeroSentButDatabaseDown()
     QVERIFY(!s.channel.holdsWorkingSpeeds());
     QVERIFY(s.pollTimer.isEnabled());
     QCOMPARE(double(s.settings.zeroMm), 0.0);
-    s.database.connect(s.path, QString());
+    s.database.connect(s.path);
     QCOMPARE(s.rows(QStringLiteral("ZERO")), QStringList{QStringLiteral("0")});
 }
 
@@ -340,7 +340,7 @@ void TestMachineSettingsWindow::maxLength()
     s.window.maxLengthEntry->setText(typed);
     QTest::mouseClick(s.window.storeMaxLengthButton, Qt::LeftButton);
     if (!databaseUp)
-        s.database.connect(s.path, QString());
+        s.database.connect(s.path);
 
     QCOMPARE(s.window.maxLengthEntry->text(), shown);
     QCOMPARE(s.messages.errors.size(), stored.isEmpty() ? 1 : 0);

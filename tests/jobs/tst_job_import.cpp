@@ -261,7 +261,7 @@ void TestJobImport::cleanup()
 
 void TestJobImport::connectDatabase()
 {
-    m_database->connect(m_station->databasePath(), QString());
+    m_database->connect(m_station->databasePath());
 }
 
 QString TestJobImport::makeFolder(const QString &name)

@@ -88,7 +88,7 @@ private slots:
     void dragAndResizeReachTheSavedFileAndUndoStepsBack()
     {
         writeDefaultStickerTemplate(m_dir->path());
-        StickerReport report(m_dir->path(), m_database, QString(), m_messages);
+        StickerReport report(m_dir->path(), m_database, DatabaseLogin(), m_messages);
         report.loadTemplate();
         StickerDesigner designer(report, QString());
         designer.resize(1024, 738);
@@ -134,7 +134,7 @@ private slots:
     void editorsChangeTheDraftAndAnUnknownFieldIsRefused()
     {
         writeDefaultStickerTemplate(m_dir->path());
-        StickerReport report(m_dir->path(), m_database, QString(), m_messages);
+        StickerReport report(m_dir->path(), m_database, DatabaseLogin(), m_messages);
         report.loadTemplate();
         StickerDesigner designer(report, QString());
         designer.selectObject(u"Memo7"_qs);
@@ -207,7 +207,7 @@ private slots:
     void showsASampleWhenNoPositionIsCurrent()
     {
         TempStation &station = printingStation();
-        StickerReport report(station.dir(), m_database, QString(), m_messages);
+        StickerReport report(station.dir(), m_database, DatabaseLogin(), m_messages);
         report.loadTemplate();
         StickerDesigner designer(report, QString());
         const auto *data = designer.findChild<QComboBox *>(u"previewData"_qs);
@@ -297,7 +297,7 @@ private slots:
         // warning under the editors.
         writeDefaultStickerTemplate(m_dir->path());
         saveStickerTemplateFile(stickerTemplatePath(m_dir->path()), stickerTemplate);
-        StickerReport report(m_dir->path(), m_database, QString(), m_messages);
+        StickerReport report(m_dir->path(), m_database, DatabaseLogin(), m_messages);
         report.loadTemplate();
         QCOMPARE(m_messages.total(), 0);
         StickerDesigner designer(report, QString());
@@ -317,7 +317,7 @@ private slots:
         farOff.object(u"Memo2"_qs)->topMm = 80;
         writeDefaultStickerTemplate(m_dir->path());
         saveStickerTemplateFile(stickerTemplatePath(m_dir->path()), farOff);
-        StickerReport report(m_dir->path(), m_database, QString(), m_messages);
+        StickerReport report(m_dir->path(), m_database, DatabaseLogin(), m_messages);
         report.loadTemplate();
         QCOMPARE(*report.stickerTemplate(), farOff);
         StickerDesigner designer(report, QString());
@@ -364,7 +364,7 @@ private slots:
         TempStation &station = printingStation();
         writeDefaultStickerTemplate(station.dir());
         saveStickerTemplateFile(stickerTemplatePath(station.dir()), defaultStickerTemplate());
-        StickerReport report(station.dir(), m_database, QString(), m_messages);
+        StickerReport report(station.dir(), m_database, DatabaseLogin(), m_messages);
         report.loadTemplate();
         QWidget settingsWindow;
         QPointer<StickerDesigner> designer = openStickerDesigner(report, u"5"_qs, &settingsWindow);
@@ -410,7 +410,7 @@ private slots:
     void fitsA1024By768Screen()
     {
         writeDefaultStickerTemplate(m_dir->path());
-        StickerReport report(m_dir->path(), m_database, QString(), m_messages);
+        StickerReport report(m_dir->path(), m_database, DatabaseLogin(), m_messages);
         report.loadTemplate();
         StickerDesigner designer(report, QString());
         const QSize screen(1024, 738);
@@ -481,7 +481,7 @@ private slots:
 
     void withoutTemplateStartsFromTheShippedLayout()
     {
-        StickerReport report(m_dir->path(), m_database, QString(), m_messages);
+        StickerReport report(m_dir->path(), m_database, DatabaseLogin(), m_messages);
         report.loadTemplate();
         QVERIFY(!report.stickerTemplate());
         StickerDesigner designer(report, QString());
@@ -500,7 +500,7 @@ private slots:
         QFile blocker(QDir(m_dir->path()).filePath(u"Reports"_qs));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        StickerReport report(m_dir->path(), m_database, QString(), m_messages);
+        StickerReport report(m_dir->path(), m_database, DatabaseLogin(), m_messages);
         StickerDesigner designer(report, QString());
         button(&designer, u"saveButton"_qs)->click();
         QTRY_COMPARE(m_messages.errors.size(), 1);
@@ -517,7 +517,7 @@ private slots:
     void neverHoldsThePollOrTheSequence()
     {
         VirtualClock clock;
-        StickerReport report(m_dir->path(), m_database, QString(), m_messages);
+        StickerReport report(m_dir->path(), m_database, DatabaseLogin(), m_messages);
         QWidget settingsWindow;
         settingsWindow.show();
 
@@ -637,7 +637,7 @@ private:
             m_station->isql(positionFiveLabelRowsSql() + u"COMMIT;\n"_qs);
             m_station->writeIni(u"[MAIN]\narm=Станок 1\nsmeschenie=0\nprinter="_qs + m_station->path(u"printed"_qs) +
                                 u'\n');
-            m_database.connect(m_station->databasePath(), QString());
+            m_database.connect(m_station->databasePath());
         }
         return *m_station;
     }

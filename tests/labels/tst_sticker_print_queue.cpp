@@ -53,7 +53,7 @@ private slots:
         QVERIFY2(m_station->isValid(), qPrintable(m_station->error()));
         const QString output = m_station->isql(positionFiveLabelRowsSql() + u"COMMIT;\n"_qs);
         QVERIFY2(!output.contains(u"Statement failed"_qs), qPrintable(output));
-        m_database.connect(m_station->databasePath(), QString());
+        m_database.connect(m_station->databasePath());
     }
 
     void init()
@@ -73,7 +73,7 @@ private slots:
     {
         QFETCH(QString, printer);
         setPrinter(printer);
-        StickerReport report(m_station->dir(), m_database, QString(), m_messages);
+        StickerReport report(m_station->dir(), m_database, DatabaseLogin(), m_messages);
         report.loadTemplate();
         QCOMPARE(printOutcome(report, u"5"_qs), QString());
         QCOMPARE(m_messages.total(), 0);
@@ -120,7 +120,7 @@ private slots:
                 m_service->runTool(repair, {printer});
         });
         setPrinter(printer);
-        StickerReport report(m_station->dir(), m_database, QString(), m_messages);
+        StickerReport report(m_station->dir(), m_database, DatabaseLogin(), m_messages);
         report.loadTemplate();
 
         const QString failure = printOutcome(report, u"5"_qs);

@@ -56,7 +56,7 @@ private slots:
                             "VALUES (6, '1500', '700', '654321', '8', '');\n"
                             "COMMIT;\n"_qs);
         QVERIFY2(!output.contains(u"Statement failed"_qs), qPrintable(output));
-        m_database.connect(m_station->databasePath(), QString());
+        m_database.connect(m_station->databasePath());
     }
 
     void init()
@@ -78,7 +78,7 @@ private slots:
     {
         QFETCH(QString, database);
         writeTemplate(u"\"database\": \"\""_qs, u"\"database\": \""_qs + database + u'"');
-        StickerReport report(m_station->dir(), m_database, QString(), m_messages);
+        StickerReport report(m_station->dir(), m_database, DatabaseLogin(), m_messages);
         report.loadTemplate();
         QVERIFY(report.stickerTemplate());
 
@@ -129,7 +129,7 @@ private slots:
         QFETCH(QString, loadMessage);
 
         writeTemplate(replace, with);
-        StickerReport report(m_station->dir(), m_database, QString(), m_messages);
+        StickerReport report(m_station->dir(), m_database, DatabaseLogin(), m_messages);
         if (load)
             report.loadTemplate();
         if (loadMessage.isEmpty()) {
@@ -160,7 +160,7 @@ private slots:
         if (!disk.problem().isEmpty())
             QSKIP(qPrintable(disk.problem()));
         setPrinter(disk.folder());
-        StickerReport report(m_station->dir(), m_database, QString(), m_messages);
+        StickerReport report(m_station->dir(), m_database, DatabaseLogin(), m_messages);
         report.loadTemplate();
         QDir folder(disk.folder());
         const auto entries = [&folder] { return folder.entryList(QDir::Files | QDir::Hidden, QDir::Name); };
@@ -204,7 +204,7 @@ private slots:
         QFETCH(QString, variable);
         QFETCH(QString, failure);
         writeTemplate(u"\"variable\": \"My_Variable\""_qs, u"\"variable\": \""_qs + variable + u'"');
-        StickerReport report(m_station->dir(), m_database, QString(), m_messages);
+        StickerReport report(m_station->dir(), m_database, DatabaseLogin(), m_messages);
         report.loadTemplate();
         QCOMPARE(printOutcome(report, u"6"_qs), failure);
         QCOMPARE(printedFiles().size(), failure.isEmpty() ? 1 : 0);
@@ -214,7 +214,7 @@ private slots:
     // beside the samples.
     void designerPreviewsThePositionsRows()
     {
-        StickerReport report(m_station->dir(), m_database, QString(), m_messages);
+        StickerReport report(m_station->dir(), m_database, DatabaseLogin(), m_messages);
         report.loadTemplate();
         StickerDesigner designer(report, u"5"_qs);
         const auto *data = designer.findChild<QComboBox *>(u"previewData"_qs);
@@ -264,7 +264,7 @@ private slots:
         else if (!replace.isEmpty())
             writeTemplate(replace, with);
         setPrinter(printer == u"<folder>" ? outFolder() : printer);
-        StickerReport report(m_station->dir(), m_database, QString(), m_messages);
+        StickerReport report(m_station->dir(), m_database, DatabaseLogin(), m_messages);
         report.loadTemplate();
         QCOMPARE(m_messages.total(), 0);
 

@@ -60,7 +60,7 @@ QString runIsql(const QProcessEnvironment &environment, const QStringList &argum
 
 } // namespace
 
-FirebirdServer::FirebirdServer()
+FirebirdServer::FirebirdServer(const QString &moreConfiguration)
 {
     if (!QFile::exists(ServerBinary)) {
         m_error = QStringLiteral("no Firebird server (sudo apt install firebird3.0-server)");
@@ -83,9 +83,9 @@ FirebirdServer::FirebirdServer()
     QFile conf(dir.filePath(QStringLiteral("root/firebird.conf")));
     conf.open(QIODevice::WriteOnly);
     conf.write(QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nServerMode = Super\n"
-                              "SecurityDatabase = %2\n")
+                              "SecurityDatabase = %2\n%3\n")
                    .arg(m_port)
-                   .arg(security)
+                   .arg(security, moreConfiguration)
                    .toUtf8());
     conf.close();
 
@@ -152,6 +152,14 @@ QString FirebirdServer::isql(const QString &address, const QString &script) cons
     environment.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
     environment.insert(QStringLiteral("ISC_PASSWORD"), password());
     return runIsql(environment, {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), address}, script);
+}
+
+QString FirebirdServer::createUser(const QString &address, const QString &name, const QString &password,
+                                   const QString &role) const
+{
+    return isql(address,
+                QStringLiteral("create user %1 password '%2';\ngrant %3 to %1;\ncommit;").arg(name, password, role))
+        .trimmed();
 }
 
 QString FirebirdServer::initStation(const QString &folder, const QString &address,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database_location.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -12,12 +14,15 @@
 class FirebirdServer
 {
 public:
-    FirebirdServer();
+    // moreConfiguration: firebird.conf lines of a server set up otherwise
+    // than Firebird's defaults ("WireCrypt = Disabled").
+    explicit FirebirdServer(const QString &moreConfiguration = {});
     ~FirebirdServer();
 
     // Empty when the server is listening; otherwise why not.
     QString error() const { return m_error; }
     QString password() const { return QStringLiteral("line-7-secret"); }
+    DatabaseLogin login() const { return {QStringLiteral("SYSDBA"), password()}; }
     int port() const { return m_port; }
     // host/port:path of a database file in the server's data folder.
     QString address(const QString &fileName) const;
@@ -30,6 +35,9 @@ public:
     // Runs a script through isql-fb against a database on this server, as the
     // office would; returns what isql printed.
     QString isql(const QString &address, const QString &script) const;
+    // A user of the server, as an installer makes one for a station or the
+    // office, granted role in the database at address; empty when it worked.
+    QString createUser(const QString &address, const QString &name, const QString &password, const QString &role) const;
 
     // The server process killed, as a power cut or an administrator would
     // end it: every attachment breaks at once. The data stays.

@@ -16,7 +16,7 @@ HeldRows::HeldRows(const QString &databasePath, const QString &lockStatement, in
         std::unique_ptr<StationDatabase::Transaction> transaction;
         QString error;
         try {
-            holder.connect(databasePath, QString());
+            holder.connect(databasePath);
             transaction = std::make_unique<StationDatabase::Transaction>(holder);
             holder.runStatement(lockStatement);
         } catch (const StationError &failure) {

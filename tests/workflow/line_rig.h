@@ -50,7 +50,7 @@ struct LineRig
     {
         if (!station.isValid())
             return;
-        database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
+        database.connect(station.databasePath());
         loadStationSettings(database, settings);
         settings.printStickers = true;
         pollTimer.setInterval(settings.pollIntervalMs);

@@ -63,7 +63,7 @@ OrderRun runOrder(const QString &jobFile, int positions, const std::function<voi
     if (!station.isValid())
         qFatal("%s", qPrintable(station.error()));
     StationDatabase database;
-    database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
+    database.connect(station.databasePath());
     StationSettings settings;
     loadStationSettings(database, settings);
     run.pollIntervalMs = settings.pollIntervalMs;

@@ -46,7 +46,7 @@ int main(int argc, char *argv[])
         lengths << 500 + num;
     const QString jobFile = writeJob(jobs.path(), QStringLiteral("BENCH"), lengths);
     StationDatabase database;
-    database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
+    database.connect(station.databasePath());
     StationSettings settings;
     loadStationSettings(database, settings);
     settings.printStickers = false;
@@ -72,7 +72,7 @@ int main(int argc, char *argv[])
     }
     database.disconnect();
     const qint64 sizeAfter = QFileInfo(station.databasePath()).size();
-    database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
+    database.connect(station.databasePath());
 
     // The write itself: one entry in its own transaction.
     QList<double> recordMs;

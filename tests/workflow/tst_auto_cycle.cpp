@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString DatabasePassword = QStringLiteral("plumbfox7");
-
 // A start folder made by the init command, its database, and the axis
 // simulator running the machine cycle by itself. Realistic cut times: the
 // saw takes longer than the lowering's pauses.
@@ -33,7 +31,7 @@ struct AutomaticMachine
             return station.error();
         if (!simulator.error().isEmpty())
             return simulator.error();
-        database.connect(station.databasePath(), DatabasePassword);
+        database.connect(station.databasePath());
         loadStationSettings(database, settings);
         return {};
     }
@@ -124,7 +122,7 @@ private slots:
             QVERIFY(QFile::remove(machine.station.path(QStringLiteral("Reports/sticker.fr3"))));
 
         RecordingMessages reportMessages;
-        StickerReport report(machine.station.dir(), machine.database, DatabasePassword, reportMessages);
+        StickerReport report(machine.station.dir(), machine.database, DatabaseLogin(), reportMessages);
         report.loadTemplate();
         QSignalSpy failures(&report, &StickerReport::printFailed);
         QSignalSpy printed(&report, &StickerReport::printed);

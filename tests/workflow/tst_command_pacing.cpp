@@ -200,7 +200,7 @@ private slots:
         QVERIFY2(m_station.isValid(), qPrintable(m_station.error()));
         m_jobFile = copySampleOrder(QStringLiteral("240119"), m_jobs.path());
         QVERIFY2(!m_jobFile.isEmpty(), "build the sample_job target first");
-        m_database.connect(m_station.databasePath(), QStringLiteral("plumbfox7"));
+        m_database.connect(m_station.databasePath());
     }
 
     void gapsOnTheLine_data()

@@ -63,7 +63,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_station.isValid(), qPrintable(m_station.error()));
-        m_database.connect(m_station.databasePath(), QStringLiteral("plumbfox7"));
+        m_database.connect(m_station.databasePath());
         loadStationSettings(m_database, m_settings);
         m_settings.printStickers = false;
     }

@@ -102,7 +102,7 @@ private slots:
     void unchangedReportsCostNothingOnScreen()
     {
         StationDatabase database;
-        database.connect(m_station.databasePath(), QStringLiteral("plumbfox7"));
+        database.connect(m_station.databasePath());
         StationSettings settings;
         loadStationSettings(database, settings);
         SequencingRig rig(m_station.dir(), database, settings);

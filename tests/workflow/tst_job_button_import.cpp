@@ -29,7 +29,6 @@ namespace {
 constexpr int Files = 30;
 constexpr int PositionsPerFile = 100;
 constexpr int Positions = Files * PositionsPerFile;
-const QString Password = QStringLiteral("plumbfox7");
 
 // A job file whose name the database cannot store (outside its code page):
 // the import is refused at its first line, the other files written before.
@@ -91,7 +90,7 @@ struct JobButtonRig
 {
     JobButtonRig(const TempStation &folder, const QString &previousOrder, const QString &previousFolder)
     {
-        database.connect(folder.databasePath(), Password);
+        database.connect(folder.databasePath());
         loadStationSettings(database, settings);
         settings.printStickers = false;
         rig = std::make_unique<SequencingRig>(folder.dir(), database, settings);
@@ -221,7 +220,7 @@ private slots:
         QFETCH(QString, shownWhileHeld);
         const std::unique_ptr<JobButtonRig> s = station();
         StationDatabase reader;
-        reader.connect(m_station.databasePath(), Password);
+        reader.connect(m_station.databasePath());
         const QStringList previousOrders = orderNames(readOrderList(reader));
         QCOMPARE(storedJobFilePath(reader), s->previousJobFile);
         const qsizetype cutsBefore = storedCuts(reader);
@@ -316,7 +315,7 @@ private slots:
         QFETCH(QString, shown);
         const std::unique_ptr<JobButtonRig> s = station();
         StationDatabase reader;
-        reader.connect(m_station.databasePath(), Password);
+        reader.connect(m_station.databasePath());
         const qsizetype cutsBefore = storedCuts(reader);
         const QStringList previousOrders = orderNames(readOrderList(reader));
         JobSelection &jobs = s->rig->workflow.jobs;
@@ -357,7 +356,7 @@ private slots:
     {
         std::unique_ptr<JobButtonRig> s = station();
         StationDatabase reader;
-        reader.connect(m_station.databasePath(), Password);
+        reader.connect(m_station.databasePath());
         const QStringList previousOrders = orderNames(readOrderList(reader));
         const QString chosen = QDir(m_whole).filePath(orderName(3) + QStringLiteral(".txt"));
         {

@@ -187,7 +187,7 @@ private slots:
         writePicture(m_refusedLabel.path(), QStringLiteral("R1_01.png"), 1);
         m_station.writeIni(QStringLiteral("[MAIN]\r\narm=1\r\nsmeschenie=0\r\npatch=") + m_jobs.path() +
                            QStringLiteral("\r\n"));
-        m_database.connect(m_station.databasePath(), QStringLiteral("plumbfox7"));
+        m_database.connect(m_station.databasePath());
         loadStationSettings(m_database, m_settings);
         QCOMPARE(m_settings.printStickers, true);
     }

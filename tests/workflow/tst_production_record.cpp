@@ -54,7 +54,7 @@ class ProductionRecordTest : public QObject
             qFatal("%s", qPrintable(s->folder.error()));
         s->jobFile = writeJob(s->jobs.path(), QStringLiteral("ORD1"), {1000, 1234.5, 800, 2000});
         s->folder.writeIni(QStringLiteral("[MAIN]\r\narm=Станок 2\r\nsmeschenie=0\r\n"));
-        s->database.connect(s->folder.databasePath(), QStringLiteral("plumbfox7"));
+        s->database.connect(s->folder.databasePath());
         if (withoutRecord) {
             for (const QString &statement : DropRecord)
                 s->database.runStatement(statement);

@@ -28,7 +28,7 @@ private slots:
         const QString jobFile = writeJob(jobs.path(), QStringLiteral("ORD1"), {1000, 1234.5, 800, 2000});
         QVERIFY(!jobFile.isEmpty());
         StationDatabase database;
-        database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
+        database.connect(station.databasePath());
         StationSettings settings;
         loadStationSettings(database, settings);
 

@@ -42,7 +42,7 @@ private:
         TempStation station;
         QVERIFY2(station.isValid(), qPrintable(station.error()));
         StationDatabase database;
-        database.connect(station.databasePath(), QStringLiteral("plumbfox7"));
+        database.connect(station.databasePath());
         StationSettings settings;
         loadStationSettings(database, settings);
         const QString sampleJob = QDir(sampleJobFolder()).filePath(QStringLiteral("240117.txt"));
