@@ -113,7 +113,7 @@ void DashboardServer::serve(const QString &path, std::function<PageAnswer(const 
                  });
 }
 
-void DashboardServer::serve(const QString &path, std::function<PageAnswer()> answer)
+void DashboardServer::serve(const QString &path, const std::function<PageAnswer()> &answer)
 {
     serve(path, [answer](const QHttpServerRequest &) { return answer(); });
 }

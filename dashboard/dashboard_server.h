@@ -53,7 +53,7 @@ signals:
 private:
     // GET and HEAD of path; an answer that fails unexpectedly is 500.
     void serve(const QString &path, std::function<PageAnswer(const QHttpServerRequest &)> answer);
-    void serve(const QString &path, std::function<PageAnswer()> answer);
+    void serve(const QString &path, const std::function<PageAnswer()> &answer);
     PageAnswer guarded(const std::function<PageAnswer()> &answer);
     PageAnswer data(const QHttpServerRequest &request);
     PageAnswer orders(const QHttpServerRequest &request);

@@ -477,6 +477,7 @@ private slots:
         const int limit = int(openDescriptors()) + 4;
         QCOMPARE(QProcess::execute(u"prlimit"_qs, {u"--pid"_qs, pid, u"--nofile=%1:"_qs.arg(limit)}), 0);
         std::vector<std::unique_ptr<QTcpSocket>> flood;
+        flood.reserve(24);
         for (int i = 0; i < 24; ++i)
             flood.push_back(connection(port, QHostAddress(u"127.0.0.%1"_qs.arg(2 + i / 8))));
         QVERIFY(QTest::qWaitFor(
