@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace {
@@ -78,7 +79,15 @@ int runDashboardCommand(const QStringList &arguments, QTextStream &out, QTextStr
     const DatabaseLogin login = folder.databaseLogin();
     DashboardSource source(location, login.password, login.user);
     PrintedMessages messages(err);
-    DashboardServer server(source, messages, [] { return QDate::currentDate(); });
+    // From the unit's EnvironmentFile: never on the command line, where
+    // anyone on the machine would read the token.
+    PageAccess access;
+    access.hostNames = qEnvironmentVariable("VARMET_DASHBOARD_HOST_NAMES")
+                           .split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+    access.token = qgetenv("VARMET_DASHBOARD_TOKEN").trimmed();
+    qunsetenv("VARMET_DASHBOARD_TOKEN");
+    DashboardServer server(
+        source, messages, [] { return QDate::currentDate(); }, access);
     QObject::connect(&server, &DashboardServer::databaseStateChanged, &server, [&err](const QString &reason) {
         if (reason.isEmpty())
             err << "Varmet dashboard: the database can be read again" << Qt::endl;

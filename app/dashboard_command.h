@@ -7,6 +7,9 @@ class QTextStream;
 // Varmet --dashboard [--listen ADDRESS:PORT] [--dir START]: serves the
 // office's page for the database the start folder names, until ended.
 // Never takes the station's lock: it only reads, beside a running station.
+// The environment names what the installer set: VARMET_DASHBOARD_HOST_NAMES
+// (the page's names in the office's DNS, separated by spaces or commas) and
+// VARMET_DASHBOARD_TOKEN (asked of every client beyond loopback).
 // Returns the exit code: 2 for arguments it cannot use, 1 when the address
 // cannot be taken.
 int runDashboardCommand(const QStringList &arguments, QTextStream &out, QTextStream &err);

@@ -3,11 +3,11 @@
 #include "core/handler_guard.h"
 #include "dashboard/dashboard_json.h"
 #include "dashboard/dashboard_source.h"
+#include "dashboard/page_headers.h"
 #include "dashboard/request_screen.h"
 #include "database/shift_report.h"
 
 #include <QFile>
-#include <QTcpServer>
 #include <QUrlQuery>
 
 // The page's files are compiled into this static library, whose resources
@@ -21,17 +21,39 @@ namespace {
 
 using Status = QHttpServerResponse::StatusCode;
 
-QHttpServerResponse pageFile(const QString &name, const QByteArray &mimeType)
+PageAnswer pageFile(const QString &name, const QByteArray &mimeType)
 {
     QFile file(QStringLiteral(":/dashboard/") + name);
     if (!file.open(QIODevice::ReadOnly))
-        return QHttpServerResponse(Status::NotFound);
-    return QHttpServerResponse(mimeType, file.readAll());
+        return {Status::NotFound, QByteArrayLiteral("text/plain; charset=utf-8"),
+                QByteArrayLiteral("Нет такой страницы\n")};
+    return {Status::Ok, mimeType, file.readAll()};
 }
 
-QHttpServerResponse json(const QByteArray &body, Status status = Status::Ok)
+PageAnswer json(const QByteArray &body, Status status = Status::Ok)
 {
-    return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"), body, status);
+    return {status, QByteArrayLiteral("application/json; charset=utf-8"), body};
+}
+
+PageAnswer text(const QString &body, Status status)
+{
+    return {status, QByteArrayLiteral("text/plain; charset=utf-8"), body.toUtf8()};
+}
+
+// HEAD is answered as GET, the same head without the body.
+void send(const QHttpServerRequest &request, const PageAnswer &answer, QHttpServerResponder &responder)
+{
+    responder.writeStatusLine(answer.status);
+    for (const HeaderFields &fields : {pageHeaders(), answer.headers}) {
+        for (const auto &[name, value] : fields)
+            responder.writeHeader(name, value);
+    }
+    responder.writeHeader(QByteArrayLiteral("Content-Type"), answer.mimeType);
+    responder.writeHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(answer.body.size()));
+    if (request.method() != QHttpServerRequest::Method::Head)
+        responder.writeBody(answer.body);
+    else
+        responder.writeBody(QByteArray());
 }
 
 } // namespace
@@ -57,59 +79,73 @@ AskedSpan askedSpan(const QUrlQuery &query, const QDate &today)
 }
 
 DashboardServer::DashboardServer(DashboardSource &source, OperatorMessages &messages, std::function<QDate()> today,
-                                 QObject *parent)
-    : QObject(parent), m_source(source), m_messages(messages), m_today(std::move(today))
+                                 PageAccess access, ConnectionLimits limits, QObject *parent)
+    : QObject(parent), m_source(source), m_messages(messages), m_today(std::move(today)), m_access(std::move(access)),
+      m_limits(limits)
 {
     registerPageFiles();
-    using Method = QHttpServerRequest::Method;
-    m_http.route(QStringLiteral("/"), Method::Get,
-                 [] { return pageFile(QStringLiteral("index.html"), QByteArrayLiteral("text/html; charset=utf-8")); });
-    m_http.route(QStringLiteral("/dashboard.js"), Method::Get, [] {
-        return pageFile(QStringLiteral("dashboard.js"), QByteArrayLiteral("text/javascript; charset=utf-8"));
-    });
-    m_http.route(QStringLiteral("/dashboard.css"), Method::Get, [] {
-        return pageFile(QStringLiteral("dashboard.css"), QByteArrayLiteral("text/css; charset=utf-8"));
-    });
-    m_http.route(QStringLiteral("/data"), Method::Get,
-                 [this](const QHttpServerRequest &request) { return guarded([&] { return data(request); }); });
-    m_http.route(QStringLiteral("/orders.csv"), Method::Get,
-                 [this](const QHttpServerRequest &request) { return guarded([&] { return orders(request); }); });
+    serve(QStringLiteral("/"),
+          [] { return pageFile(QStringLiteral("index.html"), QByteArrayLiteral("text/html; charset=utf-8")); });
+    serve(QStringLiteral("/dashboard.js"),
+          [] { return pageFile(QStringLiteral("dashboard.js"), QByteArrayLiteral("text/javascript; charset=utf-8")); });
+    serve(QStringLiteral("/dashboard.css"),
+          [] { return pageFile(QStringLiteral("dashboard.css"), QByteArrayLiteral("text/css; charset=utf-8")); });
+    serve(QStringLiteral("/data"), [this](const QHttpServerRequest &request) { return data(request); });
+    serve(QStringLiteral("/orders.csv"), [this](const QHttpServerRequest &request) { return orders(request); });
     m_http.setMissingHandler([](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-        const bool get = request.method() == QHttpServerRequest::Method::Get;
-        responder.write(get ? QByteArrayLiteral("Нет такой страницы\n") : QByteArrayLiteral("Только чтение\n"),
-                        QByteArrayLiteral("text/plain; charset=utf-8"),
-                        get ? Status::NotFound : Status::MethodNotAllowed);
+        using Method = QHttpServerRequest::Method;
+        if (request.method() == Method::Get || request.method() == Method::Head) {
+            send(request, text(u"Нет такой страницы\n"_qs, Status::NotFound), responder);
+            return;
+        }
+        PageAnswer refused = text(u"Только чтение\n"_qs, Status::MethodNotAllowed);
+        refused.headers.append({QByteArrayLiteral("Allow"), QByteArrayLiteral("GET, HEAD")});
+        send(request, refused, responder);
     });
-    // Nothing on the page comes from elsewhere, and nothing of it may run
-    // inside another site's frame.
-    m_http.afterRequest([](QHttpServerResponse &&response) {
-        response.addHeader(QByteArrayLiteral("Content-Security-Policy"),
-                           QByteArrayLiteral("default-src 'self'; img-src 'self' data:; frame-ancestors 'none'"));
-        response.addHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
-        response.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-        return std::move(response);
-    });
+}
+
+void DashboardServer::serve(const QString &path, std::function<PageAnswer(const QHttpServerRequest &)> answer)
+{
+    using Method = QHttpServerRequest::Method;
+    m_http.route(path, Method::Get | Method::Head,
+                 [this, answer](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+                     send(request, guarded([&] { return answer(request); }), responder);
+                 });
+}
+
+void DashboardServer::serve(const QString &path, const std::function<PageAnswer()> &answer)
+{
+    serve(path, [answer](const QHttpServerRequest &) { return answer(); });
 }
 
 quint16 DashboardServer::listen(const QHostAddress &address, quint16 port)
 {
-    auto *tcp = new RequestScreen(this);
-    if (!tcp->listen(address, port)) {
+    auto *tcp = new RequestScreen(m_access, m_limits, this);
+    if (!tcp->open(address, port)) {
         delete tcp;
         return 0;
     }
+    m_screens.append(tcp);
     m_http.bind(tcp);
     return tcp->serverPort();
 }
 
-QHttpServerResponse DashboardServer::guarded(const std::function<QHttpServerResponse()> &answer)
+int DashboardServer::connectionCount() const
 {
-    std::optional<QHttpServerResponse> response;
-    runGuarded(m_messages, [&] { response.emplace(answer()); });
-    return response ? std::move(*response) : QHttpServerResponse(Status::InternalServerError);
+    int count = 0;
+    for (const RequestScreen *screen : m_screens)
+        count += screen->connectionCount();
+    return count;
 }
 
-QHttpServerResponse DashboardServer::data(const QHttpServerRequest &request)
+PageAnswer DashboardServer::guarded(const std::function<PageAnswer()> &answer)
+{
+    std::optional<PageAnswer> response;
+    runGuarded(m_messages, [&] { response.emplace(answer()); });
+    return response ? std::move(*response) : text(u"Ошибка страницы\n"_qs, Status::InternalServerError);
+}
+
+PageAnswer DashboardServer::data(const QHttpServerRequest &request)
 {
     const AskedSpan span = askedSpan(request.query(), m_today());
     if (!span.problem.isEmpty())
@@ -121,23 +157,21 @@ QHttpServerResponse DashboardServer::data(const QHttpServerRequest &request)
     return json(dashboardJson(*answer.view, answer.queries));
 }
 
-QHttpServerResponse DashboardServer::orders(const QHttpServerRequest &request)
+PageAnswer DashboardServer::orders(const QHttpServerRequest &request)
 {
     const AskedSpan span = askedSpan(request.query(), m_today());
     if (!span.problem.isEmpty())
-        return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"), span.problem.toUtf8(),
-                                   Status::BadRequest);
+        return text(span.problem, Status::BadRequest);
     const DashboardSource::Answer answer = m_source.read(span.from, span.to);
     noteDatabaseState(m_source.lastReason());
     if (!answer.view)
-        return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"), answer.failure.toUtf8(),
-                                   Status::ServiceUnavailable);
-    QHttpServerResponse response(QByteArrayLiteral("text/csv; charset=utf-8"), ordersCsv(*answer.view));
+        return text(answer.failure, Status::ServiceUnavailable);
+    PageAnswer response{Status::Ok, QByteArrayLiteral("text/csv; charset=utf-8"), ordersCsv(*answer.view)};
     const QString fileName =
         QStringLiteral("orders-%1-%2.csv")
             .arg(span.from.toString(QStringLiteral("yyyyMMdd")), span.to.toString(QStringLiteral("yyyyMMdd")));
-    response.addHeader(QByteArrayLiteral("Content-Disposition"),
-                       QByteArrayLiteral("attachment; filename=\"") + fileName.toLatin1() + '"');
+    response.headers.append({QByteArrayLiteral("Content-Disposition"),
+                             QByteArrayLiteral("attachment; filename=\"") + fileName.toLatin1() + '"'});
     return response;
 }
 
