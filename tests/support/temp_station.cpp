@@ -32,7 +32,11 @@ TempStation::TempStation()
         return;
     }
     QProcess init;
-    init.start(varmet, {QStringLiteral("--init-db"), m_dir.path()});
+    if (m_port.path().isEmpty()) {
+        m_error = QStringLiteral("no pseudo-terminal for the station's port");
+        return;
+    }
+    init.start(varmet, {QStringLiteral("--init-db"), m_dir.path(), QStringLiteral("--comport"), m_port.path()});
     if (!init.waitForFinished(60000) || init.exitCode() != 0) {
         m_error = QString::fromUtf8(init.readAllStandardError());
         return;

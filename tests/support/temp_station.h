@@ -5,9 +5,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "silent_port.h"
+
 // A start folder made by the station's own init command in a temporary
 // directory: KV.GDB with the schema and demo settings, Korvel.INI and the
-// sticker template. Tests then open or alter it as they need.
+// sticker template. Tests then open or alter it as they need. Its COMPORT is
+// a silent port of its own: a station started on it opens its port and hears
+// nothing, as with no controller on the cable.
 class TempStation
 {
 public:
@@ -28,6 +32,7 @@ public:
     void writeIni(const QString &text) const;
 
 private:
+    SilentPort m_port;
     QTemporaryDir m_dir;
     bool m_valid = false;
     QString m_error;
