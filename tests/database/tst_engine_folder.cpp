@@ -1,8 +1,10 @@
 #include "core/station_error.h"
 #include "database/station_database.h"
+#include "tests/support/temp_station.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -164,6 +166,48 @@ private slots:
         QFile conf(engine + QStringLiteral("/firebird.conf"));
         QVERIFY(conf.open(QIODevice::ReadOnly));
         QVERIFY(conf.readAll().contains("ServerMode = SuperClassic"));
+    }
+
+    // End to end, in a process of the station's own: a plugin list in the
+    // engine's folder names a library that leaves a marker when it is loaded.
+    // Given by the installer as the engine's root (FIREBIRD), the list is
+    // used and the library loaded, which shows that the marker works; found
+    // in the station's own folder, the list is replaced before the engine
+    // starts and nothing of it is loaded.
+    void plantedPluginIsNeverLoaded_data()
+    {
+        QTest::addColumn<bool>("givenAsEngineRoot");
+        QTest::newRow("planted in the station's folder") << false;
+        QTest::newRow("the installer's engine root") << true;
+    }
+
+    void plantedPluginIsNeverLoaded()
+    {
+        QFETCH(bool, givenAsEngineRoot);
+        const QString lock = lockFolder();
+        const QString engine = lock + QStringLiteral("/engine");
+        makeFolder(engine + QStringLiteral("/intl"), 0700);
+        makeFolder(engine, 0700);
+        makeFolder(lock, 0700);
+        write(engine + QStringLiteral("/plugins.conf"), "Plugin = Engine12 {\n Module = " PLANTED_PLUGIN "\n}\n");
+        const QString row = givenAsEngineRoot ? QStringLiteral("given") : QStringLiteral("planted");
+        const QString marker = m_temp.filePath(QStringLiteral("marker-") + row);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), m_temp.path());
+        environment.remove(QStringLiteral("FIREBIRD_LOCK"));
+        environment.remove(QStringLiteral("FIREBIRD"));
+        if (givenAsEngineRoot)
+            environment.insert(QStringLiteral("FIREBIRD"), engine);
+        environment.insert(QStringLiteral("VARMET_PLANTED_MARKER"), marker);
+
+        QProcess init;
+        init.setProcessEnvironment(environment);
+        init.start(builtExecutable(QStringLiteral("Varmet")),
+                   {QStringLiteral("--init-db"), m_temp.filePath(QStringLiteral("station-") + row)});
+        QVERIFY(init.waitForFinished(60000));
+        QCOMPARE(QFile::exists(marker), givenAsEngineRoot);
+        if (!givenAsEngineRoot)
+            QVERIFY2(init.exitCode() == 0, init.readAllStandardError().constData());
     }
 };
 
