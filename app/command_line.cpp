@@ -21,6 +21,8 @@ StartMode startModeOf(const QStringList &arguments)
         return StartMode::Report;
     if (arguments.contains(QStringLiteral("--dashboard")))
         return StartMode::Dashboard;
+    if (arguments.contains(QStringLiteral("--settings")))
+        return StartMode::Settings;
     return StartMode::Station;
 }
 
@@ -45,6 +47,7 @@ QString usageText()
                           "       Varmet --report [--from DATE] [--to DATE] [--dir STARTDIR] [--csv FILE]\n"
                           "       Varmet --backup BACKUPDIR [--dir STARTDIR] [--keep DAYS]\n"
                           "       Varmet --dashboard [--listen ADDRESS:PORT] [--dir STARTDIR]\n"
+                          "       Varmet --settings [--dir STARTDIR] [KEY [VALUE]]\n"
                           "       Varmet --help | --version");
 }
 

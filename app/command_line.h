@@ -13,6 +13,7 @@ enum class StartMode
     Backup,
     Report,
     Dashboard,
+    Settings,
     Help,
     Version,
 };

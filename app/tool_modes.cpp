@@ -3,6 +3,7 @@
 #include "app/dashboard_command.h"
 #include "app/init_command.h"
 #include "app/report_command.h"
+#include "app/settings_command.h"
 #include "app/station_lock.h"
 #include "core/station_error.h"
 #include "database/station_backup.h"
@@ -98,6 +99,8 @@ int runToolMode(StartMode mode, const QStringList &arguments)
         return runReportCommand(arguments, out, err);
     case StartMode::Dashboard:
         return runDashboardCommand(arguments, out, err);
+    case StartMode::Settings:
+        return runSettingsCommand(arguments, out, err);
     case StartMode::Help:
         out << usageText() << Qt::endl;
         return 0;

@@ -78,6 +78,19 @@ struct FieldWriter
     }
 };
 
+// Converts as its user does: a text kept for its number is read as that number.
+struct FieldCheck
+{
+    const QString &text;
+
+    void operator()(IntegerText StationSettings::*) const { static_cast<void>(IntegerText(text).number()); }
+    template <typename Field> void operator()(Field field) const
+    {
+        StationSettings scratch;
+        FieldWriter{scratch, text}(field);
+    }
+};
+
 } // namespace
 
 QStringList settingKeys()
@@ -109,6 +122,14 @@ void applySettingRow(StationSettings &settings, const QString &kods, const QVari
                                    .arg(key) +
                                error.message());
         }
+    }
+}
+
+void checkSettingValue(const QString &key, const QString &text)
+{
+    for (const KeyField &entry : keyTable) {
+        if (key == QString::fromUtf16(entry.key))
+            std::visit(FieldCheck{text}, entry.field);
     }
 }
 

@@ -77,9 +77,22 @@ QStringList settingKeys();
 // at both ends, upper case.
 QString normalisedSettingKey(const QString &kods);
 
+// One row of VARIABLES as stored: the key and the value, either as written.
+struct SettingRow
+{
+    QString kods;
+    QVariant varStr;
+};
+
 // Stores one VARIABLES row into its field. A row whose key is unknown is
 // ignored; a value that does not convert to the field's type throws.
 void applySettingRow(StationSettings &settings, const QString &kods, const QVariant &varStr);
+
+// Throws unless a value of a known key (normalisedSettingKey) converts as
+// the station reads it: to the field's type, as the loader converts it, and
+// for a text the station also reads as a whole number (MAX_L, MIN_SIZE,
+// SPEEDDEFAULT), to that number. The number format's message says why.
+void checkSettingValue(const QString &key, const QString &text);
 
 // The text an option is stored with.
 QString optionText(bool on);

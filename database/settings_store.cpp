@@ -3,11 +3,20 @@
 #include "core/station_settings.h"
 #include "database/station_database.h"
 
+QList<SettingRow> readSettingRows(StationDatabase &database)
+{
+    const auto records = database.openQuery(QStringLiteral("select v.kods, v.var_str from variables v"));
+    QList<SettingRow> rows;
+    rows.reserve(records.size());
+    for (const QSqlRecord &record : records)
+        rows.append({record.value(0).toString(), record.value(1)});
+    return rows;
+}
+
 void loadStationSettings(StationDatabase &database, StationSettings &settings)
 {
-    const auto rows = database.openQuery(QStringLiteral("select v.kods, v.var_str from variables v"));
-    for (const QSqlRecord &row : rows)
-        applySettingRow(settings, row.value(0).toString(), row.value(1));
+    for (const SettingRow &row : readSettingRows(database))
+        applySettingRow(settings, row.kods, row.varStr);
 }
 
 void checkDisplacementTable(StationDatabase &database)

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "core/station_settings.h"
+
+#include <QList>
 #include <QString>
 
 class StationDatabase;
-struct StationSettings;
+
+// Every row of VARIABLES as stored, in the order the database delivers them
+// (the loader's order: the last row of a key wins).
+QList<SettingRow> readSettingRows(StationDatabase &database);
 
 // Fills the settings from VARIABLES: each row's key trimmed and upper-cased,
 // the value converted to its field's type, the last row of a key winning.

@@ -3,6 +3,7 @@
 #include "controller/axis_units.h"
 #include "core/number_format.h"
 #include "core/station_error.h"
+#include "core/station_settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,13 @@ StationError outsideAxisRange(const QString &entry)
 }
 
 } // namespace
+
+QString pointDecimal(const QString &entry)
+{
+    QString text = entry;
+    text.replace(u',', u'.');
+    return text;
+}
 
 long double zeroEntryMm(const QString &entry)
 {
@@ -32,10 +40,12 @@ QString maxLengthFromEntry(const QString &entry)
     return QString::number(static_cast<int>(wholeMm));
 }
 
-void requireAxisLength(const StationSettings &settings, long double mm, const QString &entry)
+long double checkedZeroMm(const StationSettings &settings, const QString &entry)
 {
-    if (!fitsAxisCounter(settings, mm))
+    const long double zeroMm = zeroEntryMm(entry);
+    if (!fitsAxisCounter(settings, zeroMm))
         throw outsideAxisRange(entry);
+    return zeroMm;
 }
 
 QString settingValueText(long double mm)
@@ -54,6 +64,27 @@ QString zeroStatementText(const QString &valueText)
 int speedSliderPosition(const QString &speedDefault)
 {
     return std::clamp(NumberFormat::parseInt(speedDefault), SlowestSpeed, FastestSpeed);
+}
+
+QString speedFromEntry(const QString &entry)
+{
+    const int speed = NumberFormat::parseInt(entry);
+    if (speed < SlowestSpeed || speed > FastestSpeed)
+        throw StationError(QStringLiteral("Скорость %1 вне диапазона ползунка скорости: от %2 до %3")
+                               .arg(entry.trimmed())
+                               .arg(SlowestSpeed)
+                               .arg(FastestSpeed));
+    return QString::number(speed);
+}
+
+bool optionFromEntry(const QString &entry)
+{
+    for (const bool on : {true, false}) {
+        if (entry == optionText(on))
+            return on;
+    }
+    throw StationError(QStringLiteral("Значение \"%1\" не подходит для флажка: пишется %2 (включён) или %3 (выключен)")
+                           .arg(entry, optionText(true), optionText(false)));
 }
 
 QString speedPercentText(int speed)

@@ -12,6 +12,9 @@ struct StationSettings;
 inline constexpr int SlowestSpeed = 100;
 inline constexpr int FastestSpeed = 25000;
 
+// A length as its box holds it: a typed "," becomes the "." the box writes.
+QString pointDecimal(const QString &entry);
+
 // The zero typed in its box, in millimetres. The box writes "." as the decimal
 // point (the window turns a typed "," into "." first); any number of decimals
 // is taken as typed, so the controller, the stored row and the value in memory
@@ -26,9 +29,10 @@ long double zeroEntryMm(const QString &entry);
 // no part, the limit being in millimetres.
 QString maxLengthFromEntry(const QString &entry);
 
-// Throws unless the controller can take the length: its pulse count must fit
-// the controller's signed 32-bit position counter.
-void requireAxisLength(const StationSettings &settings, long double mm, const QString &entry);
+// The zero typed in its box (zeroEntryMm), refused unless the controller can
+// take it with these settings' axis units: its pulse count must fit the
+// controller's signed 32-bit position counter.
+long double checkedZeroMm(const StationSettings &settings, const QString &entry);
 
 // A length as the VARIABLES row and the trace show it: general form with "."
 // as the decimal point (1234.5, 1234).
@@ -41,6 +45,14 @@ QString zeroStatementText(const QString &valueText);
 // Where the slider stands for a SPEEDDEFAULT text: the integer held within the
 // slider's range. A text that is not an integer throws.
 int speedSliderPosition(const QString &speedDefault);
+
+// A motor speed typed as text, as stored: a whole number within the slider's
+// range, which is every speed the window can set. Anything else throws.
+QString speedFromEntry(const QString &entry);
+
+// An option typed as text, as stored: "1" (on) or "0" (off), the two texts
+// the window's check boxes write. Anything else throws.
+bool optionFromEntry(const QString &entry);
 
 // The speed as a whole percentage of the top speed, a half rounding to the
 // even neighbour: 12500 -> "50 %", 375 -> "2 %", 625 -> "2 %".

@@ -221,11 +221,9 @@ void MachineSettingsWindow::showSpeed()
 // memory take it.
 void MachineSettingsWindow::setZero()
 {
-    QString entry = zeroEntry->text();
-    entry.replace(u',', u'.');
+    const QString entry = pointDecimal(zeroEntry->text());
     zeroEntry->setText(entry);
-    const long double zeroMm = zeroEntryMm(entry);
-    requireAxisLength(m_settings, zeroMm, entry);
+    const long double zeroMm = checkedZeroMm(m_settings, entry);
 
     m_channel.play(m_channel.homeWithZero(zeroMm), [this, zeroMm](CommandScheduler::Outcome outcome) {
         if (outcome != CommandScheduler::Outcome::Completed)
@@ -239,8 +237,7 @@ void MachineSettingsWindow::setZero()
 
 void MachineSettingsWindow::storeMaxLength()
 {
-    QString entry = maxLengthEntry->text();
-    entry.replace(u',', u'.');
+    const QString entry = pointDecimal(maxLengthEntry->text());
     maxLengthEntry->setText(entry);
     const QString maxLength = maxLengthFromEntry(entry);
     storeSetting(m_database, QStringLiteral("MAX_L"), maxLength);

@@ -2,6 +2,7 @@
 
 #include "core/start_folder.h"
 
+#include "core/list_field.h"
 #include "core/station_error.h"
 #include "core/trace_log.h"
 #include "database/schema.h"
@@ -20,30 +21,6 @@ int positionCount(StationDatabase &database, int orderId)
     const QList<QSqlRecord> rows =
         database.openQuery(QStringLiteral("select count(*) from coordinates c where c.grordersid = ?"), {orderId});
     return rows.isEmpty() ? 0 : rows.constFirst().value(0).toInt();
-}
-
-// The list is read by scripts a tab-separated line per order, and an order is
-// named after a file someone else wrote: a tab, a line break or a terminal's
-// control sequence in that name must not break the line or reach the
-// terminal raw.
-QString listField(const QString &text)
-{
-    QString field;
-    for (const QChar c : text) {
-        if (c == u'\\')
-            field += QStringLiteral("\\\\");
-        else if (c == u'\t')
-            field += QStringLiteral("\\t");
-        else if (c == u'\n')
-            field += QStringLiteral("\\n");
-        else if (c == u'\r')
-            field += QStringLiteral("\\r");
-        else if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0))
-            field += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            field += c;
-    }
-    return field;
 }
 
 } // namespace
