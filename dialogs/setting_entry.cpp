@@ -42,7 +42,7 @@ QString typedText(const QString &key, const QString &entry, const std::function<
 QString settingTextFromEntry(const QString &key, const QString &entry,
                              const std::function<StationSettings()> &storedSettings)
 {
-    const QString text = typedText(key, entry, storedSettings);
+    QString text = typedText(key, entry, storedSettings);
     checkSettingValue(key, text);
     return text;
 }
