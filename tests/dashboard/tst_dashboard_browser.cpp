@@ -189,7 +189,15 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [&] { return scalar(server, database, u"select count(*) from stations;"_qs) == u"2"_qs; }, 60000));
         // A third station loads its order and stands: its one cut was ten
-        // minutes ago, the page's idle threshold is a minute.
+        // minutes ago, the page's idle threshold is a minute. Its import
+        // replaces the stored job once the second has its order loaded.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return scalar(server, database,
+                              u"select count(*) from stations where order_name = '250102' and position_num > 0;"_qs) ==
+                       u"1"_qs;
+            },
+            60000));
         server.isql(database, u"update variables set var_str = '%1' where kods = 'COMPORT';\ncommit;"_qs.arg(
                                   standing.simulator.device()));
         standing.start(jobs[2]);
