@@ -76,8 +76,14 @@ int runDashboardCommand(const QStringList &arguments, QTextStream &out, QTextStr
         err << error.message() << Qt::endl;
         return 2;
     }
+    const std::optional<int> idleMinutes = idleMinutesSetting(qEnvironmentVariable("VARMET_DASHBOARD_IDLE_MINUTES"));
+    if (!idleMinutes) {
+        err << "Varmet dashboard: VARMET_DASHBOARD_IDLE_MINUTES must be a whole number of minutes from 1 to "
+            << MostIdleMinutes << Qt::endl;
+        return 2;
+    }
     const DatabaseLogin login = folder.databaseLogin();
-    DashboardSource source(location, login.password, login.user);
+    DashboardSource source(location, login.password, login.user, *idleMinutes);
     PrintedMessages messages(err);
     // From the unit's EnvironmentFile: never on the command line, where
     // anyone on the machine would read the token.

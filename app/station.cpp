@@ -218,7 +218,8 @@ StationPresence Station::presenceNow() const
             positions,
             positions > 0 ? orderProgressText(cut, positions) : QString(),
             linkCodes.value(linkSupervisor.state()),
-            failureNotice.text()};
+            failureNotice.text(),
+            session.order().fingerprint};
 }
 
 void Station::shutDown()

@@ -4,14 +4,19 @@
 #include "database/cut_record.h"
 #include "database/shift_report_reading.h"
 #include "database/station_database.h"
+#include "database/table_columns.h"
 
 #include <QSqlRecord>
 
 namespace {
 
-const QString rowColumns =
-    QStringLiteral("c.CUTSID, c.CUT_TIME, c.STATION, c.ORDER_NAME, c.POSITION_NUM, c.TARGET_MM, c.OUTCOME, "
-                   "c.ORDER_POSITIONS");
+// A record from before the order's source has none to tell.
+QString rowColumns(bool withSource)
+{
+    return QStringLiteral("c.CUTSID, c.CUT_TIME, c.STATION, c.ORDER_NAME, c.POSITION_NUM, c.TARGET_MM, c.OUTCOME, "
+                          "c.ORDER_POSITIONS, %1")
+        .arg(withSource ? QStringLiteral("c.ORDER_SOURCE") : QStringLiteral("cast(null as varchar(64))"));
+}
 
 // A row of rowColumns from column first on; NULLs read as the report reads
 // them (empty text, zero).
@@ -24,7 +29,8 @@ CutRow cutRow(const QSqlRecord &record, int first)
             record.value(first + 4).toInt(),
             record.value(first + 5).toDouble(),
             record.value(first + 6).toString() == outcomeText(PositionOutcome::Cut),
-            record.value(first + 7).toInt()};
+            record.value(first + 7).toInt(),
+            record.value(first + 8).toString()};
 }
 
 bool sameSizes(const QList<PositionSize> &a, const QList<PositionSize> &b)
@@ -41,12 +47,18 @@ qint64 monotonicMs()
 
 } // namespace
 
-CutTotalsReader::CutTotalsReader(std::function<qint64()> nowMs)
-    : m_nowMs(nowMs ? std::move(nowMs) : std::function<qint64()>(monotonicMs))
+CutTotalsReader::CutTotalsReader(qint64 idleAfterMs, std::function<qint64()> nowMs)
+    : m_idleAfterMs(idleAfterMs), m_nowMs(nowMs ? std::move(nowMs) : std::function<qint64()>(monotonicMs))
 {}
 
 CutTotals CutTotalsReader::read(StationDatabase &database, const ReportSpan &span)
 {
+    return read(database, span, tableColumns(database, {QStringLiteral("CUTS")}));
+}
+
+CutTotals CutTotalsReader::read(StationDatabase &database, const ReportSpan &span, const QSet<QString> &columns)
+{
+    m_withSource = columns.contains(QStringLiteral("CUTS.ORDER_SOURCE"));
     auto kept = std::find_if(m_spans.begin(), m_spans.end(), [&span](const KeptSpan &candidate) {
         return candidate.span.from == span.from && candidate.span.to == span.to;
     });
@@ -57,7 +69,7 @@ CutTotals CutTotalsReader::read(StationDatabase &database, const ReportSpan &spa
     KeptSpan &front = m_spans.front();
     const QList<PositionSize> sizes = readPositionSizes(database);
     if (!front.totals || !sameSizes(sizes, front.sizes)) {
-        front.totals = front.positions.totals(sizes);
+        front.totals = front.positions.totals(sizes, m_idleAfterMs);
         front.sizes = sizes;
     }
     return *front.totals;
@@ -79,7 +91,7 @@ CutTotalsReader::KeptSpan &CutTotalsReader::coldRead(StationDatabase &database, 
     // as every later refresh, which tells the gaps among them.
     const QList<QSqlRecord> rows = database.openQuery(
         QStringLiteral("select %1 from CUTS c where c.CUT_TIME >= ? and c.CUT_TIME < ? and c.CUTSID + 0 <= ?")
-            .arg(rowColumns),
+            .arg(rowColumns(m_withSource)),
         {span.from, span.to, lowWater});
     for (const QSqlRecord &row : rows)
         kept.positions.apply(cutRow(row, 0));
@@ -93,7 +105,7 @@ bool CutTotalsReader::readNewRows(StationDatabase &database, KeptSpan &kept)
     const QList<QSqlRecord> rows =
         database.openQuery(QStringLiteral("select g.G, %1 from (select gen_id(GEN_CUTS_ID, 0) G from RDB$DATABASE) g "
                                           "left join CUTS c on c.CUTSID > ?")
-                               .arg(rowColumns),
+                               .arg(rowColumns(m_withSource)),
                            {kept.ids.lowWater()});
     if (rows.isEmpty() || rows.first().value(0).toLongLong() < kept.ids.highest())
         return false;

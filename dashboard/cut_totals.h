@@ -1,8 +1,12 @@
 #pragma once
 
 #include "dashboard/cut_id_watch.h"
+#include "dashboard/idle_setting.h"
 #include "dashboard/span_positions.h"
 #include "database/shift_report.h"
+
+#include <QSet>
+#include <QString>
 
 #include <functional>
 #include <list>
@@ -23,11 +27,16 @@ public:
     // read, so that an insert still open then is waited for like any gap.
     static constexpr qint64 ColdReadIdMargin = 1000;
 
-    // nowMs: a monotonic clock for how long a gap in the ids is waited for.
-    explicit CutTotalsReader(std::function<qint64()> nowMs = {});
+    // idleAfterMs: the shortest gap between a station's cuts that counts as
+    // standing idle; nowMs: a monotonic clock for how long a gap in the ids
+    // is waited for.
+    explicit CutTotalsReader(qint64 idleAfterMs = DefaultIdleMinutes * 60000LL, std::function<qint64()> nowMs = {});
 
     // Throws StationError when the database fails.
     CutTotals read(StationDatabase &database, const ReportSpan &span);
+    // The same, given the columns there are (database/table_columns.h),
+    // which must name the CUTS table's.
+    CutTotals read(StationDatabase &database, const ReportSpan &span, const QSet<QString> &columns);
 
     // Every kept span is read cold next time: after the connection failed
     // (the database may have been restored meanwhile).
@@ -50,6 +59,8 @@ private:
     // backwards (a restored database), which needs a cold read.
     bool readNewRows(StationDatabase &database, KeptSpan &kept);
 
+    qint64 m_idleAfterMs;
     std::function<qint64()> m_nowMs;
+    bool m_withSource = true;    // whether the record has the order's source
     std::list<KeptSpan> m_spans; // most recently asked first
 };

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 QString timeText(const QDateTime &time, const QString &format)
@@ -29,6 +31,54 @@ QString linkText(const QString &code)
     return QStringLiteral("Порт контроллера не открыт");
 }
 
+// A stretch of time in whole minutes, as the office reads it.
+QString durationText(qint64 ms)
+{
+    const qint64 minutes = std::max<qint64>(0, ms) / 60000;
+    if (minutes < 60)
+        return QStringLiteral("%1 мин").arg(minutes);
+    return QStringLiteral("%1 ч %2 мин").arg(minutes / 60).arg(minutes % 60);
+}
+
+QString stateCode(CardState state)
+{
+    switch (state) {
+    case CardState::Silent:
+        return QStringLiteral("silent");
+    case CardState::NoJob:
+        return QStringLiteral("nojob");
+    case CardState::NoOrder:
+        return QStringLiteral("noorder");
+    case CardState::Done:
+        return QStringLiteral("done");
+    case CardState::Idle:
+        return QStringLiteral("idle");
+    case CardState::Cutting:
+        break;
+    }
+    return QStringLiteral("cutting");
+}
+
+// The card's line under its name: what the office should see first.
+QString noteText(const StationCard &card)
+{
+    switch (card.state) {
+    case CardState::Silent:
+        return QStringLiteral("Станция молчит с ") +
+               timeText(card.reported.reportedAt, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    case CardState::NoJob:
+        return QStringLiteral("Задание не загружено");
+    case CardState::Done:
+        return orderDoneText(card.reported.presence.orderName);
+    case CardState::Idle:
+        return QStringLiteral("Простой ") + durationText(card.standingMs);
+    case CardState::NoOrder:
+    case CardState::Cutting:
+        break;
+    }
+    return {};
+}
+
 QJsonObject outputJson(const Output &output)
 {
     return {{QStringLiteral("pieces"), output.pieces},
@@ -40,13 +90,16 @@ QJsonObject cardJson(const StationCard &card)
 {
     const StationPresence &presence = card.reported.presence;
     return {{QStringLiteral("name"), presence.station},
-            {QStringLiteral("job"), presence.jobFile},
+            {QStringLiteral("job"), card.jobName},
             {QStringLiteral("order"), presence.orderName},
             {QStringLiteral("position"), presence.positionNum},
             {QStringLiteral("target"), presence.positionNum > 0 ? NumberFormat::general(presence.targetMm) : QString()},
-            {QStringLiteral("cut"), presence.cutCount},
+            {QStringLiteral("cut"), card.cut},
             {QStringLiteral("positions"), presence.orderPositions},
-            {QStringLiteral("progress"), presence.progress},
+            {QStringLiteral("progress"),
+             presence.orderPositions > 0 ? orderProgressText(card.cut, presence.orderPositions) : QString()},
+            {QStringLiteral("state"), stateCode(card.state)},
+            {QStringLiteral("note"), noteText(card)},
             {QStringLiteral("link"), presence.linkState},
             {QStringLiteral("linkText"), linkText(presence.linkState)},
             {QStringLiteral("failure"), presence.failure},
@@ -85,6 +138,7 @@ QByteArray dashboardJson(const DashboardView &view, int queries)
     for (const StationTotals &station : view.stations) {
         QJsonObject row = outputJson(station.output);
         row.insert(QStringLiteral("name"), station.station);
+        row.insert(QStringLiteral("idle"), durationText(station.idleMs));
         stations.append(row);
     }
     QJsonArray hours;

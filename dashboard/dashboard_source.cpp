@@ -1,11 +1,13 @@
 #include "dashboard/dashboard_source.h"
 
 #include "core/station_error.h"
+#include "database/table_columns.h"
 
 #include <utility>
 
-DashboardSource::DashboardSource(DatabaseLocation location, QString password, QString user)
-    : m_location(std::move(location)), m_login{std::move(user), std::move(password)}
+DashboardSource::DashboardSource(DatabaseLocation location, QString password, QString user, int idleMinutes)
+    : m_location(std::move(location)), m_login{std::move(user), std::move(password)},
+      m_idleAfterMs(idleMinutes * 60000LL), m_totals(m_idleAfterMs)
 {}
 
 DashboardSource::Answer DashboardSource::read(const QDate &from, const QDate &to)
@@ -32,11 +34,14 @@ DashboardInputs DashboardSource::readInputs(const QDate &from, const QDate &to)
     DashboardInputs inputs;
     inputs.from = from;
     inputs.to = to;
+    inputs.idleAfterMs = m_idleAfterMs;
     // One transaction for the refresh: the cards, the cuts and the job's
     // sizes come from one moment of the database.
     StationDatabase::Transaction transaction(m_database);
-    inputs.stations = readStationPresences(m_database);
-    inputs.totals = m_totals.read(m_database, reportSpan(from, to));
+    const QSet<QString> columns = tableColumns(m_database, {QStringLiteral("STATIONS"), QStringLiteral("CUTS")});
+    inputs.stations = readStationPresences(m_database, columns);
+    inputs.orderCuts = readStationOrderCuts(m_database, columns);
+    inputs.totals = m_totals.read(m_database, reportSpan(from, to), columns);
     transaction.commit();
     return inputs;
 }

@@ -19,8 +19,10 @@
 class DashboardSource
 {
 public:
-    // Connects as user (SYSDBA when not given) with the office's role.
-    DashboardSource(DatabaseLocation location, QString password, QString user = DatabaseLogin().user);
+    // Connects as user (SYSDBA when not given) with the office's role; a
+    // station with its order open and no cut for idleMinutes shows as idle.
+    DashboardSource(DatabaseLocation location, QString password, QString user = DatabaseLogin().user,
+                    int idleMinutes = DefaultIdleMinutes);
 
     // The page's data, or the failure as one line for the page (never the
     // password, which the engine never echoes and which is blanked besides).
@@ -41,6 +43,7 @@ private:
 
     DatabaseLocation m_location;
     DatabaseLogin m_login;
+    qint64 m_idleAfterMs;
     StationDatabase m_database;
     CutTotalsReader m_totals;
     QString m_lastReason;

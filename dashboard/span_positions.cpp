@@ -65,13 +65,34 @@ void SpanPositions::update(State &state, const CutRow &row)
 
 void SpanPositions::apply(const CutRow &row)
 {
-    Key key{-1, intern(m_orderIds, m_orderNames, row.orderName), row.positionNum, qRound64(row.targetMm * 100)};
+    Key key{-1, -1, intern(m_orderIds, m_orderNames, row.orderName), row.positionNum, qRound64(row.targetMm * 100)};
     update(m_line[key], row);
     key.station = intern(m_stationIds, m_stationNames, row.station);
+    key.source = intern(m_sourceIds, m_sources, row.orderSource);
     update(m_perStation[key], row);
+    if (!row.cut)
+        return;
+    if (m_cutTimes.size() <= key.station)
+        m_cutTimes.resize(key.station + 1);
+    // Rows come mostly in time order: the place is nearly always the end.
+    QList<qint64> &times = m_cutTimes[key.station];
+    times.insert(std::upper_bound(times.begin(), times.end(), row.timeMs) - times.begin(), row.timeMs);
 }
 
-CutTotals SpanPositions::totals(const QList<PositionSize> &jobSizes) const
+qint64 SpanPositions::idleMs(int station, qint64 idleAfterMs) const
+{
+    if (station >= m_cutTimes.size())
+        return 0;
+    const QList<qint64> &times = m_cutTimes.at(station);
+    qint64 idle = 0;
+    for (qsizetype i = 1; i < times.size(); ++i) {
+        if (const qint64 gap = times.at(i) - times.at(i - 1); gap >= idleAfterMs)
+            idle += gap;
+    }
+    return idle;
+}
+
+CutTotals SpanPositions::totals(const QList<PositionSize> &jobSizes, qint64 idleAfterMs) const
 {
     // Most of a month's orders are no longer in the loaded job: only the
     // positions of orders it holds are looked up.
@@ -146,6 +167,7 @@ CutTotals SpanPositions::totals(const QList<PositionSize> &jobSizes) const
     for (qsizetype i = 0; i < stations.size(); ++i) {
         stations[i].station = m_stationNames[i];
         stations[i].lastCut = timeOrNone(lastCuts[i]);
+        stations[i].idleMs = idleMs(int(i), idleAfterMs);
         byName.insert(m_stationNames[i], stations[i]);
     }
     return {shiftReportOf(summaries, hours), byName.values()};

@@ -17,12 +17,16 @@ struct Output
 };
 
 // One station's output over the span: each position it cut counts once, at
-// its first cut there, whichever other station also cut it.
+// its first cut there, whichever other station also cut it (a piece cut at
+// two stations is two pieces of the line).
 struct StationTotals
 {
     QString station;
     Output output;
     QDateTime lastCut; // invalid when the station only skipped
+    // The gaps between its consecutive cuts of the span that lasted the idle
+    // threshold or longer, each whole.
+    qint64 idleMs = 0;
 };
 
 // The span's cut record summed: the shift report with the loaded job's areas
@@ -47,6 +51,7 @@ struct CutRow
     double targetMm = 0;
     bool cut = false; // else skipped
     int orderPositions = 0;
+    QString orderSource; // empty when the row has none
 };
 
 qint64 recordedTimeMs(const QDateTime &time);
@@ -55,27 +60,31 @@ QDateTime recordedTime(qint64 timeMs);
 // What the span's rows say about each position, kept from one refresh of
 // the page to the next so that a refresh applies only the rows written since.
 // Positions are told apart as the shift report does (order name, number,
-// target to a hundredth), once for the line and once per station. A row
+// target to a hundredth), once for the line and once per station; a
+// station's are told apart by the order's source as well, so that another
+// job's order of the same name cut at the same station counts too. A row
 // applies the same whatever order rows arrive in, so a row committed late
 // lands where it belongs.
 class SpanPositions
 {
 public:
     void apply(const CutRow &row);
-    // sizes: the loaded job's positions, all of them.
-    CutTotals totals(const QList<PositionSize> &sizes) const;
+    // sizes: the loaded job's positions, all of them; idleAfterMs: the
+    // shortest gap between two cuts that counts as standing idle.
+    CutTotals totals(const QList<PositionSize> &sizes, qint64 idleAfterMs) const;
 
 private:
     struct Key
     {
         int station = -1; // -1: the line, all stations together
+        int source = -1;  // -1 for the line
         int order = 0;
         int num = 0;
         qint64 hundredths = 0;
         friend bool operator==(const Key &, const Key &) = default;
         friend size_t qHash(const Key &key, size_t seed = 0)
         {
-            return qHashMulti(seed, key.station, key.order, key.num, key.hundredths);
+            return qHashMulti(seed, key.station, key.source, key.order, key.num, key.hundredths);
         }
     };
     struct State
@@ -89,6 +98,7 @@ private:
         int orderPositions = 0;
     };
     static void update(State &state, const CutRow &row);
+    qint64 idleMs(int station, qint64 idleAfterMs) const;
     static int intern(QHash<QString, int> &ids, QList<QString> &names, const QString &name);
 
     QHash<Key, State> m_line;
@@ -97,4 +107,7 @@ private:
     QList<QString> m_orderNames;
     QHash<QString, int> m_stationIds;
     QList<QString> m_stationNames;
+    QHash<QString, int> m_sourceIds;
+    QList<QString> m_sources;
+    QList<QList<qint64>> m_cutTimes; // per station, every cut's time, oldest first
 };

@@ -1,6 +1,7 @@
 #include "database/cut_record.h"
 
 #include "database/station_database.h"
+#include "database/table_columns.h"
 
 #include <QSqlRecord>
 #include <QStringList>
@@ -27,13 +28,9 @@ const char16_t *const recordStatements[] = {
     u"CREATE TABLE JOB_SOURCE (FILEPATH VARCHAR(4000))",
 };
 
-bool columnExists(StationDatabase &database, const QString &table, const QString &column)
+bool hasOrderSource(StationDatabase &database)
 {
-    return !database
-                .openQuery(QStringLiteral("select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? "
-                                          "and RDB$FIELD_NAME = ?"),
-                           {table, column})
-                .isEmpty();
+    return tableColumns(database, {QStringLiteral("CUTS")}).contains(QStringLiteral("CUTS.ORDER_SOURCE"));
 }
 
 // No fingerprint travels as NULL, so that it matches like an old row.
@@ -60,7 +57,7 @@ void ensureCutRecordTables(StationDatabase &database)
         return;
     }
     // A record from before the fingerprint: its rows keep NULL there.
-    if (!columnExists(database, QStringLiteral("CUTS"), QStringLiteral("ORDER_SOURCE")))
+    if (!hasOrderSource(database))
         database.runStatement(QStringLiteral("ALTER TABLE CUTS ADD ORDER_SOURCE VARCHAR(64)"));
 }
 
@@ -121,9 +118,8 @@ QList<CutEntry> readCutEntries(StationDatabase &database, const QDateTime &from,
     // the fingerprint (the report command does not alter it) has none there.
     if (!database.hasTable(QStringLiteral("CUTS")))
         return {};
-    const QString fingerprint = columnExists(database, QStringLiteral("CUTS"), QStringLiteral("ORDER_SOURCE"))
-                                    ? QStringLiteral("ORDER_SOURCE")
-                                    : QStringLiteral("cast(null as varchar(64))");
+    const QString fingerprint =
+        hasOrderSource(database) ? QStringLiteral("ORDER_SOURCE") : QStringLiteral("cast(null as varchar(64))");
     const QList<QSqlRecord> rows = database.openQuery(
         QStringLiteral("select CUT_TIME, STATION, ORDER_NAME, POSITION_NUM, TARGET_MM, AXIS_TENTHS, OUTCOME, "
                        "ORDER_POSITIONS, %1 from CUTS where CUT_TIME >= ? and CUT_TIME < ? order by CUT_TIME, CUTSID")

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,10 @@ struct StationPresence
     QString progress;  // "Порезано N из M", as the station shows it
     QString linkState; // linkStateCode() of the line to the controller
     QString failure;   // the failing print or record, as the station's notice says it; empty when none
+    // The order's content digest, as the cut record keeps it (ORDER_SOURCE):
+    // tells this order's cuts from those of another job's order of the same
+    // name. Empty when unknown (no order, or a row from an older station).
+    QString orderSource;
 
     friend bool operator==(const StationPresence &, const StationPresence &) = default;
 };
@@ -33,9 +38,11 @@ struct ReportedPresence
     StationPresence presence;
     QDateTime reportedAt;
     qint64 silentMs = 0;
+    QDateTime readAt; // the database server's time at the read
 };
 
-// Creates the STATIONS table when the database has none yet.
+// Creates the STATIONS table when the database has none yet, and adds the
+// order's source to a table made before it.
 void ensureStationPresenceTable(StationDatabase &database);
 
 // The statements that make the table in a new database.
@@ -46,3 +53,10 @@ void writeStationPresence(StationDatabase &database, const StationPresence &pres
 
 // Every station's row by name; none from a database made before the table.
 QList<ReportedPresence> readStationPresences(StationDatabase &database);
+// The same, given the columns there are (database/table_columns.h), which
+// must name the STATIONS table's.
+QList<ReportedPresence> readStationPresences(StationDatabase &database, const QSet<QString> &columns);
+
+// The order's progress and its end, as the station and the office say them.
+QString orderProgressText(int cut, int positions);
+QString orderDoneText(const QString &orderName);

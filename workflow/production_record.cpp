@@ -22,16 +22,6 @@ QString positionWords(const QString &orderName, int num, long double targetMm)
 
 } // namespace
 
-QString orderProgressText(int cut, int positions)
-{
-    return QStringLiteral("Порезано %1 из %2").arg(cut).arg(positions);
-}
-
-QString orderDoneText(const QString &orderName)
-{
-    return QStringLiteral("Заказ %1 порезан полностью").arg(orderName);
-}
-
 ProductionRecord::ProductionRecord(OrderSession &session, StationDatabase &database, CutRecordWriter &writer,
                                    const StatusReports &reports, const StartFolder &startFolder, TraceLog &trace,
                                    EventLog &events, QObject *parent)

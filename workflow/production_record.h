@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/cut_record.h"
+#include "database/station_presence.h" // the progress texts
 #include "workflow/order_session.h"
 
 #include <QDateTime>
@@ -97,6 +98,3 @@ private:
     std::optional<Visit> m_visit;
     QString m_stationName;
 };
-
-QString orderProgressText(int cut, int positions);
-QString orderDoneText(const QString &orderName);

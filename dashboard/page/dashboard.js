@@ -25,18 +25,22 @@ function spanQuery() {
 
 function card(station) {
   const box = element("article", "card");
-  if (station.silent) box.classList.add("stale");
+  // The server says what holds first: silent, no job, no order, done, idle.
+  if (station.state === "silent") box.classList.add("stale");
+  else if (station.state === "idle") box.classList.add("idle");
+  else if (station.state === "nojob") box.classList.add("no-job");
   else if (station.link !== "answering") box.classList.add("link-bad");
   box.appendChild(element("h3", "card-name", station.name));
-  if (station.silent) {
-    box.appendChild(element("p", "stale-note", "Станция молчит с " + station.reportedAt));
+  if (station.note) box.appendChild(element("p", "card-note " + station.state + "-note", station.note));
+  if (station.job) box.appendChild(element("p", "card-job", "Задание: " + station.job));
+  if (station.state !== "nojob") {
+    box.appendChild(element("p", "card-order",
+      station.order ? "Заказ " + station.order + (station.position ? ", позиция " + station.position +
+        " (" + station.target + " мм)" : "") : "Заказ не выбран"));
   }
-  box.appendChild(element("p", "card-order",
-    station.order ? "Заказ " + station.order + (station.position ? ", позиция " + station.position +
-      " (" + station.target + " мм)" : "") : "Заказ не выбран"));
   const track = element("div", "bar-track");
   const fill = element("div", "bar-fill");
-  fill.style.width = (station.positions > 0 ? Math.round(100 * station.cut / station.positions) : 0) + "%";
+  fill.style.width = (station.positions > 0 ? Math.min(100, Math.round(100 * station.cut / station.positions)) : 0) + "%";
   track.appendChild(fill);
   box.appendChild(track);
   box.appendChild(element("p", "card-progress", station.progress || "—"));
@@ -44,7 +48,6 @@ function card(station) {
   box.appendChild(element("p", "card-last-cut", "Последний рез: " + (station.lastCut || "—")));
   box.appendChild(element("p", "card-output",
     "За период: " + station.output.pieces + " шт., " + station.output.area + " м²"));
-  if (station.job) box.appendChild(element("p", "quiet card-job", "Задание: " + station.job));
   if (station.failure) box.appendChild(element("p", "failure", station.failure));
   return box;
 }
@@ -114,7 +117,7 @@ function show(data) {
   document.getElementById("line-unsized").textContent = data.line.withoutSize > 0 ?
     "(без размеров в заданиях: " + data.line.withoutSize + " шт.)" : "";
   document.querySelector("#station-output tbody").replaceChildren(
-    ...data.stations.map((s) => row([s.name, s.pieces, s.area])));
+    ...data.stations.map((s) => row([s.name, s.pieces, s.area, s.idle])));
 
   drawChart(data.hours);
 

@@ -41,7 +41,7 @@ const CutEntry Cut{CutTime, u"Станок 1"_qs, u"240117"_qs, 3, 1003.5, 10035
 
 StationPresence presence(const QString &progress)
 {
-    return {u"Станок 1"_qs, u"/jobs/240117.txt"_qs, u"240117"_qs, 3, 1003.5, 2, 4, progress, u"answering"_qs, {}};
+    return {u"Станок 1"_qs, u"/jobs/240117.txt"_qs, u"240117"_qs, 3, 1003.5, 2, 4, progress, u"answering"_qs, {}, {}};
 }
 
 // What the test lets go of, or else the last resort does.

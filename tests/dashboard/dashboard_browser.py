@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The office's page in Debian's chromium, headless, through chromium-driver.
 
-Started by tst_dashboard_browser with the page's address, the two station
-processes and the start folder Varmet --report reads. Checks that both cards
-show with their progress moving, that hostile names stay text, that a
-stopped station turns stale, and that the totals and the chart agree with
-Varmet --report once both stations have stopped. Exits non-zero with the
+Started by tst_dashboard_browser with the page's address, the two cutting
+station processes, a standing station's name and the start folder Varmet
+--report reads. Checks that the cards show with the cutting stations'
+progress moving, that the standing station's card is amber with its idle
+time as text, that hostile names stay text, that a stopped station turns
+stale, and that the totals and the chart agree with Varmet --report once the
+cutting stations have stopped. Exits non-zero with the
 reason on the first check that fails.
 """
 import argparse
@@ -76,6 +78,7 @@ def main():
     parser.add_argument("--stations", nargs=2, type=int, required=True)
     parser.add_argument("--hostile-station", required=True)
     parser.add_argument("--hostile-order", required=True)
+    parser.add_argument("--idle-station", required=True)
     parser.add_argument("--screenshot", default="")
     args = parser.parse_args()
 
@@ -87,11 +90,26 @@ def main():
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     try:
         driver.get(args.url)
-        wait_for("two station cards", lambda: len(cards(driver)) == 2, 60)
+        wait_for("three station cards", lambda: len(cards(driver)) == 3, 60)
         names = [card[0] for card in cards(driver)]
         if args.hostile_station not in names:
             fail("the hostile station name is not shown as text: %r" % names)
-        first = {card[0]: card[1] for card in cards(driver)}
+        first = {card[0]: card[1] for card in cards(driver) if card[0] != args.idle_station}
+
+        # The standing station: amber, with how long it has stood, as text.
+        def idle_note():
+            for card in driver.find_elements(By.CSS_SELECTOR, "#cards .card"):
+                if card.find_element(By.CSS_SELECTOR, ".card-name").text != args.idle_station:
+                    continue
+                notes = card.find_elements(By.CSS_SELECTOR, ".card-note")
+                if "idle" in card.get_attribute("class").split() and notes and \
+                        notes[0].text.startswith("Простой ") and notes[0].text.endswith(" мин") and \
+                        not notes[0].find_elements(By.XPATH, "./*"):
+                    return notes[0].text
+            return None
+        idle = wait_for("the standing station's amber card", idle_note, 30,
+                        lambda: [c.text for c in driver.find_elements(By.CSS_SELECTOR, "#cards .card")])
+        print("dashboard_browser: standing station shows %r" % idle)
 
         # Markup in names is text: no element made from it, no script run.
         if driver.find_elements(By.CSS_SELECTOR, "img"):
@@ -122,10 +140,10 @@ def main():
         stale = wait_for("the stopped station to turn stale",
                          lambda: card_named(driver, args.hostile_station)[2] or None, 90)
         if any(card[2] for card in cards(driver) if card[0] != args.hostile_station):
-            fail("the running station shows as stale")
+            fail("a running station shows as stale")
 
-        # Both stopped: the page's total, its chart and its order table agree
-        # with Varmet --report.
+        # Both cutting stations stopped: the page's total (the stations'
+        # sum), its chart and its order table agree with Varmet --report.
         os.kill(args.stations[0], signal.SIGKILL)
         time.sleep(2)
         report_cut = report_total_cut(args.varmet, args.dir)

@@ -19,7 +19,8 @@
 // The office's page in a real browser (Debian's chromium, driven by
 // chromium-driver through selenium in tests/dashboard/dashboard_browser.py)
 // against two stations, each in its own process cutting against its own
-// simulator, sharing one database on a Firebird server of the test's own.
+// simulator, sharing one database on a Firebird server of the test's own, and
+// a third that has loaded its order and stands.
 namespace {
 
 // A station name and an order name as hostile as a job file or an INI file
@@ -94,11 +95,17 @@ void printLastCommands(const SimulatorProcess &simulator)
                         << entries.mid(entries.size() - 40).join(u", ") << Qt::endl;
 }
 
+// A simulator in its automatic cycle: the station cuts by itself.
+const QStringList AutoCycle = {u"--auto"_qs, u"--motion-scale"_qs, u"50"_qs, u"--material-delay"_qs,
+                               u"50"_qs,     u"--cut-delay"_qs,    u"50"_qs, u"--saw-out"_qs,
+                               u"800"_qs};
+
 struct LineStation
 {
+    // Without the automatic cycle no material ever comes: the station stands.
+    explicit LineStation(const QStringList &simulatorArguments = AutoCycle) : simulator(simulatorArguments) {}
     QTemporaryDir folder;
-    SimulatorProcess simulator{{u"--auto"_qs, u"--motion-scale"_qs, u"50"_qs, u"--material-delay"_qs, u"50"_qs,
-                                u"--cut-delay"_qs, u"50"_qs, u"--saw-out"_qs, u"800"_qs}};
+    SimulatorProcess simulator;
     QProcess process;
 
     void start(const QString &job)
@@ -136,13 +143,15 @@ private slots:
         QTemporaryDir work;
         // Each station its own order: the second one's import replaces the
         // stored job, the first one goes on with the order it has loaded.
-        const QString jobs[2] = {writeJob(work.filePath(u"jobs-1"_qs), "250101"),
-                                 writeJob(work.filePath(u"jobs-2"_qs), "250102")};
-        QVERIFY(!jobs[0].isEmpty() && !jobs[1].isEmpty());
+        const QString jobs[3] = {writeJob(work.filePath(u"jobs-1"_qs), "250101"),
+                                 writeJob(work.filePath(u"jobs-2"_qs), "250102"),
+                                 writeJob(work.filePath(u"jobs-3"_qs), "250103")};
+        QVERIFY(!jobs[0].isEmpty() && !jobs[1].isEmpty() && !jobs[2].isEmpty());
 
         LineStation lines[2];
-        for (LineStation &line : lines)
-            QVERIFY2(line.simulator.error().isEmpty(), qPrintable(line.simulator.error()));
+        LineStation standing(QStringList{});
+        for (const LineStation *line : {&lines[0], &lines[1], &standing})
+            QVERIFY2(line->simulator.error().isEmpty(), qPrintable(line->simulator.error()));
         // The installer's way for the first station; the second is set up by
         // hand against the same database, under its own name.
         const QString database = server.address(u"line.fdb"_qs);
@@ -158,8 +167,10 @@ private slots:
         server.isql(database, u"update variables set var_str = '0' where kods = 'PRNE';\ncommit;"_qs);
         const QString ini = QDir(lines[0].folder.path()).filePath(u"Korvel.INI"_qs);
         QVERIFY(QFile::copy(ini, QDir(lines[1].folder.path()).filePath(u"Korvel.INI"_qs)));
+        QVERIFY(QFile::copy(ini, QDir(standing.folder.path()).filePath(u"Korvel.INI"_qs)));
         QVERIFY(renameStation(lines[0].folder.path(), "Line"));
         QVERIFY(renameStation(lines[1].folder.path(), HostileStation.toLatin1()));
+        QVERIFY(renameStation(standing.folder.path(), "Idle"));
 
         // Both stations read their port from the shared settings at start:
         // the second starts once the first has taken its own and has its
@@ -177,6 +188,29 @@ private slots:
         lines[1].start(jobs[1]);
         QVERIFY(QTest::qWaitFor(
             [&] { return scalar(server, database, u"select count(*) from stations;"_qs) == u"2"_qs; }, 60000));
+        // A third station loads its order and stands: its one cut was ten
+        // minutes ago, the page's idle threshold is a minute. Its import
+        // replaces the stored job once the second has its order loaded.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return scalar(server, database,
+                              u"select count(*) from stations where order_name = '250102' and position_num > 0;"_qs) ==
+                       u"1"_qs;
+            },
+            60000));
+        server.isql(database, u"update variables set var_str = '%1' where kods = 'COMPORT';\ncommit;"_qs.arg(
+                                  standing.simulator.device()));
+        standing.start(jobs[2]);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return scalar(server, database,
+                              u"select count(*) from stations where station = 'Idle' and order_name = '250103';"_qs) ==
+                       u"1"_qs;
+            },
+            60000));
+        server.isql(database, u"insert into cuts (cut_time, station, order_name, position_num, target_mm, "
+                              u"axis_tenths, outcome, order_positions) values (dateadd(-10 minute to "
+                              u"current_timestamp), 'Idle', '250103', 1, 437, 0, 'cut', 80);\ncommit;"_qs);
         // An order name as a job file may carry it, in the shared record.
         server.isql(database, u"insert into cuts (cut_time, station, order_name, position_num, target_mm, "
                               u"axis_tenths, outcome, order_positions) values (current_timestamp, 'Line', '%1', "
@@ -185,6 +219,9 @@ private slots:
         const quint16 port = freePort();
         QProcess dashboard;
         dashboard.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment pageEnvironment = QProcessEnvironment::systemEnvironment();
+        pageEnvironment.insert(u"VARMET_DASHBOARD_IDLE_MINUTES"_qs, u"1"_qs);
+        dashboard.setProcessEnvironment(pageEnvironment);
         dashboard.start(builtExecutable(u"Varmet"_qs), {u"--dashboard"_qs, u"--listen"_qs, u"127.0.0.1:%1"_qs.arg(port),
                                                         u"--dir"_qs, lines[0].folder.path()});
         QVERIFY(dashboard.waitForStarted());
@@ -198,7 +235,8 @@ private slots:
                        u"--varmet"_qs, builtExecutable(u"Varmet"_qs), u"--dir"_qs, lines[0].folder.path(),
                        u"--stations"_qs, QString::number(lines[0].process.processId()),
                        QString::number(lines[1].process.processId()), u"--hostile-station"_qs, HostileStation,
-                       u"--hostile-order"_qs, HostileOrder, u"--screenshot"_qs, screenshot});
+                       u"--hostile-order"_qs, HostileOrder, u"--idle-station"_qs, u"Idle"_qs, u"--screenshot"_qs,
+                       screenshot});
         QVERIFY(QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, 400000));
         // Ends on a request, as systemd stops it.
         dashboard.terminate();

@@ -3,10 +3,14 @@
 #include "dashboard/cut_id_watch.h"
 #include "dashboard/dashboard_json.h"
 #include "dashboard/dashboard_server.h"
+#include "dashboard/dashboard_source.h"
 #include "dashboard/dashboard_view.h"
+#include "dashboard/idle_setting.h"
+#include "dashboard/station_order_cuts.h"
 #include "database/shift_report.h"
 #include "database/shift_report_reading.h"
 #include "database/station_database.h"
+#include "database/table_columns.h"
 #include "tests/support/temp_station.h"
 
 #include <QJsonArray>
@@ -38,9 +42,9 @@ CutEntry cut(const QString &station, const QString &order, int num, double targe
 
 ReportedPresence presence(const QString &station, qint64 silentMs)
 {
-    StationPresence shown{station, u"/jobs/240117.txt"_qs, u"240117"_qs,    2,        850, 1,
-                          4,       u"Порезано 1 из 4"_qs,  u"answering"_qs, QString()};
-    return {shown, QDateTime(Day, QTime(9, 0)), silentMs};
+    StationPresence shown{station, u"/jobs/240117.txt"_qs, u"240117"_qs,    2,         850,      1,
+                          4,       u"Порезано 1 из 4"_qs,  u"answering"_qs, QString(), QString()};
+    return {shown, QDateTime(Day, QTime(9, 0)), silentMs, QDateTime(Day, QTime(9, 0))};
 }
 
 // The sample job's first order: K1 the length, K2 the width.
@@ -48,6 +52,57 @@ const QList<PositionSize> SampleSizes = {{u"240117"_qs, 1, 2600, 915},
                                          {u"240117"_qs, 2, 850, 520},
                                          {u"240117"_qs, 3, 1200, 520},
                                          {u"240118"_qs, 1, 1800, 520}};
+
+// Two stations on one server database, as the shop measured them: station 1
+// cuts order 240117 whole; station 2 imports another job folder, picks
+// 240118.txt and stands on 240117 too, cutting positions 8 to 24. The order's
+// source is the same content's digest at both.
+const QString S1 = u"Станок 1"_qs;
+const QString S2 = u"Станок 2"_qs;
+const QString Order = u"240117"_qs;
+const QString SourceA = u"a1a1a1a1"_qs;
+const QString SourceB = u"b2b2b2b2"_qs;
+
+// A cut of the order's position num, secondsAgo before the refresh.
+CutEntry cutAgo(const QString &station, const QString &source, int num, int secondsAgo, const QString &order = Order)
+{
+    return {QDateTime::currentDateTime().addSecs(-secondsAgo),
+            station,
+            order,
+            num,
+            100.0 * num,
+            num * 1000,
+            PositionOutcome::Cut,
+            24,
+            source};
+}
+
+// The positions from..to of the order, ten seconds apart, the last lastAgo
+// seconds before the refresh.
+QList<CutEntry> cutsAgo(const QString &station, const QString &source, int from, int to, int lastAgo)
+{
+    QList<CutEntry> cuts;
+    for (int num = from; num <= to; ++num)
+        cuts << cutAgo(station, source, num, lastAgo + (to - num) * 10);
+    return cuts;
+}
+
+// A station's row as it reported itself, with its own count.
+StationPresence reportedRow(const QString &station, const QString &jobFile, const QString &order, const QString &source,
+                            int reportedCut)
+{
+    return {station,
+            jobFile,
+            order,
+            order.isEmpty() ? 0 : 1,
+            100,
+            reportedCut,
+            order.isEmpty() ? 0 : 24,
+            order.isEmpty() ? QString() : u"Порезано %1 из 24"_qs.arg(reportedCut),
+            u"answering"_qs,
+            QString(),
+            source};
+}
 
 QJsonObject parsed(const QByteArray &json)
 {
@@ -149,7 +204,12 @@ class DashboardDataTest : public QObject
     DashboardInputs inputs(const QList<CutEntry> &cuts, const QList<ReportedPresence> &stations = {})
     {
         fill(cuts, SampleSizes);
-        return {stations, CutTotalsReader().read(m_database, reportSpan(Day, Day)), Day, Day};
+        m_database.runStatement(u"DELETE FROM STATIONS"_qs);
+        for (const ReportedPresence &reported : stations)
+            writeStationPresence(m_database, reported.presence);
+        const QSet<QString> columns = tableColumns(m_database, {u"STATIONS"_qs, u"CUTS"_qs});
+        return {stations, CutTotalsReader().read(m_database, reportSpan(Day, Day)), Day, Day,
+                readStationOrderCuts(m_database, columns)};
     }
 
 private slots:
@@ -349,11 +409,12 @@ private slots:
                     cut(A, u"240117"_qs, 2, 850, QTime(7, 7)), cut(A, u"240117"_qs, 3, 1300, QTime(9, 8)),
                     cut(A, u"999999"_qs, 1, 500, QTime(9, 9))},
                    {presence(A, 0), presence(u"Линия 3"_qs, 0)}));
-        QCOMPARE(view.line.pieces, 4);
+        // The line is its stations' sum: the position both cut is two pieces.
+        QCOMPARE(view.line.pieces, 5);
         QCOMPARE(view.line.piecesWithoutSize, 2);
-        QVERIFY(qFuzzyCompare(view.line.squareMetres, 2.6 * 0.915 + 0.85 * 0.52));
+        QVERIFY(qFuzzyCompare(view.line.squareMetres, 2 * 2.6 * 0.915 + 0.85 * 0.52));
         const QJsonObject data = parsed(dashboardJson(view, 0));
-        QCOMPARE(data[u"line"_qs][u"area"_qs].toString(), u"2,82"_qs);
+        QCOMPARE(data[u"line"_qs][u"area"_qs].toString(), u"5,20"_qs);
         QCOMPARE(data[u"total"_qs][u"area"_qs].toString(), u"2,82"_qs);
         QCOMPARE(data[u"orders"_qs][0][u"area"_qs].toString(), u"2,82"_qs);
         QCOMPARE(data[u"orders"_qs][1][u"area"_qs].toString(), u"0,00"_qs);
@@ -366,6 +427,144 @@ private slots:
         QCOMPARE(data[u"cards"_qs][0][u"output"_qs][u"pieces"_qs].toInt(), 4);
         QCOMPARE(data[u"cards"_qs][1][u"lastCut"_qs].toString(), QString());
         QCOMPARE(ordersCsv(view), reportCsv(view.report));
+    }
+
+    // Each card counts its own station's cuts of the order that station has
+    // loaded, names that station's job, and tells how long it has stood;
+    // the line is the stations' sum, and the day's table has each one's
+    // idle time. Read through the page's own source from a real database
+    // holding both stations' rows, idle after the default five minutes.
+    void cardsCountEachStationsOwnCuts_data()
+    {
+        QTest::addColumn<QList<CutEntry>>("cuts");
+        QTest::addColumn<QList<StationPresence>>("rows");
+        QTest::addColumn<QString>("silentStation");
+        QTest::addColumn<QString>("station");
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("progress");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<int>("linePieces");
+        QTest::addColumn<QString>("tableIdle");
+
+        // Station 1 cut the order whole half an hour ago; station 2 cut 8 to
+        // 24 of it, the last seven and a half minutes ago, and counts the
+        // whole order as cut.
+        const QList<CutEntry> measured = cutsAgo(S1, SourceA, 1, 24, 1800) + cutsAgo(S2, SourceA, 8, 24, 450);
+        const QList<StationPresence> measuredRows = {
+            reportedRow(S1, u"/jobs/Смена 1/240117.txt"_qs, Order, SourceA, 24),
+            reportedRow(S2, u"/jobs/Смена 2/240118.txt"_qs, Order, SourceA, 24)};
+        QTest::newRow("second station: its own 17 cuts, not the order's 24")
+            << measured << measuredRows << QString() << S2 << u"Смена 2"_qs << u"Порезано 17 из 24"_qs << u"idle"_qs
+            << u"Простой 7 мин"_qs << 41 << u"7 мин"_qs;
+        QTest::newRow("first station: its order done, standing is no idle")
+            << measured << measuredRows << QString() << S1 << u"Смена 1"_qs << u"Порезано 24 из 24"_qs << u"done"_qs
+            << u"Заказ 240117 порезан полностью"_qs << 41 << u"0 мин"_qs;
+
+        // One station, another job's order of the same name: its first three
+        // positions now, after the other job's whole order an hour ago (the
+        // 58 minutes between are idle).
+        QTest::newRow("another job's order of the same name")
+            << cutsAgo(S1, SourceA, 1, 24, 3600) + cutsAgo(S1, SourceB, 1, 3, 60)
+            << QList<StationPresence>{reportedRow(S1, u"/jobs/Смена 3/240117.txt"_qs, Order, SourceB, 3)} << QString()
+            << S1 << u"Смена 3"_qs << u"Порезано 3 из 24"_qs << u"cutting"_qs << QString() << 27 << u"58 мин"_qs;
+
+        const QList<StationPresence> one = {reportedRow(S1, u"/jobs/Смена 1/240117.txt"_qs, Order, SourceA, 3)};
+        QTest::newRow("idle below the threshold")
+            << cutsAgo(S1, SourceA, 1, 3, 210) << one << QString() << S1 << u"Смена 1"_qs << u"Порезано 3 из 24"_qs
+            << u"cutting"_qs << QString() << 3 << u"0 мин"_qs;
+        QTest::newRow("idle above the threshold")
+            << cutsAgo(S1, SourceA, 1, 3, 450) << one << QString() << S1 << u"Смена 1"_qs << u"Порезано 3 из 24"_qs
+            << u"idle"_qs << u"Простой 7 мин"_qs << 3 << u"7 мин"_qs;
+        // Ten minutes between the first two cuts, a minute between the others.
+        QTest::newRow("gaps between cuts in the day's table")
+            << QList<CutEntry>{cutAgo(S1, SourceA, 1, 900), cutAgo(S1, SourceA, 2, 300), cutAgo(S1, SourceA, 3, 240),
+                               cutAgo(S1, SourceA, 4, 200)}
+            << one << QString() << S1 << u"Смена 1"_qs << u"Порезано 4 из 24"_qs << u"cutting"_qs << QString() << 4
+            << u"10 мин"_qs;
+        // A station that just loaded its next order stands since its last
+        // cut of the one before.
+        QTest::newRow("next order loaded, none of it cut")
+            << cutsAgo(S1, SourceA, 1, 24, 480)
+            << QList<StationPresence>{reportedRow(S1, u"/jobs/Смена 1/240117.txt"_qs, u"240118"_qs, SourceB, 0)}
+            << QString() << S1 << u"Смена 1"_qs << u"Порезано 0 из 24"_qs << u"idle"_qs << u"Простой 8 мин"_qs << 24
+            << u"8 мин"_qs;
+        QTest::newRow("no job") << QList<CutEntry>{}
+                                << QList<StationPresence>{reportedRow(S1, QString(), QString(), QString(), 0)}
+                                << QString() << S1 << QString() << QString() << u"nojob"_qs
+                                << u"Задание не загружено"_qs << 0 << QString();
+        QTest::newRow("silent station") << cutsAgo(S1, SourceA, 1, 3, 900) << one << S1 << S1 << u"Смена 1"_qs
+                                        << u"Порезано 3 из 24"_qs << u"silent"_qs << u"Станция молчит с "_qs << 3
+                                        << u"0 мин"_qs;
+    }
+    void cardsCountEachStationsOwnCuts()
+    {
+        QFETCH(QList<CutEntry>, cuts);
+        QFETCH(QList<StationPresence>, rows);
+        QFETCH(QString, silentStation);
+        QFETCH(QString, station);
+        QFETCH(QString, job);
+        QFETCH(QString, progress);
+        QFETCH(QString, state);
+        QFETCH(QString, note);
+        QFETCH(int, linePieces);
+        QFETCH(QString, tableIdle);
+        fill(cuts, {});
+        m_database.runStatement(u"DELETE FROM STATIONS"_qs);
+        for (const StationPresence &row : rows)
+            writeStationPresence(m_database, row);
+        m_database.runStatement(
+            u"UPDATE STATIONS SET REPORTED_AT = dateadd(-1 hour to current_timestamp) WHERE STATION = ?"_qs,
+            {silentStation});
+
+        DashboardSource source(DatabaseLocation{m_folder->databasePath()}, QString());
+        const QDate today = QDate::currentDate();
+        const DashboardSource::Answer answer = source.read(today.addDays(-1), today);
+        QVERIFY2(answer.view, qPrintable(answer.failure));
+        const QJsonObject data = parsed(dashboardJson(*answer.view, answer.queries));
+        QJsonObject card;
+        for (const QJsonValue &candidate : data[u"cards"_qs].toArray()) {
+            if (candidate[u"name"_qs].toString() == station)
+                card = candidate.toObject();
+        }
+        QCOMPARE(card[u"job"_qs].toString(), job);
+        QCOMPARE(card[u"progress"_qs].toString(), progress);
+        QCOMPARE(card[u"state"_qs].toString(), state);
+        if (note.endsWith(u' '))
+            QVERIFY2(card[u"note"_qs].toString().startsWith(note), qPrintable(card[u"note"_qs].toString()));
+        else
+            QCOMPARE(card[u"note"_qs].toString(), note);
+        QCOMPARE(data[u"line"_qs][u"pieces"_qs].toInt(), linePieces);
+        int stationsPieces = 0;
+        QString idle;
+        for (const QJsonValue &row : data[u"stations"_qs].toArray()) {
+            stationsPieces += row[u"pieces"_qs].toInt();
+            if (row[u"name"_qs].toString() == station)
+                idle = row[u"idle"_qs].toString();
+        }
+        QCOMPARE(stationsPieces, linePieces);
+        QCOMPARE(idle, tableIdle);
+    }
+
+    // The installer's idle minutes: a whole number from 1 to a day, five
+    // when not set.
+    void idleMinutesSettingIsReadAsTheGuideSays_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("minutes"); // 0: refused
+        QTest::newRow("not set") << QString() << 5;
+        QTest::newRow("ten") << u" 10 "_qs << 10;
+        QTest::newRow("a day") << u"1440"_qs << 1440;
+        QTest::newRow("zero") << u"0"_qs << 0;
+        QTest::newRow("more than a day") << u"1441"_qs << 0;
+        QTest::newRow("decimal") << u"2,5"_qs << 0;
+        QTest::newRow("words") << u"five"_qs << 0;
+    }
+    void idleMinutesSettingIsReadAsTheGuideSays()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, minutes);
+        QCOMPARE(idleMinutesSetting(text).value_or(0), minutes);
     }
 
     // A station whose last report is 30 s old shows as silent; its card

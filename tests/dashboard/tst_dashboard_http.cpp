@@ -404,7 +404,7 @@ private slots:
         station.cut(u"<script>alert(1)</script>"_qs, 2, 850, QTime(9, 30));
         writeStationPresence(
             station.database,
-            {u"Линия 1"_qs, {}, u"240117"_qs, 2, 850, 1, 4, u"Порезано 1 из 4"_qs, u"answering"_qs, {}});
+            {u"Линия 1"_qs, {}, u"240117"_qs, 2, 850, 1, 4, u"Порезано 1 из 4"_qs, u"answering"_qs, {}, {}});
         const Answer answer = exchange(station.port, get("/data"));
         QCOMPARE(answer.status, 200);
         const QJsonObject data = QJsonDocument::fromJson(answer.body).object();

@@ -1,3 +1,4 @@
+#include "core/station_error.h"
 #include "database/station_database.h"
 #include "database/station_presence.h"
 #include "database/station_presence_writer.h"
@@ -23,14 +24,22 @@ StationPresence cutting(int cut)
             4,
             u"Порезано %1 из 4"_qs.arg(cut),
             u"answering"_qs,
-            QString()};
+            QString(),
+            u"9f2c41d0"_qs};
 }
 
+// None yet while a read meets the writer's thread changing the table: the
+// caller asks again.
 QList<StationPresence> rows(StationDatabase &database)
 {
     QList<StationPresence> presences;
-    for (const ReportedPresence &reported : readStationPresences(database))
-        presences << reported.presence;
+    try {
+        for (const ReportedPresence &reported : readStationPresences(database))
+            presences << reported.presence;
+    } catch (const StationError &error) {
+        qWarning("%s", qPrintable(error.message()));
+        return {};
+    }
     return presences;
 }
 
@@ -42,14 +51,21 @@ class StationPresenceTest : public QObject
     VirtualClock m_clock;
 
 private slots:
-    // A database made before the table gets it at the first write; each
-    // change is one row rewritten on the writer's thread once the event loop
-    // runs, never a second row.
+    // A database made before the table, or before its order's source, gets
+    // it at the first write; each change is one row rewritten on the
+    // writer's thread once the event loop runs, never a second row.
+    void writesItsOneRowWhenItChanges_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("no table") << u"DROP TABLE STATIONS;"_qs;
+        QTest::newRow("no order source") << u"ALTER TABLE STATIONS DROP ORDER_SOURCE;"_qs;
+    }
     void writesItsOneRowWhenItChanges()
     {
+        QFETCH(QString, before);
         TempStation folder;
         QVERIFY2(folder.isValid(), qPrintable(folder.error()));
-        folder.isql(u"DROP TABLE STATIONS;\ncommit;"_qs);
+        folder.isql(before + u"\ncommit;"_qs);
         StationDatabase database;
         database.connect(folder.databasePath());
         QCOMPARE(readStationPresences(database).size(), 0);

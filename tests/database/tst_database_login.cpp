@@ -88,7 +88,8 @@ struct ServerLine
 
 StationPresence presenceOf(const QString &station)
 {
-    return {station, u"/jobs/240117.txt"_qs, u"240117"_qs, 2, 1200.5, 1, 9, u"Порезано 1 из 9"_qs, u"answering"_qs, {}};
+    return {station, u"/jobs/240117.txt"_qs, u"240117"_qs,    2,  1200.5, 1,
+            9,       u"Порезано 1 из 9"_qs,  u"answering"_qs, {}, {}};
 }
 
 CutEntry cutOf(const QString &station)
