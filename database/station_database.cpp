@@ -254,7 +254,8 @@ void StationDatabase::connect(const DatabaseLocation &location, const DatabaseLo
 // connection names its station (none for the office and the reports), so
 // that the plant's views show it its own rows, and a plant that a newer
 // station has changed is refused before anything is read or written. In the
-// same round trip as the attachment's number.
+// same round trip as the attachment's number. The values are kept in the
+// database's own character set, as the columns they are compared with.
 void StationDatabase::enterServerDatabase(QSqlDatabase &db)
 {
     const bool named = m_access == Access::Station && !m_login.station.isEmpty();
@@ -264,8 +265,9 @@ void StationDatabase::enterServerDatabase(QSqlDatabase &db)
     QSqlQuery attachment(db);
     attachment.setForwardOnly(true);
     if (!attachment.prepare(QStringLiteral(
-            "select current_connection, rdb$set_context('USER_SESSION', 'VARMET_STATION', ?), "
-            "rdb$set_context('USER_SESSION', 'VARMET_INSTANCE', ?), "
+            "select current_connection, rdb$set_context('USER_SESSION', 'VARMET_STATION', "
+            "cast(? as varchar(255) character set win1251)), rdb$set_context('USER_SESSION', 'VARMET_INSTANCE', "
+            "cast(? as varchar(255) character set win1251)), "
             "(select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'PLANT_VERSION') from rdb$database"))) {
         const QSqlError error = attachment.lastError();
         close();

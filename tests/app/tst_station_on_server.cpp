@@ -121,7 +121,7 @@ private slots:
             server.isql(line.database, QStringLiteral("update variables set var_str = '0' where kods = 'PRNE';\n"
                                                       "commit;"));
             line.start();
-            QCOMPARE(line.messages.errors, QStringList());
+            QCOMPARE(line.messages.errors.join(u'\n'), QString());
             QVERIFY(line.station->database.isConnected());
             QVERIFY(importJob(*line.station));
             QCOMPARE(line.messages.errors, QStringList());

@@ -1,3 +1,4 @@
+#include "core/start_folder.h"
 #include "core/station_error.h"
 #include "core/trace_log.h"
 #include "database/cut_record.h"
@@ -55,7 +56,8 @@ struct ServerStation
         error = server.initStation(folder.path(), address);
         if (!error.isEmpty())
             return;
-        database.connect({address, true}, server.login());
+        // As the station connects: naming itself to the plant's database.
+        database.connect({address, true}, StartFolder(folder.path()).stationLogin());
         ensureCutRecordTables(database);
     }
 
