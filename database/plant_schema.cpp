@@ -248,6 +248,27 @@ QString databaseName(StationDatabase &database)
     return database.place().location.connectionName;
 }
 
+QString othersAttachedText(const QString &database)
+{
+    return QStringLiteral("База данных %1 не переведена в вид базы завода, ничего не изменено: к ней подключены "
+                          "станции прежней версии или страница офиса. Закройте их, запустите эту станцию снова, "
+                          "затем установите новую версию на остальных станциях.")
+        .arg(database);
+}
+
+// A station of the earlier version that went on working on the converted
+// database would see every station's rows through the views and delete
+// them with its own job: it is to be closed first. The engine's own
+// attachments (garbage collection, the cache writer) do not count.
+void refuseWhileOthersAttached(StationDatabase &database)
+{
+    const QList<QSqlRecord> rows =
+        database.openQuery(QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> "
+                                          "CURRENT_CONNECTION and coalesce(MON$SYSTEM_FLAG, 0) = 0"));
+    if (!rows.isEmpty() && rows.first().value(0).toInt() > 0)
+        throw StationError(othersAttachedText(databaseName(database)));
+}
+
 // The rows move, the single station's tables go and views of their names
 // take their place: all or nothing.
 void moveRowsToPlant(StationDatabase &database, const QString &jobOwner)
@@ -294,15 +315,11 @@ void moveRowsToPlant(StationDatabase &database, const QString &jobOwner)
     try {
         transaction.commit();
     } catch (const StationError &error) {
-        // A station of the earlier version still has the tables open: the
-        // engine refuses their drop at the commit.
+        // A statement of another attachment still holds a table: the engine
+        // refuses its drop at the commit.
         if (!error.message().contains(QStringLiteral("in use"), Qt::CaseInsensitive))
             throw;
-        throw StationError(
-            QStringLiteral("База данных %1 не переведена в вид базы завода, ничего не изменено: к ней подключены "
-                           "станции прежней версии или страница офиса. Закройте их, запустите эту станцию снова, "
-                           "затем установите новую версию на остальных станциях.\n%2")
-                .arg(databaseName(database), error.message()));
+        throw StationError(othersAttachedText(databaseName(database)) + u'\n' + error.message());
     }
 }
 
@@ -336,6 +353,7 @@ void convertToPlant(StationDatabase &database, const QString &jobOwner)
                            "завода), затем верните пользователя станции. Ничего не изменено.")
                 .arg(databaseName(database)));
     }
+    refuseWhileOthersAttached(database);
     makePlantTables(database);
     makePlantTriggers(database);
     // A command that names no station gives the job to the one that used it last.
