@@ -255,6 +255,43 @@ private slots:
         }
     }
 
+    // A plant a newer station has changed, and a name another station
+    // reports from elsewhere: the station opens its window with one message,
+    // keeps off the database and writes nothing there.
+    void plantRefusesTheStation_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("newer plant") << QStringLiteral("update plant_version set version = version + 1;")
+                                     << QStringLiteral("обновлена более новой версией станции");
+        QTest::newRow("name taken elsewhere")
+            << QStringLiteral("insert into stations (station, instance, reported_at) values ('Line', 'other-pc 1', "
+                              "current_timestamp);")
+            << QStringLiteral("уже работает с базой завода на компьютере other-pc");
+    }
+    void plantRefusesTheStation()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, message);
+        FirebirdServer server;
+        if (!server.error().isEmpty())
+            QSKIP(qPrintable(server.error()));
+        ServerStation line;
+        line.database = server.address(QStringLiteral("plant.fdb"));
+        QCOMPARE(server.initStation(line.folder.path(), line.database, {QStringLiteral("--station"), QStringLiteral("Line")}),
+                 QString());
+        server.isql(line.database, script + QStringLiteral("\ncommit;"));
+        const QString stationsBefore = scalar(server, line.database, QStringLiteral("select count(*), max(instance) from stations;"));
+
+        line.start();
+        QCOMPARE(line.messages.errors.size(), 1);
+        QVERIFY2(line.messages.errors.first().contains(message), qPrintable(line.messages.errors.first()));
+        QVERIFY(!line.station->database.isConnected());
+        line.station.reset();
+        QCOMPARE(scalar(server, line.database, QStringLiteral("select count(*), max(instance) from stations;")),
+                 stationsBefore);
+    }
+
     // A server that is down (a closed port: refused at once), a refused
     // password, a path the server does not have: the station opens its window
     // with one message that says in Russian what failed and what to do, names
