@@ -24,8 +24,8 @@ QByteArray iniFileBytes(const InitOptions &options)
 {
     const QString jobFolder = options.jobFolder.isEmpty() ? QDir(options.startDir).filePath(QStringLiteral("jobs"))
                                                           : QDir(options.jobFolder).absolutePath();
-    QString text =
-        QStringLiteral("[MAIN]\r\narm=") + options.station + QStringLiteral("\r\nsmeschenie=0\r\npatch=") + jobFolder + QStringLiteral("\r\n");
+    QString text = QStringLiteral("[MAIN]\r\narm=") + options.station + QStringLiteral("\r\nsmeschenie=0\r\npatch=") +
+                   jobFolder + QStringLiteral("\r\n");
     if (!options.printer.isEmpty())
         text += QStringLiteral("printer=") + options.printer + QStringLiteral("\r\n");
     if (!options.database.isEmpty())
@@ -76,8 +76,8 @@ bool connectIfThere(StationDatabase &database, const DatabaseLocation &location,
 QString plantStationNames(StationDatabase &database)
 {
     QStringList names;
-    for (const QSqlRecord &row : database.openQuery(QStringLiteral(
-             "select distinct STATION from PLANT_VARIABLES where STATION <> '' order by 1")))
+    for (const QSqlRecord &row : database.openQuery(
+             QStringLiteral("select distinct STATION from PLANT_VARIABLES where STATION <> '' order by 1")))
         names << QStringLiteral("«%1»").arg(row.value(0).toString());
     return names.join(QStringLiteral(", "));
 }

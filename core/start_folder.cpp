@@ -71,7 +71,8 @@ DatabaseLogin StartFolder::stationLogin() const
     // it is, the folder as a digest.
     const QByteArray folder =
         QCryptographicHash::hash(QDir(m_path).absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    login.stationInstance = storableStationName(QSysInfo::machineHostName()).left(200) + u' ' + QString::fromLatin1(folder);
+    login.stationInstance =
+        storableStationName(QSysInfo::machineHostName()).left(200) + u' ' + QString::fromLatin1(folder);
     return login;
 }
 

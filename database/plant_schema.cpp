@@ -170,8 +170,8 @@ void makePlantTables(StationDatabase &database)
     QList<QList<Column>> columns;
     for (const PlantTable &table : plantTables)
         columns << columnsOf(database, tableName(table));
-    const bool stationsHaveInstance = hasColumn(columnsOf(database, QStringLiteral("STATIONS")),
-                                                QStringLiteral("INSTANCE"));
+    const bool stationsHaveInstance =
+        hasColumn(columnsOf(database, QStringLiteral("STATIONS")), QStringLiteral("INSTANCE"));
     StationDatabase::Transaction transaction(database);
     for (std::size_t i = 0; i < std::size(plantTables); ++i) {
         const PlantTable &table = plantTables[i];
@@ -306,8 +306,9 @@ void moveRowsToPlant(StationDatabase &database, const QString &jobOwner)
         if (table.rows == Rows::Cuts)
             viewColumns = columns.at(qsizetype(i));
         const QString names = viewColumns.join(u", ");
-        database.runStatement(QStringLiteral("CREATE VIEW %1 (%2) AS SELECT %2 FROM %3 WHERE STATION = %4 OR %4 IS NULL")
-                                  .arg(tableName(table), names, plantName(table), ConnectionStation));
+        database.runStatement(
+            QStringLiteral("CREATE VIEW %1 (%2) AS SELECT %2 FROM %3 WHERE STATION = %4 OR %4 IS NULL")
+                .arg(tableName(table), names, plantName(table), ConnectionStation));
     }
     database.runStatement(QStringLiteral("INSERT INTO PLANT_IMPORT_LOCK (ID) VALUES (1)"));
     database.runStatement(QStringLiteral("INSERT INTO PLANT_VERSION (VERSION) VALUES (?)"), {PlantSchemaVersion});
@@ -411,9 +412,10 @@ QString copySharedSettings(StationDatabase &database, const QString &station)
     database.runStatement(QStringLiteral("INSERT INTO PLANT_VARIABLES (STATION, KODS, VAR_STR) SELECT ?, KODS, "
                                          "VAR_STR FROM PLANT_VARIABLES WHERE STATION = ?"),
                           {station, SharedSettings});
-    database.runStatement(QStringLiteral("INSERT INTO PLANT_DISPLACEMENT (STATION, SIZE_MIN, SIZE_MAX, DISPLAC) "
-                                         "SELECT ?, SIZE_MIN, SIZE_MAX, DISPLAC FROM PLANT_DISPLACEMENT WHERE STATION = ?"),
-                          {station, SharedSettings});
+    database.runStatement(
+        QStringLiteral("INSERT INTO PLANT_DISPLACEMENT (STATION, SIZE_MIN, SIZE_MAX, DISPLAC) "
+                       "SELECT ?, SIZE_MIN, SIZE_MAX, DISPLAC FROM PLANT_DISPLACEMENT WHERE STATION = ?"),
+        {station, SharedSettings});
     transaction.commit();
     return QStringLiteral("Станция «%1» впервые работает с базой завода: её настройки скопированы из общих настроек, "
                           "которыми станции пользовались до обновления базы. Проверьте в окне настроек "

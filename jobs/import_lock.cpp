@@ -12,8 +12,9 @@ void beginImportTransaction(StationDatabase &database, std::optional<StationData
         if (!plant)
             return;
         try {
-            database.runStatement(QStringLiteral("update PLANT_IMPORT_LOCK set STATION = rdb$get_context('USER_SESSION', "
-                                                 "'VARMET_STATION'), TAKEN_AT = current_timestamp"));
+            database.runStatement(
+                QStringLiteral("update PLANT_IMPORT_LOCK set STATION = rdb$get_context('USER_SESSION', "
+                               "'VARMET_STATION'), TAKEN_AT = current_timestamp"));
             return;
         } catch (const StationDatabase::UpdateConflict &) {
             transaction.reset();

@@ -9,9 +9,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlRecord>
 #include <QListWidget>
 #include <QProcess>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -107,7 +107,10 @@ class TestStationOnServer : public QObject
                        : QStringLiteral("Korvel.INI not rewritten");
         }
 
-        void start(const QString &job = sampleJobFile()) { station = startWithJob(folder.path(), messages, events, job); }
+        void start(const QString &job = sampleJobFile())
+        {
+            station = startWithJob(folder.path(), messages, events, job);
+        }
         QString stickers() const { return QDir(folder.path()).filePath(QStringLiteral("stickers")); }
         // Rows as the station's own connection reads them, one text per row.
         QStringList rows(const QString &sql) const
@@ -230,10 +233,10 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             ServerStation &line = lines[i];
             const QString station = QStringLiteral("'Line %1'").arg(i + 1);
-            QVERIFY(scalar(server, plant,
-                           QStringLiteral("select count(*) from cuts where outcome = 'cut' and station = %1;")
-                               .arg(station))
-                        .toInt() >= 2);
+            QVERIFY(
+                scalar(server, plant,
+                       QStringLiteral("select count(*) from cuts where outcome = 'cut' and station = %1;").arg(station))
+                    .toInt() >= 2);
             QCOMPARE(
                 scalar(server, plant,
                        QStringLiteral("select var_str from plant_variables where kods = 'COMPORT' and station = %1;")
@@ -278,10 +281,12 @@ private slots:
             QSKIP(qPrintable(server.error()));
         ServerStation line;
         line.database = server.address(QStringLiteral("plant.fdb"));
-        QCOMPARE(server.initStation(line.folder.path(), line.database, {QStringLiteral("--station"), QStringLiteral("Line")}),
+        QCOMPARE(server.initStation(line.folder.path(), line.database,
+                                    {QStringLiteral("--station"), QStringLiteral("Line")}),
                  QString());
         server.isql(line.database, script + QStringLiteral("\ncommit;"));
-        const QString stationsBefore = scalar(server, line.database, QStringLiteral("select count(*), max(instance) from stations;"));
+        const QString stationsBefore =
+            scalar(server, line.database, QStringLiteral("select count(*), max(instance) from stations;"));
 
         line.start();
         QCOMPARE(line.messages.errors.size(), 1);

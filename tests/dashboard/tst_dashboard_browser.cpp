@@ -135,9 +135,9 @@ private slots:
         const QString database = server.address(u"line.fdb"_qs);
         const QString names[2] = {u"Line"_qs, HostileStation};
         for (int i = 0; i < 2; ++i) {
-            const QString initError = server.initStation(
-                lines[i].folder.path(), database,
-                {u"--comport"_qs, lines[i].simulator.device(), u"--station"_qs, names[i]});
+            const QString initError =
+                server.initStation(lines[i].folder.path(), database,
+                                   {u"--comport"_qs, lines[i].simulator.device(), u"--station"_qs, names[i]});
             QVERIFY2(initError.isEmpty(), qPrintable(initError));
         }
         server.isql(database, u"update variables set var_str = '0' where kods = 'PRNE';\ncommit;"_qs);

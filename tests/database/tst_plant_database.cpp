@@ -89,8 +89,15 @@ QString scalar(StationDatabase &database, const QString &sql, const QVariantList
 
 CutEntry cutAt(const QString &station, int num)
 {
-    return {QDateTime::currentDateTime().addMSecs(num), station, u"240117"_qs, num, 1000.0 + num, 10000,
-            PositionOutcome::Cut, 9, {}};
+    return {QDateTime::currentDateTime().addMSecs(num),
+            station,
+            u"240117"_qs,
+            num,
+            1000.0 + num,
+            10000,
+            PositionOutcome::Cut,
+            9,
+            {}};
 }
 
 // A database on the test's server as stations of the earlier version left
@@ -234,8 +241,9 @@ private slots:
         QCOMPARE(plantVersion(check), 0);
         QCOMPARE(readOrderList(check).size(), 4);
         QCOMPARE(scalar(check, u"select count(*) from cuts"_qs), u"6"_qs);
-        QVERIFY(!check.openQuery(u"select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'GRORDERS' and "
-                                 "RDB$VIEW_BLR is null"_qs)
+        QVERIFY(!check
+                     .openQuery(u"select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'GRORDERS' and "
+                                "RDB$VIEW_BLR is null"_qs)
                      .isEmpty());
         if (oldStation)
             QCOMPARE(readOrderList(*oldStation).size(), 4);
@@ -367,7 +375,8 @@ private slots:
         };
         const QString before = contents();
         const QString refusal = newerPlantText(address, PlantSchemaVersion + 1);
-        for (const StationDatabase::Access access : {StationDatabase::Access::Station, StationDatabase::Access::Office}) {
+        for (const StationDatabase::Access access :
+             {StationDatabase::Access::Station, StationDatabase::Access::Office}) {
             StationDatabase database;
             try {
                 database.connect({address, true}, loginOf(server, StationA), access);
@@ -402,8 +411,8 @@ private slots:
         const QString address = server.address(u"plant.fdb"_qs);
         QTemporaryDir folders;
         QCOMPARE(server.initStation(folders.filePath(u"1"_qs), address), QString());
-        QCOMPARE(server.initStation(folders.filePath(u"2"_qs), address, {u"--station"_qs, StationB, u"--comport"_qs,
-                                                                         u"/dev/ttyUSB1"_qs}),
+        QCOMPARE(server.initStation(folders.filePath(u"2"_qs), address,
+                                    {u"--station"_qs, StationB, u"--comport"_qs, u"/dev/ttyUSB1"_qs}),
                  QString());
         StationDatabase office;
         office.connect({address, true}, server.login(), StationDatabase::Access::Office);
@@ -459,8 +468,9 @@ private slots:
             presence.station = StationA;
             writeStationPresence(other, presence);
         }
-        server.isql(address, u"update stations set reported_at = dateadd(%1 second to current_timestamp);\ncommit;"_qs
-                                 .arg(-silentSeconds));
+        server.isql(address,
+                    u"update stations set reported_at = dateadd(%1 second to current_timestamp);\ncommit;"_qs.arg(
+                        -silentSeconds));
         StationDatabase station;
         station.connect({address, true}, loginOf(server, StationA, u"here 1"_qs));
         try {
