@@ -87,7 +87,9 @@ QString plantStationNames(StationDatabase &database)
 // as it was.
 void openPlant(StationDatabase &database, const DatabaseLocation &location, const DatabaseLogin &login)
 {
-    if (!connectIfThere(database, location, login)) {
+    DatabaseLogin unnamed = login;
+    unnamed.station.clear();
+    if (!connectIfThere(database, location, unnamed)) {
         // A server refuses to create over an existing database by itself.
         StationDatabase::create(location, login);
         database.connect(location, login);
@@ -96,9 +98,11 @@ void openPlant(StationDatabase &database, const DatabaseLocation &location, cons
         return;
     }
     // A database that stations of an earlier version shared becomes the
-    // plant's here, its job going to the station that used it last.
+    // plant's here, over a connection that names no station: its job goes
+    // to the station that used it last, not to this new one.
     if (plantVersion(database) == 0)
         upgradeStationSchema(database);
+    database.connect(location, login);
     if (plantKnowsStation(database, login.station)) {
         throw StationError(QStringLiteral("В базе завода %1 уже есть станция «%2», ничего не создано. Дайте этой "
                                           "станции другое имя (--station ИМЯ). Станции этой базы: %3.")

@@ -197,6 +197,33 @@ private slots:
         QCOMPARE(enterPlant(third), QString());
     }
 
+    // A station joining a shared database of the earlier version converts
+    // it: the stored job stays with the station that used it last, the new
+    // station starts without a job, with settings of its own.
+    void joiningASharedDatabaseConvertsIt()
+    {
+        OldSharedDatabase old;
+        if (!old.server.error().isEmpty())
+            QSKIP(qPrintable(old.server.error()));
+        QVERIFY2(old.failure.isEmpty(), qPrintable(old.failure));
+        old.server.isql(old.address, u"update stations set reported_at = dateadd(1 minute to reported_at) where "
+                                     "station starting with 'Станок 2';\ncommit;"_qs);
+        QTemporaryDir folders;
+        const QString third = u"Станок 3"_qs;
+        QCOMPARE(old.server.initStation(folders.filePath(u"3"_qs), old.address,
+                                        {u"--station"_qs, third, u"--comport"_qs, u"/dev/ttyUSB3"_qs}),
+                 QString());
+        for (const auto &[station, orders] : {std::pair{StationA, 0}, std::pair{StationB, 4}, std::pair{third, 0}}) {
+            StationDatabase database;
+            database.connect(old.location(), loginOf(old.server, station));
+            QCOMPARE(readOrderList(database).size(), orders);
+            QCOMPARE(enterPlant(database), QString());
+            StationSettings settings;
+            loadStationSettings(database, settings);
+            QCOMPARE(settings.portName, station == third ? u"/dev/ttyUSB3"_qs : u"/dev/ttyS7"_qs);
+        }
+    }
+
     // Without the rights for the conversion, or while a station of the
     // earlier version still has the tables open, one message says so and the
     // database stays as the old stations use it; the conversion goes through
