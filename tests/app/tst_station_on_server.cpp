@@ -1,6 +1,9 @@
 #include "core/event_log.h"
+#include "core/trace_log.h"
 #include "database/access_roles.h"
+#include "database/schema.h"
 #include "database/station_database.h"
+#include "jobs/job_import.h"
 #include "sample_job_window.h"
 #include "tests/support/firebird_server.h"
 #include "tests/support/recording_messages.h"
@@ -256,6 +259,42 @@ private slots:
             QVERIFY2(text.contains(QStringLiteral("240117")), qPrintable(text));
             QCOMPARE(text.contains(SecondJobDate), i == 1);
         }
+    }
+
+    // The first start on a database that stations of the earlier version
+    // shared: the station converts it, says so once and lists the stored
+    // job as its own.
+    void firstStartConvertsASharedDatabase()
+    {
+        FirebirdServer server;
+        if (!server.error().isEmpty())
+            QSKIP(qPrintable(server.error()));
+        ServerStation line;
+        QVERIFY2(line.simulator.error().isEmpty(), qPrintable(line.simulator.error()));
+        QCOMPARE(line.initOn(server, QStringLiteral("line.fdb")), QString());
+        const QString shared = server.address(QStringLiteral("shared.fdb"));
+        {
+            StationDatabase::create({shared, true}, server.login());
+            StationDatabase old;
+            old.connect({shared, true}, server.login());
+            createStationSchema(old);
+            seedDemoSettings(old, line.simulator.device());
+            old.runStatement(QStringLiteral("update variables set var_str = '0' where kods = 'PRNE'"));
+            TraceLog trace;
+            importJobFolder(old, trace, QFileInfo(sampleJobFile()).absolutePath());
+        }
+        QVERIFY(setIniValue(line.folder.path(), "database", shared));
+        line.database = shared;
+
+        line.start();
+        QCOMPARE(line.messages.errors, QStringList());
+        QCOMPARE(line.messages.messages.size(), 1);
+        QVERIFY2(line.messages.messages.first().contains(QStringLiteral("переведена в вид базы завода")),
+                 qPrintable(line.messages.messages.first()));
+        QCOMPARE(line.list("orderList").count(), 4);
+        QCOMPARE(
+            scalar(server, shared, QStringLiteral("select count(*) from plant_grorders where station = 'Станок 1';")),
+            QStringLiteral("4"));
     }
 
     // A plant a newer station has changed, and a name another station
