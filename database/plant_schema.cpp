@@ -301,10 +301,10 @@ void moveRowsToPlant(StationDatabase &database, const QString &jobOwner)
         database.runStatement(QStringLiteral("DROP TABLE ") + tableName(table));
     for (std::size_t i = 0; i < std::size(plantTables); ++i) {
         const PlantTable &table = plantTables[i];
+        // A cut names its station in the record as it always did.
         QStringList viewColumns = columns.at(qsizetype(i));
-        viewColumns.removeAll(QStringLiteral("STATION"));
-        if (table.rows == Rows::Cuts)
-            viewColumns = columns.at(qsizetype(i));
+        if (table.rows != Rows::Cuts)
+            viewColumns.removeAll(QStringLiteral("STATION"));
         const QString names = viewColumns.join(u", ");
         database.runStatement(
             QStringLiteral("CREATE VIEW %1 (%2) AS SELECT %2 FROM %3 WHERE STATION = %4 OR %4 IS NULL")
@@ -340,8 +340,13 @@ int plantVersion(StationDatabase &database)
 {
     if (!database.hasTable(QStringLiteral("PLANT_VERSION")))
         return 0;
-    const QList<QSqlRecord> rows = database.openQuery(QStringLiteral("select max(VERSION) from PLANT_VERSION"));
+    const QList<QSqlRecord> rows = database.openQuery(plantVersionQuery());
     return rows.isEmpty() ? 0 : rows.first().value(0).toInt();
+}
+
+QString plantVersionQuery()
+{
+    return QStringLiteral("select max(VERSION) from PLANT_VERSION");
 }
 
 void convertToPlant(StationDatabase &database, const QString &jobOwner)

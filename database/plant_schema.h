@@ -23,6 +23,8 @@ QString newerPlantText(const QString &database, int version);
 
 // The plant form's number: 0 for a database in a single station's form.
 int plantVersion(StationDatabase &database);
+// The read of it, for a connection still being opened.
+QString plantVersionQuery();
 
 // Turns a database of a single station's form (a new one, or one that
 // stations of an earlier version shared) into a plant's: every cut kept with

@@ -285,7 +285,7 @@ void StationDatabase::enterServerDatabase(QSqlDatabase &db)
         return;
     attachment.finish();
     QSqlQuery version(db);
-    if (!version.exec(QStringLiteral("select max(VERSION) from PLANT_VERSION")) || !version.next()) {
+    if (!version.exec(plantVersionQuery()) || !version.next()) {
         const QSqlError error = version.lastError();
         close();
         throw StationError(statementFailure(error));
