@@ -42,7 +42,7 @@ QString usageText()
 {
     return QStringLiteral("usage: Varmet              the station, started in its start folder\n"
                           "       Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR] [--printer QUEUE|FOLDER]\n"
-                          "                            [--database HOST[/PORT]:PATH]\n"
+                          "                            [--database HOST[/PORT]:PATH] [--station NAME]\n"
                           "       Varmet --import JOBFOLDER [--dir STARTDIR]\n"
                           "       Varmet --report [--from DATE] [--to DATE] [--dir STARTDIR] [--csv FILE]\n"
                           "       Varmet --backup BACKUPDIR [--dir STARTDIR] [--keep DAYS]\n"

@@ -7,6 +7,7 @@
 #include "app/whole_window_placement.h"
 #include "core/event_log.h"
 #include "core/handler_guard.h"
+#include "database/plant_schema.h"
 #include "database/settings_store.h"
 #include "labels/sticker_designer.h"
 
@@ -16,7 +17,7 @@
 
 Station::Station(const QString &startDir, OperatorMessages &messages, EventLog &events, JobFileDialog jobFileDialog)
     : startFolder(startDir), events(events), messages(messages),
-      stickerReport(startDir, database, startFolder.databaseLogin(), messages),
+      stickerReport(startDir, database, startFolder.stationLogin(), messages),
       cutWriter(database, startFolder.cutJournalPath()),
       workflow(WorkflowServices{settings, startFolder, database, cutWriter, channel, reports, scheduler, stickerReport,
                                 trace, events, messages},
@@ -85,7 +86,8 @@ void Station::startUp()
         placeWholeWindow(&mainWindow, QRect(0, 0, screen.width(), screen.height() - 20));
 
         database.disconnect();
-        database.connect(startFolder.database(), startFolder.databaseLogin());
+        database.connect(startFolder.database(), startFolder.stationLogin());
+        enterPlant();
 
         {
             // One read transaction for both tables: each transaction's end
@@ -109,6 +111,23 @@ void Station::startUp()
 
         stickerReport.loadTemplate();
     });
+}
+
+// On a plant's database: what the operator is told about its conversion or
+// this station's settings, and a station that may not work with it (another
+// one runs under its name) is cut off from it before anything of its own is
+// written, the presence row above all.
+void Station::enterPlant()
+{
+    QString notice;
+    try {
+        notice = ::enterPlant(database);
+    } catch (const StationError &) {
+        database.disconnect();
+        throw;
+    }
+    if (!notice.isEmpty())
+        messages.showMessage(notice);
 }
 
 // After a restart the stored orders are listed again, with nothing sent:

@@ -84,6 +84,7 @@ public:
 private:
     void buildMainWindow();
     void startUp();
+    void enterPlant();
     void resumeProductionRecord();
     void logLinkEvents();
     void waitForDatabaseServer();

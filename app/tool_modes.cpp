@@ -22,6 +22,8 @@ int initDatabase(const QStringList &arguments, QTextStream &out, QTextStream &er
     options.jobFolder = optionValue(arguments, QStringLiteral("--job-folder"));
     options.printer = optionValue(arguments, QStringLiteral("--printer"));
     options.database = optionValue(arguments, QStringLiteral("--database"));
+    if (arguments.contains(QStringLiteral("--station")))
+        options.station = optionValue(arguments, QStringLiteral("--station"));
     // Firebird's own variables, so the password is never on a command line.
     if (const QString user = qEnvironmentVariable("ISC_USER"); !user.isEmpty())
         options.login.user = user;
@@ -29,7 +31,7 @@ int initDatabase(const QStringList &arguments, QTextStream &out, QTextStream &er
     if (options.startDir.isEmpty() || (arguments.contains(QStringLiteral("--printer")) && options.printer.isEmpty()) ||
         (!options.database.isEmpty() && options.login.password.isEmpty())) {
         err << "usage: Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR] [--printer QUEUE|FOLDER]\n"
-               "                     [--database HOST[/PORT]:PATH]\n"
+               "                     [--database HOST[/PORT]:PATH] [--station NAME]\n"
                "       (with --database, the server's user and password in the environment variables ISC_USER\n"
                "        (SYSDBA when unset) and ISC_PASSWORD)"
             << Qt::endl;

@@ -5,7 +5,9 @@
 #include "core/number_format.h"
 #include "core/station_name.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QSysInfo>
 
 namespace {
 
@@ -59,6 +61,19 @@ DatabaseLocation StartFolder::database() const
 DatabaseLogin StartFolder::databaseLogin() const
 {
     return stationDatabaseLogin(m_path);
+}
+
+DatabaseLogin StartFolder::stationLogin() const
+{
+    DatabaseLogin login = databaseLogin();
+    login.station = stationName();
+    // A database context value holds 255 characters: the computer's name as
+    // it is, the folder as a digest.
+    const QByteArray folder =
+        QCryptographicHash::hash(QDir(m_path).absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    login.stationInstance =
+        storableStationName(QSysInfo::machineHostName()).left(200) + u' ' + QString::fromLatin1(folder);
+    return login;
 }
 
 QString StartFolder::cutJournalPath() const

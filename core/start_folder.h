@@ -34,6 +34,9 @@ public:
     // "database", "user" and "password": where the database is and who opens it.
     DatabaseLocation database() const;
     DatabaseLogin databaseLogin() const;
+    // The login of the station's own connections: databaseLogin() naming
+    // this station and where it runs.
+    DatabaseLogin stationLogin() const;
     // The journal of cuts not yet in the database, beside the event log.
     QString cutJournalPath() const;
 

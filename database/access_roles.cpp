@@ -23,21 +23,28 @@ void ensureAccessRoles(StationDatabase &database)
 {
     if (!database.openQuery(QStringLiteral("select 1 from RDB$ROLES where RDB$ROLE_NAME = ?"), {StationRole}).isEmpty())
         return;
-    const QStringList tables = userObjects(
-        database, QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
-                                 "and RDB$VIEW_BLR is null order by 1"));
-    const QStringList generators = userObjects(
-        database,
-        QStringLiteral(
-            "select RDB$GENERATOR_NAME from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by 1"));
     StationDatabase::Transaction transaction(database);
     // Both or neither: they are made in one transaction.
     for (const QString &role : {StationRole, OfficeRole})
         database.runStatement(QStringLiteral("CREATE ROLE ") + role);
-    for (const QString &table : tables) {
+    grantAccessRoles(database);
+    transaction.commit();
+}
+
+void grantAccessRoles(StationDatabase &database)
+{
+    // Tables and views alike: a plant's station works through its views.
+    const QStringList relations = userObjects(
+        database, QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
+                                 "order by 1"));
+    const QStringList generators = userObjects(
+        database,
+        QStringLiteral(
+            "select RDB$GENERATOR_NAME from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by 1"));
+    for (const QString &relation : relations) {
         database.runStatement(
-            QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO ROLE %2").arg(table, StationRole));
-        database.runStatement(QStringLiteral("GRANT SELECT ON %1 TO ROLE %2").arg(table, OfficeRole));
+            QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO ROLE %2").arg(relation, StationRole));
+        database.runStatement(QStringLiteral("GRANT SELECT ON %1 TO ROLE %2").arg(relation, OfficeRole));
     }
     for (const QString &generator : generators)
         database.runStatement(QStringLiteral("GRANT USAGE ON GENERATOR %1 TO ROLE %2").arg(generator, StationRole));
@@ -47,5 +54,4 @@ void ensureAccessRoles(StationDatabase &database)
     // station's rows, stay the station's alone.
     if (generators.contains(QStringLiteral("\"GEN_CUTS_ID\"")))
         database.runStatement(QStringLiteral("GRANT USAGE ON GENERATOR GEN_CUTS_ID TO ROLE %1").arg(OfficeRole));
-    transaction.commit();
 }

@@ -18,3 +18,8 @@ inline const QString OfficeRole = QStringLiteral("VARMET_OFFICE");
 // a database from before the roles gets them at the first start with such a
 // user. Throws StationError otherwise.
 void ensureAccessRoles(StationDatabase &database);
+
+// Grants both roles their rights on every table, view and generator there
+// is now, as ensureAccessRoles does when it makes them: for objects made
+// after the roles. Inside the caller's transaction, by such a user.
+void grantAccessRoles(StationDatabase &database);

@@ -3,6 +3,7 @@
 #include "core/station_settings.h"
 #include "database/access_roles.h"
 #include "database/cut_record.h"
+#include "database/plant_schema.h"
 #include "database/station_database.h"
 #include "database/station_presence.h"
 
@@ -68,6 +69,10 @@ void upgradeStationSchema(StationDatabase &database)
     // Before the roles, whose grants cover the tables there are by then.
     ensureStationPresenceTable(database);
     ensureAccessRoles(database);
+    // Stations share a database on a server as a plant's.
+    const StationDatabase::Place place = database.place();
+    if (place.location.onServer && plantVersion(database) == 0)
+        convertToPlant(database, place.login.station);
 }
 
 void seedDemoSettings(StationDatabase &database, const QString &comPort)

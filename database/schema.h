@@ -9,8 +9,9 @@ class StationDatabase;
 void createStationSchema(StationDatabase &database);
 
 // Gives a database made by an earlier station what this one needs: the cut
-// record's tables and columns, the presence table and the roles. Does
-// nothing, and needs no rights beyond reading, on one that has them all.
+// record's tables and columns, the presence table and the roles, and one on
+// a server the plant's form (plant_schema.h). Does nothing, and needs no
+// rights beyond reading, on one that has them all.
 void upgradeStationSchema(StationDatabase &database);
 
 // Fills VARIABLES with one row per known key (demo axis values) and the

@@ -2,6 +2,7 @@
 
 #include "core/station_error.h"
 #include "database/access_roles.h"
+#include "database/plant_schema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -196,7 +197,9 @@ void StationDatabase::create(const DatabaseLocation &location, const DatabaseLog
 
 void StationDatabase::connect(const QString &filePath, const QString &password)
 {
-    connect(DatabaseLocation{filePath, false}, DatabaseLogin{QStringLiteral("SYSDBA"), password});
+    DatabaseLogin login;
+    login.password = password;
+    connect(DatabaseLocation{filePath, false}, login);
 }
 
 void StationDatabase::connect(const DatabaseLocation &location, const DatabaseLogin &login, Access access)
@@ -232,14 +235,67 @@ void StationDatabase::connect(const DatabaseLocation &location, const DatabaseLo
                                openRefusalAdvice(engineText),
                            engineText));
     }
-    // Known now, so that a transaction the engine keeps after a failed end
-    // can be ended with its attachment later.
-    QSqlQuery attachment(db);
-    m_attachmentId = attachment.exec(QStringLiteral("select current_connection from rdb$database")) && attachment.next()
-                         ? attachment.value(0).toLongLong()
-                         : -1;
+    if (location.onServer) {
+        enterServerDatabase(db);
+    } else {
+        // Known now, so that a transaction the engine keeps after a failed end
+        // can be ended with its attachment later.
+        QSqlQuery attachment(db);
+        m_attachmentId =
+            attachment.exec(QStringLiteral("select current_connection from rdb$database")) && attachment.next()
+                ? attachment.value(0).toLongLong()
+                : -1;
+    }
     m_lost = false;
     ++m_openings;
+}
+
+// A database on a server may be a plant's, shared by stations: the
+// connection names its station (none for the office and the reports), so
+// that the plant's views show it its own rows, and a plant that a newer
+// station has changed is refused before anything is read or written. In the
+// same round trip as the attachment's number. The values are kept in the
+// database's own character set, as the columns they are compared with.
+void StationDatabase::enterServerDatabase(QSqlDatabase &db)
+{
+    const bool named = m_access == Access::Station && !m_login.station.isEmpty();
+    const auto valueIfNamed = [named](const QString &value) {
+        return named ? QVariant(value) : QVariant(QMetaType::fromType<QString>());
+    };
+    QSqlQuery attachment(db);
+    attachment.setForwardOnly(true);
+    if (!attachment.prepare(QStringLiteral(
+            "select current_connection, rdb$set_context('USER_SESSION', 'VARMET_STATION', "
+            "cast(? as varchar(255) character set win1251)), rdb$set_context('USER_SESSION', 'VARMET_INSTANCE', "
+            "cast(? as varchar(255) character set win1251)), "
+            "(select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'PLANT_VERSION') from rdb$database"))) {
+        const QSqlError error = attachment.lastError();
+        close();
+        throw StationError(statementFailure(error));
+    }
+    attachment.bindValue(0, valueIfNamed(m_login.station));
+    attachment.bindValue(1, valueIfNamed(m_login.stationInstance));
+    if (!attachment.exec() || !attachment.next()) {
+        const QSqlError error = attachment.lastError();
+        close();
+        throw StationError(statementFailure(error));
+    }
+    m_attachmentId = attachment.value(0).toLongLong();
+    if (attachment.value(3).toInt() == 0)
+        return;
+    attachment.finish();
+    QSqlQuery version(db);
+    if (!version.exec(plantVersionQuery()) || !version.next()) {
+        const QSqlError error = version.lastError();
+        close();
+        throw StationError(statementFailure(error));
+    }
+    const int found = version.value(0).toInt();
+    version.finish();
+    if (found > PlantSchemaVersion) {
+        close();
+        throw StationError(newerPlantText(m_location.connectionName, found));
+    }
 }
 
 StationDatabase::Place StationDatabase::place() const
@@ -338,6 +394,9 @@ void StationDatabase::fail(const QSqlError &error, bool connectionGone)
         throw ConnectionLost(m_lostReason);
     if (refusedForValues(error))
         throw ValuesRefused(errorText(error));
+    // SQLCODE -913: another transaction changed the row since this one began.
+    if (error.nativeErrorCode() == QStringLiteral("-913"))
+        throw UpdateConflict(statementFailure(error));
     throw StationError(statementFailure(error));
 }
 

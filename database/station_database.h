@@ -107,6 +107,15 @@ public:
         QString m_engineText;
     };
 
+    // A row the statement would change was changed by another transaction
+    // that committed after this one began (or a deadlock): the transaction
+    // can only be tried again from its start.
+    class UpdateConflict : public StationError
+    {
+    public:
+        using StationError::StationError;
+    };
+
     // Runs a statement that changes data. Outside a Transaction it runs in a
     // transaction of its own that is committed at once; inside one it joins it.
     // A failed statement undoes only itself and throws StationError
@@ -172,6 +181,7 @@ public:
     static void create(const DatabaseLocation &location, const DatabaseLogin &login);
 
 private:
+    void enterServerDatabase(QSqlDatabase &db);
     void beginTransaction();
     void commitTransaction();
     void rollbackTransaction();

@@ -38,7 +38,7 @@ int runHeadlessImport(const QString &jobFolder, const QString &startDir, QTextSt
     try {
         StationDatabase database;
         const StartFolder station(startDir);
-        database.connect(station.database(), station.databaseLogin());
+        database.connect(station.database(), station.stationLogin());
         // The job file is kept with the orders: a database from before that
         // table gets it here, as it would at the station's next start.
         upgradeStationSchema(database);

@@ -5,6 +5,7 @@
 #include "database/cut_record.h"
 #include "database/station_database.h"
 #include "jobs/freed_memory.h"
+#include "jobs/import_lock.h"
 #include "jobs/job_file.h"
 #include "jobs/job_folder.h"
 
@@ -13,6 +14,7 @@
 #include <QSqlRecord>
 
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -417,7 +419,8 @@ ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QS
 
     ImportedJob imported;
     {
-        StationDatabase::Transaction transaction(database);
+        std::optional<StationDatabase::Transaction> transaction;
+        beginImportTransaction(database, transaction);
         database.runStatement(QString::fromUtf16(deleteOrdersSql));
         qsizetype written = 0;
         pacer.report({Stage::WritingPositions, 0, positions});
@@ -430,7 +433,7 @@ ImportedJob importJobFolder(StationDatabase &database, TraceLog &trace, const QS
             // With the orders: a station stopped at any point finds the
             // pictures and the title of the job it lists.
             storeJobFilePath(database, jobFile);
-            transaction.commit();
+            transaction->commit();
         } catch (const StationError &error) {
             throw StationError(
                 QStringLiteral(

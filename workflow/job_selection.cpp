@@ -42,7 +42,7 @@ void JobSelection::startImport(const QString &jobFilePath)
 {
     // The import's own connection goes where the station's went.
     const DatabaseLocation location = m_startFolder.database();
-    const DatabaseLogin login = m_startFolder.databaseLogin();
+    const DatabaseLogin login = m_startFolder.stationLogin();
     m_jobFilePath = jobFilePath;
     m_sequencer.holdPositions(true);
     emit importStarted();

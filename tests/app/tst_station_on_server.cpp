@@ -1,6 +1,9 @@
 #include "core/event_log.h"
+#include "core/trace_log.h"
 #include "database/access_roles.h"
+#include "database/schema.h"
 #include "database/station_database.h"
+#include "jobs/job_import.h"
 #include "sample_job_window.h"
 #include "tests/support/firebird_server.h"
 #include "tests/support/recording_messages.h"
@@ -8,8 +11,10 @@
 #include "tests/support/temp_station.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QProcess>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -31,6 +36,36 @@ bool setIniValue(const QString &startDir, const QByteArray &key, const QString &
             line = QByteArray(key + '=' + value.toLatin1() + '\r');
     }
     return ini.open(QIODevice::WriteOnly | QIODevice::Truncate) && ini.write(lines.join('\n')) > 0;
+}
+
+// The sample job with the date on its labels changed: the same order names
+// and positions, labels of its own.
+const QString SecondJobDate = QStringLiteral("18.02.2025");
+
+QString secondJobFile(const QString &folder)
+{
+    const QDir sample = QFileInfo(sampleJobFile()).dir();
+    if (!QDir().mkpath(folder))
+        return {};
+    // The position pictures too, as they are.
+    for (const QString &name : sample.entryList(QDir::Files)) {
+        QFile in(sample.filePath(name));
+        QFile out(QDir(folder).filePath(name));
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+            return {};
+        QByteArray bytes = in.readAll();
+        if (name.endsWith(QStringLiteral(".txt")))
+            bytes.replace("17.01.2024", SecondJobDate.toLatin1());
+        out.write(bytes);
+    }
+    return QDir(folder).filePath(QStringLiteral("240117.txt"));
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    return text.waitForFinished(30000) ? QString::fromUtf8(text.readAllStandardOutput()) : QString();
 }
 
 } // namespace
@@ -75,7 +110,23 @@ class TestStationOnServer : public QObject
                        : QStringLiteral("Korvel.INI not rewritten");
         }
 
-        void start() { station = startWithSampleJob(folder.path(), messages, events); }
+        void start(const QString &job = sampleJobFile())
+        {
+            station = startWithJob(folder.path(), messages, events, job);
+        }
+        QString stickers() const { return QDir(folder.path()).filePath(QStringLiteral("stickers")); }
+        // Rows as the station's own connection reads them, one text per row.
+        QStringList rows(const QString &sql) const
+        {
+            QStringList texts;
+            for (const QSqlRecord &row : station->database.openQuery(sql)) {
+                QStringList fields;
+                for (int i = 0; i < row.count(); ++i)
+                    fields << row.value(i).toString();
+                texts << fields.join(u'|');
+            }
+            return texts;
+        }
         const QListWidget &list(const char *name) const { return mainControl<QListWidget>(*station, name); }
 
         // Two stations in one test process share one event loop: the command
@@ -104,23 +155,41 @@ class TestStationOnServer : public QObject
     }
 
 private slots:
-    void twoStationsCutOnOneServer()
+    // Two stations in one plant's database, each against its own simulator,
+    // each with its own job of the same order names: one cuts, the other
+    // imports its job and cuts, then the first cuts on. Every cut is in the
+    // record once under its station, the first station's job and settings
+    // are as before the other's import, and each station's stickers carry
+    // its own labels.
+    void twoStationsCutTheirOwnJobsInOnePlant()
     {
         FirebirdServer server;
         if (!server.error().isEmpty())
             QSKIP(qPrintable(server.error()));
+        QTemporaryDir work;
+        const QString jobs[2] = {sampleJobFile(), secondJobFile(work.filePath(QStringLiteral("job-2")))};
+        QVERIFY(!jobs[1].isEmpty());
         ServerStation lines[2];
+        const QString plant = server.address(QStringLiteral("plant.fdb"));
         for (int i = 0; i < 2; ++i) {
             ServerStation &line = lines[i];
             QVERIFY2(line.simulator.error().isEmpty(), qPrintable(line.simulator.error()));
-            const QString initError = line.initOn(server, QStringLiteral("line%1.fdb").arg(i + 1));
+            line.database = plant;
+            const QString initError = server.initStation(
+                line.folder.path(), plant,
+                {QStringLiteral("--comport"), line.simulator.device(), QStringLiteral("--station"),
+                 QStringLiteral("Line %1").arg(i + 1), QStringLiteral("--printer"), line.stickers()});
             QVERIFY2(initError.isEmpty(), qPrintable(initError));
-            QVERIFY(!QFile::exists(QDir(line.folder.path()).filePath(QStringLiteral("KV.GDB"))));
+            QVERIFY(QDir().mkpath(line.stickers()));
             const QString loginError = line.loginAs(server, QStringLiteral("LINE%1").arg(i + 1));
             QVERIFY2(loginError.isEmpty(), qPrintable(loginError));
-            server.isql(line.database, QStringLiteral("update variables set var_str = '0' where kods = 'PRNE';\n"
-                                                      "commit;"));
-            line.start();
+        }
+
+        QStringList firstJob;
+        QStringList firstSettings;
+        for (int i = 0; i < 2; ++i) {
+            ServerStation &line = lines[i];
+            line.start(jobs[i]);
             QCOMPARE(line.messages.errors, QStringList());
             QVERIFY(line.station->database.isConnected());
             QVERIFY(importJob(*line.station));
@@ -129,34 +198,142 @@ private slots:
             // The simulated machine cuts by itself; the station advances on
             // its saw-out.
             QTRY_VERIFY_WITH_TIMEOUT(line.list("positionList").currentRow() >= 2, 60000);
-            if (i == 0)
-                QVERIFY(line.standStill());
+            QVERIFY(line.standStill());
+            if (i == 0) {
+                firstJob = line.rows(QStringLiteral(
+                    "select g.grordersid, g.name, c.coordinatesid, c.num, c.k1, s.stickersid, s.pole03, s.pole08 "
+                    "from grorders g join coordinates c on c.grordersid = g.grordersid left join stickers s on "
+                    "s.coordinatesid = c.coordinatesid order by 1, 3, 6"));
+                firstSettings = line.rows(QStringLiteral("select kods, var_str from variables order by 1, 2"));
+                QVERIFY(!firstJob.isEmpty());
+            }
         }
+        // The first station cuts on in the job it had.
+        const int firstAt = lines[0].list("positionList").currentRow();
+        // Released, its stop is sent to the position it stood at again, as
+        // the operator would.
+        lines[0].simulator.input("estop 0");
+        lines[0].station->workflow.sequencer.goToPosition(firstAt);
+        QTRY_VERIFY_WITH_TIMEOUT(lines[0].list("positionList").currentRow() >= firstAt + 2, 60000);
+        QVERIFY(lines[0].standStill());
+        QCOMPARE(lines[0].rows(QStringLiteral(
+                     "select g.grordersid, g.name, c.coordinatesid, c.num, c.k1, s.stickersid, s.pole03, s.pole08 "
+                     "from grorders g join coordinates c on c.grordersid = g.grordersid left join stickers s on "
+                     "s.coordinatesid = c.coordinatesid order by 1, 3, 6")),
+                 firstJob);
+        QCOMPARE(lines[0].rows(QStringLiteral("select kods, var_str from variables order by 1, 2")), firstSettings);
 
-        // Read back through the server while both stations still run.
-        for (const ServerStation &line : lines) {
-            QCOMPARE(scalar(server, line.database, QStringLiteral("select count(*) from grorders;")),
-                     QStringLiteral("4"));
-            QCOMPARE(scalar(server, line.database,
-                            QStringLiteral("select count(*) from coordinates c join grorders g on g.grordersid = "
-                                           "c.grordersid where g.name = '240117';")),
-                     QString::number(line.list("positionList").count()));
+        // Read back through the server, as the office does, while both run.
+        QCOMPARE(scalar(server, plant, QStringLiteral("select count(*) from grorders;")), QStringLiteral("8"));
+        QCOMPARE(scalar(server, plant,
+                        QStringLiteral("select count(*) from (select station, order_name, position_num from cuts "
+                                       "where outcome = 'cut' group by 1, 2, 3 having count(*) > 1);")),
+                 QStringLiteral("0"));
+        QCOMPARE(scalar(server, plant,
+                        QStringLiteral("select count(*) from cuts where station not in ('Line 1', 'Line 2') or "
+                                       "order_name <> '240117';")),
+                 QStringLiteral("0"));
+        for (int i = 0; i < 2; ++i) {
+            ServerStation &line = lines[i];
+            const QString station = QStringLiteral("'Line %1'").arg(i + 1);
+            QVERIFY(
+                scalar(server, plant,
+                       QStringLiteral("select count(*) from cuts where outcome = 'cut' and station = %1;").arg(station))
+                    .toInt() >= 2);
             QCOMPARE(
-                scalar(server, line.database, QStringLiteral("select var_str from variables where kods = 'COMPORT';")),
+                scalar(server, plant,
+                       QStringLiteral("select var_str from plant_variables where kods = 'COMPORT' and station = %1;")
+                           .arg(station)),
                 line.simulator.device());
-            // The cut record: each position the machine cut once, in this
-            // station's own database.
-            const QString cutsSql = QStringLiteral("from cuts where order_name = '240117' and outcome = 'cut';");
-            QVERIFY(scalar(server, line.database, QStringLiteral("select count(*) ") + cutsSql).toInt() >= 2);
-            QCOMPARE(scalar(server, line.database,
-                            QStringLiteral("select count(*) - count(distinct position_num) ") + cutsSql),
-                     QStringLiteral("0"));
-            // Its presence row for the office, written as its own user.
             QTRY_COMPARE_WITH_TIMEOUT(
-                scalar(server, line.database,
-                       QStringLiteral("select count(*) from stations where order_name = '240117';")),
+                scalar(server, plant,
+                       QStringLiteral("select count(*) from stations where order_name = '240117' and station = %1;")
+                           .arg(station)),
                 QStringLiteral("1"), 10000);
+            // Each station's stickers: its own labels, none failed.
+            QCOMPARE(line.messages.errors.join(u'\n'), QString());
+            QCOMPARE(line.station->failureNotice.text(), QString());
+            const QStringList printed = QDir(line.stickers()).entryList({QStringLiteral("*.pdf")});
+            QVERIFY(printed.size() >= 2);
+            const QString text = pdfText(QDir(line.stickers()).filePath(printed.constLast()));
+            QVERIFY2(text.contains(QStringLiteral("240117")), qPrintable(text));
+            QCOMPARE(text.contains(SecondJobDate), i == 1);
         }
+    }
+
+    // The first start on a database that stations of the earlier version
+    // shared: the station converts it, says so once and lists the stored
+    // job as its own.
+    void firstStartConvertsASharedDatabase()
+    {
+        FirebirdServer server;
+        if (!server.error().isEmpty())
+            QSKIP(qPrintable(server.error()));
+        ServerStation line;
+        QVERIFY2(line.simulator.error().isEmpty(), qPrintable(line.simulator.error()));
+        QCOMPARE(line.initOn(server, QStringLiteral("line.fdb")), QString());
+        const QString shared = server.address(QStringLiteral("shared.fdb"));
+        {
+            StationDatabase::create({shared, true}, server.login());
+            StationDatabase old;
+            old.connect({shared, true}, server.login());
+            createStationSchema(old);
+            seedDemoSettings(old, line.simulator.device());
+            old.runStatement(QStringLiteral("update variables set var_str = '0' where kods = 'PRNE'"));
+            TraceLog trace;
+            importJobFolder(old, trace, QFileInfo(sampleJobFile()).absolutePath());
+        }
+        QVERIFY(setIniValue(line.folder.path(), "database", shared));
+        line.database = shared;
+
+        line.start();
+        QCOMPARE(line.messages.errors, QStringList());
+        QCOMPARE(line.messages.messages.size(), 1);
+        QVERIFY2(line.messages.messages.first().contains(QStringLiteral("переведена в вид базы завода")),
+                 qPrintable(line.messages.messages.first()));
+        QCOMPARE(line.list("orderList").count(), 4);
+        QCOMPARE(
+            scalar(server, shared, QStringLiteral("select count(*) from plant_grorders where station = 'Станок 1';")),
+            QStringLiteral("4"));
+    }
+
+    // A plant a newer station has changed, and a name another station
+    // reports from elsewhere: the station opens its window with one message,
+    // keeps off the database and writes nothing there.
+    void plantRefusesTheStation_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("newer plant") << QStringLiteral("update plant_version set version = version + 1;")
+                                     << QStringLiteral("обновлена более новой версией станции");
+        QTest::newRow("name taken elsewhere")
+            << QStringLiteral("insert into stations (station, instance, reported_at) values ('Line', 'other-pc 1', "
+                              "current_timestamp);")
+            << QStringLiteral("уже работает с базой завода на компьютере other-pc");
+    }
+    void plantRefusesTheStation()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, message);
+        FirebirdServer server;
+        if (!server.error().isEmpty())
+            QSKIP(qPrintable(server.error()));
+        ServerStation line;
+        line.database = server.address(QStringLiteral("plant.fdb"));
+        QCOMPARE(server.initStation(line.folder.path(), line.database,
+                                    {QStringLiteral("--station"), QStringLiteral("Line")}),
+                 QString());
+        server.isql(line.database, script + QStringLiteral("\ncommit;"));
+        const QString stationsBefore =
+            scalar(server, line.database, QStringLiteral("select count(*), max(instance) from stations;"));
+
+        line.start();
+        QCOMPARE(line.messages.errors.size(), 1);
+        QVERIFY2(line.messages.errors.first().contains(message), qPrintable(line.messages.errors.first()));
+        QVERIFY(!line.station->database.isConnected());
+        line.station.reset();
+        QCOMPARE(scalar(server, line.database, QStringLiteral("select count(*), max(instance) from stations;")),
+                 stationsBefore);
     }
 
     // A server that is down (a closed port: refused at once), a refused

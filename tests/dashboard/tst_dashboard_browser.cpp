@@ -50,19 +50,6 @@ QString writeJob(const QString &folder, const QByteArray &order)
 }
 
 // Gives the station in startDir another name (the INI's "arm" line).
-bool renameStation(const QString &startDir, const QByteArray &name)
-{
-    QFile ini(QDir(startDir).filePath(u"Korvel.INI"_qs));
-    if (!ini.open(QIODevice::ReadWrite))
-        return false;
-    QList<QByteArray> lines = ini.readAll().split('\n');
-    for (QByteArray &line : lines) {
-        if (line.startsWith("arm="))
-            line = "arm=" + name + '\r';
-    }
-    return ini.resize(0) && ini.write(lines.join('\n')) > 0;
-}
-
 quint16 freePort()
 {
     QTcpServer probe;
@@ -152,29 +139,19 @@ private slots:
         LineStation standing(QStringList{});
         for (const LineStation *line : {&lines[0], &lines[1], &standing})
             QVERIFY2(line->simulator.error().isEmpty(), qPrintable(line->simulator.error()));
-        // The installer's way for the first station; the second is set up by
-        // hand against the same database, under its own name.
+        // The installer's way: each station joins the plant's database under
+        // its own name.
         const QString database = server.address(u"line.fdb"_qs);
-        QProcess init;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"ISC_PASSWORD"_qs, server.password());
-        init.setProcessEnvironment(environment);
-        init.setProcessChannelMode(QProcess::MergedChannels);
-        init.start(builtExecutable(u"Varmet"_qs), {u"--init-db"_qs, lines[0].folder.path(), u"--comport"_qs,
-                                                   lines[0].simulator.device(), u"--database"_qs, database});
-        QVERIFY(init.waitForFinished(60000));
-        QVERIFY2(init.exitCode() == 0, init.readAll().constData());
+        const std::pair<LineStation *, QString> stations[3] = {
+            {&lines[0], u"Line"_qs}, {&lines[1], HostileStation}, {&standing, u"Idle"_qs}};
+        for (const auto &[line, name] : stations) {
+            const QString initError = server.initStation(
+                line->folder.path(), database, {u"--comport"_qs, line->simulator.device(), u"--station"_qs, name});
+            QVERIFY2(initError.isEmpty(), qPrintable(initError));
+        }
         server.isql(database, u"update variables set var_str = '0' where kods = 'PRNE';\ncommit;"_qs);
-        const QString ini = QDir(lines[0].folder.path()).filePath(u"Korvel.INI"_qs);
-        QVERIFY(QFile::copy(ini, QDir(lines[1].folder.path()).filePath(u"Korvel.INI"_qs)));
-        QVERIFY(QFile::copy(ini, QDir(standing.folder.path()).filePath(u"Korvel.INI"_qs)));
-        QVERIFY(renameStation(lines[0].folder.path(), "Line"));
-        QVERIFY(renameStation(lines[1].folder.path(), HostileStation.toLatin1()));
-        QVERIFY(renameStation(standing.folder.path(), "Idle"));
 
-        // Both stations read their port from the shared settings at start:
-        // the second starts once the first has taken its own and has its
-        // order loaded (the second one's import replaces the stored job).
+        // The second starts once the first has its order loaded.
         lines[0].start(jobs[0]);
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -183,8 +160,6 @@ private slots:
                        u"1"_qs;
             },
             60000));
-        server.isql(database, u"update variables set var_str = '%1' where kods = 'COMPORT';\ncommit;"_qs.arg(
-                                  lines[1].simulator.device()));
         lines[1].start(jobs[1]);
         QVERIFY(QTest::qWaitFor(
             [&] { return scalar(server, database, u"select count(*) from stations;"_qs) == u"2"_qs; }, 60000));
@@ -198,8 +173,6 @@ private slots:
                        u"1"_qs;
             },
             60000));
-        server.isql(database, u"update variables set var_str = '%1' where kods = 'COMPORT';\ncommit;"_qs.arg(
-                                  standing.simulator.device()));
         standing.start(jobs[2]);
         QVERIFY(QTest::qWaitFor(
             [&] {

@@ -266,7 +266,7 @@ private slots:
         QVERIFY(writeLogin(line.folder.path(), u"LINE1"_qs, LinePassword));
         const StartFolder folder(line.folder.path());
         StationDatabase database;
-        database.connect(folder.database(), folder.databaseLogin());
+        database.connect(folder.database(), folder.stationLogin());
         const QSqlRecord who = database.openQuery(u"select current_user, current_role from rdb$database"_qs).first();
         QCOMPARE(who.value(0).toString().trimmed(), u"LINE1"_qs);
         QCOMPARE(who.value(1).toString().trimmed(), StationRole);
@@ -358,7 +358,9 @@ private slots:
         }
         QCOMPARE(line.createUsers(), QString());
         StationDatabase station;
-        station.connect(line.location(), {u"LINE1"_qs, LinePassword});
+        DatabaseLogin login{u"LINE1"_qs, LinePassword};
+        login.station = u"Станок 1"_qs;
+        station.connect(line.location(), login);
         writeStationPresence(station, presenceOf(u"Станок 1"_qs));
         TraceLog trace;
         QCOMPARE(importJobFolder(station, trace, sampleJobFolder()).orders.size(), 4);

@@ -1,3 +1,4 @@
+#include "core/start_folder.h"
 #include "core/station_error.h"
 #include "core/trace_log.h"
 #include "database/cut_record.h"
@@ -55,7 +56,8 @@ struct ServerStation
         error = server.initStation(folder.path(), address);
         if (!error.isEmpty())
             return;
-        database.connect({address, true}, server.login());
+        // As the station connects: naming itself to the plant's database.
+        database.connect({address, true}, StartFolder(folder.path()).stationLogin());
         ensureCutRecordTables(database);
     }
 
@@ -214,6 +216,72 @@ private slots:
         QCOMPARE(names, namesBefore);
         QCOMPARE(s.scalar(QStringLiteral("select count(*) from coordinates;")), positionsBefore);
         QCOMPARE(s.scalar(QStringLiteral("select count(*) from stickers;")), labelsBefore);
+    }
+
+    // Two stations of one plant: the server goes while one imports and the
+    // other cuts. The import leaves its station's stored job as it was; the
+    // other's cuts wait and all go into the record once the server is back,
+    // and its job is untouched.
+    void serverGoneDuringOneStationsImportWhileAnotherCuts()
+    {
+        ServerStation s;
+        if (!s.error.isEmpty())
+            QSKIP(qPrintable(s.error));
+        QTemporaryDir otherFolder;
+        QCOMPARE(s.server.initStation(otherFolder.path(), s.address, {u"--station"_qs, u"Станок 2"_qs}), QString());
+        StationDatabase other;
+        DatabaseSupervisor otherSupervisor{other};
+        other.connect({s.address, true}, StartFolder(otherFolder.path()).stationLogin());
+        CutRecordWriter writer(other, QDir(otherFolder.path()).filePath(QStringLiteral("cut-journal.txt")));
+        writer.holdWhileLost(otherSupervisor);
+        TraceLog trace;
+        importJobFolder(s.database, trace, sampleJobFolder());
+        importJobFolder(other, trace, sampleJobFolder());
+        const auto ids = [](StationDatabase &database) {
+            QList<int> ids;
+            for (const StoredOrder &order : readOrderList(database))
+                ids << order.id;
+            return ids;
+        };
+        const QList<int> before = ids(s.database);
+        const QList<int> otherBefore = ids(other);
+        const auto otherCut = [](int num) {
+            CutEntry entry = cut(num);
+            entry.station = u"Станок 2"_qs;
+            return entry;
+        };
+        writer.book(otherCut(1));
+        QTRY_COMPARE(writer.waitingCount(), 0);
+
+        QTemporaryDir newJob;
+        QVERIFY(QFile::copy(QDir(sampleJobFolder()).filePath(QStringLiteral("240118.txt")),
+                            QDir(newJob.path()).filePath(QStringLiteral("240118.txt"))));
+        bool stopped = false;
+        QVERIFY_THROWS_EXCEPTION(
+            StationError, importJobFolder(s.database, trace, newJob.path(), [&](const ImportProgress &progress) {
+                if (progress.stage == ImportProgress::Stage::WritingPositions && progress.done > 0 && !stopped) {
+                    stopped = true;
+                    s.server.stop();
+                    writer.book(otherCut(2));
+                    writer.book(otherCut(3));
+                }
+            }));
+        QVERIFY(stopped);
+        QTRY_VERIFY(otherSupervisor.lost());
+
+        QVERIFY2(s.server.start(), qPrintable(s.server.error()));
+        s.retry();
+        QVERIFY(!s.supervisor.lost());
+        QVERIFY(!otherSupervisor.lost());
+        QTRY_COMPARE(writer.waitingCount(), 0);
+        QList<int> recorded;
+        for (const CutEntry &entry : readCutEntries(other, CutTime.addDays(-1), CutTime.addDays(1))) {
+            QCOMPARE(entry.station, u"Станок 2"_qs);
+            recorded << entry.positionNum;
+        }
+        QCOMPARE(recorded, QList<int>({1, 2, 3}));
+        QCOMPARE(ids(s.database), before);
+        QCOMPARE(ids(other), otherBefore);
     }
 };
 
