@@ -65,8 +65,8 @@ std::optional<int> positiveNumber(const QString &text)
 
 QString pieceCode(const PieceIdentity &piece)
 {
-    return QStringList{prefix, stationKey(piece.station), orderKey(piece.orderSource),
-                       QString::number(piece.position), QString::number(piece.copy)}
+    return QStringList{prefix, stationKey(piece.station), orderKey(piece.orderSource), QString::number(piece.position),
+                       QString::number(piece.copy)}
         .join(u'-');
 }
 
@@ -95,7 +95,6 @@ std::optional<ParsedPieceCode> parsePieceCode(const QString &text)
     const std::optional<int> copy = positiveNumber(parts.at(4));
     if (!order || !position || !copy || *copy < 1)
         return std::nullopt;
-    return ParsedPieceCode{code, parts.at(1),
-                           QStringLiteral("%1").arg(*order, orderHexDigits, 16, QLatin1Char('0')), *position,
-                           *copy};
+    return ParsedPieceCode{code, parts.at(1), QStringLiteral("%1").arg(*order, orderHexDigits, 16, QLatin1Char('0')),
+                           *position, *copy};
 }

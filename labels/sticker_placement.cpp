@@ -60,8 +60,9 @@ StickerRow otherKindOfRow(const RemnantRule &rule, StickerRow row)
 
 // Pairs of objects of one band that print on one sticker and cover each
 // other within the printable area, the later-drawn object first.
-QList<QPair<const StickerObject *, const StickerObject *>>
-overlaps(const StickerTemplate &stickerTemplate, const StickerBand &band, const StickerRow &row, const QRectF &printable)
+QList<QPair<const StickerObject *, const StickerObject *>> overlaps(const StickerTemplate &stickerTemplate,
+                                                                    const StickerBand &band, const StickerRow &row,
+                                                                    const QRectF &printable)
 {
     QList<StickerRow> rows{row};
     if (stickerTemplate.remnant)

@@ -129,9 +129,8 @@ void StickerReport::printNext()
             if (!print.stickerTemplate)
                 throw StationError(QStringLiteral("шаблон этикетки не загружен (") +
                                    QDir::toNativeSeparators(print.templatePath) + u')');
-            const QList<StickerRow> rows =
-                readLabelRows(database, startDir, databaseLogin, print.coordinatesId, print.position,
-                              *print.stickerTemplate);
+            const QList<StickerRow> rows = readLabelRows(database, startDir, databaseLogin, print.coordinatesId,
+                                                         print.position, *print.stickerTemplate);
             if (rows.isEmpty())
                 throw StationError(QStringLiteral("нет строк этикетки для COORDINATESID = ") + print.coordinatesId);
             const QString setting = StartFolder(startDir).printer();

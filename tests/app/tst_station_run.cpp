@@ -181,13 +181,13 @@ private slots:
             const OrderSession &session = station.workflow.session;
             const QString sticker = station.workflow.sequencer.currentSticker();
             const int copies =
-                sticker.isEmpty() ? 0
-                                  : station.database
-                                        .openQuery(QStringLiteral("select count(*) from stickers where coordinatesid = ?"),
-                                                   {sticker})
-                                        .first()
-                                        .value(0)
-                                        .toInt();
+                sticker.isEmpty()
+                    ? 0
+                    : station.database
+                          .openQuery(QStringLiteral("select count(*) from stickers where coordinatesid = ?"), {sticker})
+                          .first()
+                          .value(0)
+                          .toInt();
             for (int copy = 1; copy <= copies; ++copy)
                 expected << pieceAddress(QStringLiteral("http://station-1:8080"),
                                          pieceCode({QStringLiteral("Станок 1"), session.order().fingerprint,
@@ -221,8 +221,9 @@ private slots:
                                                           QStringLiteral("-png"), printed.filePath(pdf), prefix});
                 QVERIFY(render.waitForFinished(60000) && render.exitCode() == 0);
                 // One image per page, named in page order.
-                const QStringList images = QDir(pages.path()).entryList(
-                    {QFileInfo(prefix).fileName() + QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+                const QStringList images =
+                    QDir(pages.path())
+                        .entryList({QFileInfo(prefix).fileName() + QStringLiteral("*.png")}, QDir::Files, QDir::Name);
                 for (const QString &image : images) {
                     QProcess zbar;
                     zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"),

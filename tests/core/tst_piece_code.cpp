@@ -48,8 +48,9 @@ private slots:
         const QString code = pieceCode(original);
         // The same file imported again, or read on the office page, gives the same code.
         QCOMPARE(pieceCode(PieceIdentity(original)), code);
-        QVERIFY2(QRegularExpression(u"^V1-[0-9A-HJKMNP-TV-Z]{6}-[0-9A-HJKMNP-TV-Z]{12}-12-1$"_qs).match(code).hasMatch(),
-                 qPrintable(code));
+        QVERIFY2(
+            QRegularExpression(u"^V1-[0-9A-HJKMNP-TV-Z]{6}-[0-9A-HJKMNP-TV-Z]{12}-12-1$"_qs).match(code).hasMatch(),
+            qPrintable(code));
         // The order part is the digest's start, read back as ORDER_SOURCE begins.
         QCOMPARE(code.section(u'-', 2, 2), u"7YE0NC9DWHFP"_qs);
     }
