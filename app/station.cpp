@@ -27,6 +27,12 @@ Station::Station(const QString &startDir, OperatorMessages &messages, EventLog &
     connectGuarded(&link, &AxisLink::packetReceived, &reports, messages,
                    [this](const QString &packet) { reports.readPacket(packet); });
     workflow.monitor.actOnlyWhile([this] { return linkSupervisor.state() == LinkSupervisor::LinkState::Answering; });
+    // A sticker prints for the position just made current: its piece code
+    // names that position of that order.
+    stickerReport.followPositions([this] {
+        const std::optional<OrderPosition> position = workflow.session.currentPosition();
+        return PrintedPosition{workflow.session.order().fingerprint, position ? position->num : 0};
+    });
     mainWindow.setSideWindows([this] { return &keypad(); }, [this] { return &machineSettings(); });
     QObject::connect(&mainWindow, &MainWindow::closeRequested, &mainWindow, [this] { shutDown(); });
     logLinkEvents();

@@ -48,6 +48,11 @@ QString StartFolder::printer() const
     return readOptionalIniValue(m_path, QStringLiteral("printer"), QString());
 }
 
+QString StartFolder::pageAddress() const
+{
+    return readOptionalIniValue(m_path, QStringLiteral("page_address"), QString());
+}
+
 QString StartFolder::traceLogPath(const QString &defaultPath) const
 {
     return readOptionalIniValue(m_path, QStringLiteral("tracelog"), defaultPath);

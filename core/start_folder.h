@@ -29,6 +29,9 @@ public:
     QString jobFolder() const;
     // "printer": a printer name, a folder for PDF files, or empty for the default printer.
     QString printer() const;
+    // "page_address": where the office page answers ("http://station-1:8080"),
+    // the start of the address a sticker's QR code carries; empty when unset.
+    QString pageAddress() const;
     // "tracelog": where the trace memo is saved, or defaultPath.
     QString traceLogPath(const QString &defaultPath) const;
     // "database", "user" and "password": where the database is and who opens it.

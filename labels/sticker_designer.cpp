@@ -9,6 +9,7 @@
 #include "labels/sticker_fields.h"
 #include "labels/sticker_layout.h"
 #include "labels/sticker_object_editor.h"
+#include "labels/sticker_piece.h"
 #include "labels/sticker_renderer.h"
 #include "labels/sticker_report.h"
 
@@ -30,10 +31,12 @@
 
 namespace {
 
-// A position as the job import leaves it, for when none is current.
-StickerRow sampleRow(const QString &remnantMarker)
+// A position as the job import leaves it, for when none is current, with
+// the piece code a sticker of this station carries.
+StickerRow sampleRow(const QString &remnantMarker, const QString &pieceText)
 {
-    return {{QStringLiteral("STICKERSID"), QStringLiteral("1")},
+    return {{pieceField(), pieceText},
+            {QStringLiteral("STICKERSID"), QStringLiteral("1")},
             {QStringLiteral("COORDINATESID"), QStringLiteral("1")},
             {QStringLiteral("POLE01"), QStringLiteral("1200")},
             {QStringLiteral("POLE02"), QStringLiteral("800")},
@@ -197,8 +200,9 @@ void StickerDesigner::loadPreviewData(const QString &coordinatesId)
     }
     for (qsizetype i = 0; i < rows.size(); ++i)
         m_previewData << PreviewData{QStringLiteral("Текущая позиция, этикетка %1").arg(i + 1), rows.at(i)};
-    m_previewData << PreviewData{QStringLiteral("Образец"), sampleRow(QString())}
-                  << PreviewData{QStringLiteral("Образец остатка"), sampleRow(QStringLiteral("$"))};
+    const QString samplePiece = m_report.pieceText(7);
+    m_previewData << PreviewData{QStringLiteral("Образец"), sampleRow(QString(), samplePiece)}
+                  << PreviewData{QStringLiteral("Образец остатка"), sampleRow(QStringLiteral("$"), samplePiece)};
     for (const PreviewData &data : m_previewData)
         m_data->addItem(data.caption);
     m_notice = notice;
@@ -276,7 +280,8 @@ void StickerDesigner::refresh()
     QStringList lines;
     for (const PlacementWarning &warning : m_warnings) {
         flagged << warning.object;
-        if (warning.object == selected && warning.kind != PlacementWarning::Kind::ContentCut)
+        if (warning.object == selected && (warning.kind == PlacementWarning::Kind::PastPrintableEdge ||
+                                           warning.kind == PlacementWarning::Kind::OutsideSticker))
             selectedOffSticker = true;
         if (lines.size() < shownWarnings)
             lines << QStringLiteral("⚠ ") + warning.text;

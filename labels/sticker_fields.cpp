@@ -18,6 +18,10 @@ const QHash<QString, FieldText> &fieldTexts()
         QHash<QString, FieldText> result{
             {QStringLiteral("STICKERSID"), {QStringLiteral("номер строки этикетки"), QStringLiteral("база данных")}},
             {QStringLiteral("COORDINATESID"), {QStringLiteral("номер позиции в базе"), QStringLiteral("база данных")}},
+            {QStringLiteral("PIECE"),
+             {QStringLiteral("код детали"),
+              QStringLiteral("станция: имя станции, файл задания, позиция и номер этикетки в позиции; адрес "
+                             "страницы детали, когда задан page_address")}},
         };
         const QHash<int, QString> known{{1, QStringLiteral("ширина")},
                                         {2, QStringLiteral("высота")},

@@ -26,9 +26,14 @@ double bandTopMm(const StickerTemplate &stickerTemplate, const StickerBand &band
     return 0;
 }
 
-QString warningText(const StickerObject &item, PlacementWarning::Kind kind)
+QString objectWords(const StickerObject &item)
 {
-    QString who = u'«' + objectCaption(item) + QStringLiteral("» (") + item.name + QStringLiteral("): ");
+    return u'«' + objectCaption(item) + QStringLiteral("» (") + item.name + u')';
+}
+
+QString warningText(const StickerObject &item, PlacementWarning::Kind kind, const StickerObject *covered = nullptr)
+{
+    QString who = objectWords(item) + QStringLiteral(": ");
     switch (kind) {
     case PlacementWarning::Kind::ContentCut:
         return who + (item.kind == StickerObject::Kind::QrCode
@@ -38,8 +43,46 @@ QString warningText(const StickerObject &item, PlacementWarning::Kind kind)
         return who + QStringLiteral("выходит за край печати, эта часть не печатается");
     case PlacementWarning::Kind::OutsideSticker:
         return who + QStringLiteral("целиком за краем этикетки и не печатается");
+    case PlacementWarning::Kind::Overlap:
+        return who + QStringLiteral("закрывает ") + (covered ? objectWords(*covered) : QString());
     }
     return who;
+}
+
+// The row as the other kind of sticker: a remnant for a normal row and the
+// other way round, so that objects that print together on either are checked.
+StickerRow otherKindOfRow(const RemnantRule &rule, StickerRow row)
+{
+    const QString field = rule.field.toUpper();
+    row.insert(field, row.value(field) == rule.equals ? QString() : rule.equals);
+    return row;
+}
+
+// Pairs of objects of one band that print on one sticker and cover each
+// other within the printable area, the later-drawn object first.
+QList<QPair<const StickerObject *, const StickerObject *>> overlaps(const StickerTemplate &stickerTemplate,
+                                                                    const StickerBand &band, const StickerRow &row,
+                                                                    const QRectF &printable)
+{
+    QList<StickerRow> rows{row};
+    if (stickerTemplate.remnant)
+        rows << otherKindOfRow(*stickerTemplate.remnant, row);
+    QList<QPair<const StickerObject *, const StickerObject *>> pairs;
+    for (const StickerRow &sticker : rows) {
+        const QList<PlacedObject> shown = layoutBand(stickerTemplate, band, sticker);
+        for (qsizetype later = 1; later < shown.size(); ++later) {
+            for (qsizetype earlier = 0; earlier < later; ++earlier) {
+                const QRectF common =
+                    inkedAreaMm(shown.at(later)).intersected(inkedAreaMm(shown.at(earlier))).intersected(printable);
+                // Boxes that only touch, as lines of text stacked edge to edge, are apart.
+                const bool covers = common.width() > 0.001 && common.height() > 0.001;
+                const QPair pair(shown.at(later).object, shown.at(earlier).object);
+                if (covers && !pairs.contains(pair))
+                    pairs << pair;
+            }
+        }
+    }
+    return pairs;
 }
 
 } // namespace
@@ -69,6 +112,9 @@ QList<PlacementWarning> checkPlacement(const StickerTemplate &stickerTemplate, c
             else if (!printable.adjusted(-0.001, -0.001, 0.001, 0.001).contains(inked))
                 warn(PlacementWarning::Kind::PastPrintableEdge);
         }
+        for (const auto &[item, covered] : overlaps(stickerTemplate, band, row, printable))
+            warnings.append({item->name, PlacementWarning::Kind::Overlap,
+                             warningText(*item, PlacementWarning::Kind::Overlap, covered)});
     }
     return warnings;
 }

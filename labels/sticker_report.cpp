@@ -27,18 +27,26 @@ ReportVariables variablesFor(const QString &coordinatesId)
     };
 }
 
-// The label rows over station, the connection of the calling thread; a
-// template may read another database, which it connects to with the
-// station's credentials, since a template never stores a password.
+// The label rows over station, the connection of the calling thread, each
+// with its piece code; a template may read another database, which it
+// connects to with the station's credentials, since a template never stores
+// a password.
 QList<StickerRow> readLabelRows(StationDatabase &station, const QString &startDir, const DatabaseLogin &login,
-                                const QString &coordinatesId, const StickerTemplate &stickerTemplate)
+                                const QString &coordinatesId, const PrintedPosition &position,
+                                const StickerTemplate &stickerTemplate)
 {
     const ReportVariables variables = variablesFor(coordinatesId);
-    if (stickerTemplate.database.isEmpty())
-        return readStickerRows(station, stickerTemplate.query, variables);
-    StationDatabase other;
-    other.connect({QDir(startDir).absoluteFilePath(stickerTemplate.database), false}, login);
-    return readStickerRows(other, stickerTemplate.query, variables);
+    QList<StickerRow> rows;
+    if (stickerTemplate.database.isEmpty()) {
+        rows = readStickerRows(station, stickerTemplate.query, variables);
+    } else {
+        StationDatabase other;
+        other.connect({QDir(startDir).absoluteFilePath(stickerTemplate.database), false}, login);
+        rows = readStickerRows(other, stickerTemplate.query, variables);
+    }
+    const StartFolder folder(startDir);
+    addPieceCodes(rows, folder.stationName(), position, folder.pageAddress());
+    return rows;
 }
 
 } // namespace
@@ -78,12 +86,25 @@ void StickerReport::loadTemplate()
 
 QList<StickerRow> StickerReport::labelRows(const QString &coordinatesId, const StickerTemplate &stickerTemplate) const
 {
-    return readLabelRows(m_database, m_startDir, m_databaseLogin, coordinatesId, stickerTemplate);
+    return readLabelRows(m_database, m_startDir, m_databaseLogin, coordinatesId, currentPosition(), stickerTemplate);
+}
+
+PrintedPosition StickerReport::currentPosition() const
+{
+    return m_currentPosition ? m_currentPosition() : PrintedPosition{};
+}
+
+QString StickerReport::pieceText(int num) const
+{
+    QList<StickerRow> rows{StickerRow()};
+    const StartFolder folder(m_startDir);
+    addPieceCodes(rows, folder.stationName(), {currentPosition().orderSource, num}, folder.pageAddress());
+    return rows.first().value(pieceField());
 }
 
 void StickerReport::printSticker(const QString &coordinatesId)
 {
-    m_prints.append({coordinatesId, m_template, templatePath()});
+    m_prints.append({coordinatesId, currentPosition(), m_template, templatePath()});
     printNext();
 }
 
@@ -108,8 +129,8 @@ void StickerReport::printNext()
             if (!print.stickerTemplate)
                 throw StationError(QStringLiteral("шаблон этикетки не загружен (") +
                                    QDir::toNativeSeparators(print.templatePath) + u')');
-            const QList<StickerRow> rows =
-                readLabelRows(database, startDir, databaseLogin, print.coordinatesId, *print.stickerTemplate);
+            const QList<StickerRow> rows = readLabelRows(database, startDir, databaseLogin, print.coordinatesId,
+                                                         print.position, *print.stickerTemplate);
             if (rows.isEmpty())
                 throw StationError(QStringLiteral("нет строк этикетки для COORDINATESID = ") + print.coordinatesId);
             const QString setting = StartFolder(startDir).printer();

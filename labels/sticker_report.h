@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database_location.h"
+#include "labels/sticker_piece.h"
 #include "labels/sticker_printer.h"
 #include "labels/sticker_row.h"
 #include "labels/sticker_template.h"
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,6 +55,14 @@ public:
     // one; when the server is back they go out in the order asked, each once.
     void printSticker(const QString &coordinatesId) override;
 
+    // Where the stickers' piece codes take the order and the position from:
+    // asked when a print is asked for, so the codes name the position current
+    // then. Without it the codes name position 0 of no order.
+    void followPositions(std::function<PrintedPosition()> current) { m_currentPosition = std::move(current); }
+    // The text a sticker of the given position of the current order would
+    // carry in its QR code, with the station's name and page address now.
+    QString pieceText(int num) const;
+
     // Makes prints wait for the database server as printSticker says; a loss
     // the report's own connection finds first is handed to the supervisor.
     void holdWhileLost(DatabaseSupervisor &supervisor);
@@ -75,7 +85,8 @@ public:
     QString templatePath() const;
 
     // The label rows of coordinatesId through the template's query, read
-    // now over the station's connection (the designer's preview).
+    // now over the station's connection, with their piece codes as the
+    // current position's (the designer's preview).
     QList<StickerRow> labelRows(const QString &coordinatesId, const StickerTemplate &stickerTemplate) const;
 
     OperatorMessages &messages() const { return m_messages; }
@@ -89,10 +100,12 @@ private:
     struct Print
     {
         QString coordinatesId;
+        PrintedPosition position;
         std::optional<StickerTemplate> stickerTemplate;
         QString templatePath;
     };
 
+    PrintedPosition currentPosition() const;
     void printNext();
     // failure is empty when the print went out; held: the station's
     // database server went away before the rows were read, and the print
@@ -107,6 +120,7 @@ private:
     QString m_templatePath;
     // One thread: saves land on the disk in the order they were made.
     QThreadPool m_templateWriter;
+    std::function<PrintedPosition()> m_currentPosition;
     DatabaseSupervisor *m_supervisor = nullptr;
     QList<Print> m_prints;
     bool m_printing = false;

@@ -1,6 +1,7 @@
 #include "labels/sticker_template.h"
 
 #include "core/station_error.h"
+#include "labels/sticker_piece.h"
 
 #include <QSet>
 
@@ -59,6 +60,8 @@ const QStringList &stickerFieldNames()
         QStringList list{QStringLiteral("STICKERSID"), QStringLiteral("COORDINATESID")};
         for (int i = 1; i <= 12; ++i)
             list << QStringLiteral("POLE%1").arg(i, 2, 10, QLatin1Char('0'));
+        // Not a column: the station gives every row the code of its piece.
+        list << pieceField();
         return list;
     }();
     return names;

@@ -176,7 +176,8 @@ struct StickerTemplate
     bool operator==(const StickerTemplate &) const = default;
 };
 
-// The fields a template may name: the columns of STICKERS.
+// The fields a template may name: the columns of STICKERS and PIECE, the
+// piece code the station adds to each row (labels/sticker_piece.h).
 const QStringList &stickerFieldNames();
 
 // A field reference inside an object's text: [POLE03].

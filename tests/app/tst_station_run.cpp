@@ -1,5 +1,6 @@
 #include "app/session_lists.h"
 #include "core/event_log.h"
+#include "core/piece_code.h"
 #include "labels/default_template.h"
 #include "labels/sticker_template_file.h"
 #include "sample_job_window.h"
@@ -10,9 +11,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -146,6 +151,90 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.label("actualPosition").text(),
                                   target.text().contains(u',') ? target.text() : target.text() + QStringLiteral(",0"),
                                   20000);
+    }
+
+    // Every sticker of the sample job, printed by the station as PDF files
+    // and read back by zbarimg from pages rendered at a label printer's
+    // 203 dpi and at 300 dpi, carries the address of its own piece: no two
+    // alike, a position's second label row a piece of its own.
+    void sampleJobStickersCarryTheirPiecesCodes()
+    {
+        for (const char *tool : {"pdftoppm", "zbarimg"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP("pdftoppm and zbarimg are needed: install poppler-utils and zbar-tools "
+                      "(scripts/install-deps.sh)");
+        }
+        Rig rig;
+        QVERIFY2(rig.problem().isEmpty(), qPrintable(rig.problem()));
+        QFile ini(rig.folder.path(QStringLiteral("Korvel.INI")));
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("printer=printed/\r\npage_address=http://station-1:8080/\r\n");
+        ini.close();
+        rig.start();
+        QVERIFY(importJob(*rig.station));
+        rig.settle();
+        Station &station = *rig.station;
+        // What the position made current now prints: one piece per label row.
+        QStringList expected;
+        const auto expectCurrent = [&] {
+            QTRY_COMPARE_WITH_TIMEOUT(station.stickerReport.waitingCount(), 0, 20000);
+            const OrderSession &session = station.workflow.session;
+            const QString sticker = station.workflow.sequencer.currentSticker();
+            const int copies =
+                sticker.isEmpty()
+                    ? 0
+                    : station.database
+                          .openQuery(QStringLiteral("select count(*) from stickers where coordinatesid = ?"), {sticker})
+                          .first()
+                          .value(0)
+                          .toInt();
+            for (int copy = 1; copy <= copies; ++copy)
+                expected << pieceAddress(QStringLiteral("http://station-1:8080"),
+                                         pieceCode({QStringLiteral("Станок 1"), session.order().fingerprint,
+                                                    session.currentPosition()->num, copy}));
+        };
+        for (int order = 0; order < station.workflow.session.orders().size(); ++order) {
+            if (order > 0) {
+                station.workflow.sequencer.openOrder(order);
+                rig.settle();
+            }
+            expectCurrent();
+            for (int index = 1; index < station.workflow.session.positions().size(); ++index) {
+                station.workflow.sequencer.goToPosition(index);
+                rig.settle();
+                expectCurrent();
+            }
+        }
+        QVERIFY2(rig.messages.total() == 0, qPrintable(rig.messages.errors.join(u'\n')));
+        QCOMPARE(station.failureNotice.text(), QString());
+        QVERIFY(expected.size() > 40);
+        QCOMPARE(QSet<QString>(expected.cbegin(), expected.cend()).size(), expected.size());
+
+        QTemporaryDir pages;
+        const QDir printed(rig.folder.path(QStringLiteral("printed")));
+        for (const int dpi : {203, 300}) {
+            QStringList decoded;
+            for (const QString &pdf : printed.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) {
+                const QString prefix = pages.filePath(QStringLiteral("%1-%2").arg(dpi).arg(pdf));
+                QProcess render;
+                render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi),
+                                                          QStringLiteral("-png"), printed.filePath(pdf), prefix});
+                QVERIFY(render.waitForFinished(60000) && render.exitCode() == 0);
+                // One image per page, named in page order.
+                const QStringList images =
+                    QDir(pages.path())
+                        .entryList({QFileInfo(prefix).fileName() + QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+                for (const QString &image : images) {
+                    QProcess zbar;
+                    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"),
+                                                           QStringLiteral("--nodbus"), pages.filePath(image)});
+                    QVERIFY(zbar.waitForFinished(60000));
+                    QVERIFY2(zbar.exitCode() == 0, qPrintable(image + QStringLiteral(": no code found")));
+                    decoded << QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+                }
+            }
+            QCOMPARE(decoded, expected);
+        }
     }
 
     // A job folder without the positions' pictures: the stop goes to every

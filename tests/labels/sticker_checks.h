@@ -15,7 +15,8 @@
 
 inline StickerRow labelRow(const QString &pole07, const QString &pole12)
 {
-    return {{QStringLiteral("STICKERSID"), QStringLiteral("1")},
+    return {{QStringLiteral("PIECE"), QStringLiteral("http://station-1:8080/piece/V1-7KQ2MX-7YE0NC9DWHFP-7-1")},
+            {QStringLiteral("STICKERSID"), QStringLiteral("1")},
             {QStringLiteral("COORDINATESID"), QStringLiteral("5")},
             {QStringLiteral("POLE01"), QStringLiteral("1200")},
             {QStringLiteral("POLE02"), QStringLiteral("800")},

@@ -216,9 +216,9 @@ private slots:
         QCOMPARE(designer.findChild<QLabel *>(u"status"_qs)->text(), u"Нет текущей позиции: показан образец."_qs);
         for (const QLabel *label : designer.findChildren<QLabel *>())
             QVERIFY2(!label->text().contains(u"My_Variable"_qs), qPrintable(label->text()));
-        // The sample is a normal sticker: only the shipped QR code is off it.
-        QCOMPARE(designer.warnings().size(), 1);
-        QCOMPARE(designer.warnings().first().object, u"Barcode2D1"_qs);
+        // The shipped sticker, its QR code included, fits the label.
+        QCOMPARE(designer.warnings(), QList<PlacementWarning>());
+        QCOMPARE(designer.findChild<QLabel *>(u"warnings"_qs)->text(), u"Всё помещается на этикетку."_qs);
         QCOMPARE(m_messages.total(), 0);
     }
 
@@ -260,12 +260,15 @@ private slots:
         QTest::newRow("wholly outside the sticker")
             << with([](StickerObject &o) { o.leftMm = 150; }) << WarningKinds{Kind::OutsideSticker} << u"Memo7"_qs;
         StickerObject qr = *shipped.object(u"Barcode2D1"_qs);
-        QTest::newRow("shipped QR code below the edge")
+        QTest::newRow("shipped QR code") << qr << WarningKinds{} << QString();
+        qr.topMm = 40;
+        QTest::newRow("QR code below the edge")
             << qr << WarningKinds{Kind::OutsideSticker} << u"«QR-код» (Barcode2D1): целиком за краем"_qs;
-        qr.topMm = 12;
+        qr.topMm = 20;
+        qr.qr.showText = true;
         QTest::newRow("QR code whose text reaches past the edge")
-            << qr << WarningKinds{Kind::PastPrintableEdge} << u"выходит за край печати"_qs;
-        qr.topMm = 0;
+            << qr << WarningKinds{Kind::PastPrintableEdge, Kind::Overlap} << u"выходит за край печати"_qs;
+        qr = *shipped.object(u"Barcode2D1"_qs);
         qr.qr.autoHeight = false;
         qr.heightMm = 10;
         QTest::newRow("QR code cut at its box") << qr << WarningKinds{Kind::ContentCut} << u"код не помещается"_qs;
@@ -306,6 +309,63 @@ private slots:
         QCOMPARE(listed.startsWith(u"⚠ "_qs), !expected.isEmpty());
         if (!expected.isEmpty())
             QVERIFY(designer.findChild<QLabel *>(u"warnings"_qs)->text().contains(warning));
+    }
+
+    // Objects that print on one sticker, a normal or a remnant one, and cover
+    // each other are named on the one drawn later ("A>B": A covers B); the
+    // designer then never says that everything fits.
+    void warnsOfObjectsThatCoverEachOther_data()
+    {
+        QTest::addColumn<QString>("moved");
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<QStringList>("expected");
+        const StickerTemplate shipped = defaultStickerTemplate();
+        const auto boxOf = [&shipped](const QString &name) {
+            const StickerObject &item = *shipped.object(name);
+            return QRectF(item.leftMm, item.topMm, item.widthMm, item.heightMm);
+        };
+        QTest::newRow("as shipped: nothing covers") << u"Barcode2D1"_qs << boxOf(u"Barcode2D1"_qs) << QStringList();
+        // The old QR code's box moved up onto the label by the shortest way.
+        QTest::newRow("QR code moved onto the label in its old box")
+            << u"Barcode2D1"_qs << QRectF(53, 3.1, 26.5, 29.9)
+            << QStringList{u"Barcode2D1>Memo10"_qs, u"Barcode2D1>Memo2"_qs, u"Barcode2D1>Memo7"_qs,
+                           u"Barcode2D1>Memo8"_qs, u"Barcode2D1>Memo9"_qs};
+        QTest::newRow("date over the size") << u"Memo3"_qs << QRectF(40, 26.5, 37, 5) << QStringList{u"Memo3>Memo1"_qs};
+        QTest::newRow("date right beside the size") << u"Memo3"_qs << QRectF(50.5, 26.5, 37, 5) << QStringList();
+        QTest::newRow("remnant text under the QR code, shown on a normal row")
+            << u"Memo9"_qs << QRectF(1, 7, 95, 10) << QStringList{u"Barcode2D1>Memo9"_qs};
+        QTest::newRow("remnant text over the order number: never on one sticker")
+            << u"Memo9"_qs << boxOf(u"Memo7"_qs) << QStringList();
+    }
+
+    void warnsOfObjectsThatCoverEachOther()
+    {
+        QFETCH(QString, moved);
+        QFETCH(QRectF, box);
+        QFETCH(QStringList, expected);
+        StickerTemplate stickerTemplate = defaultStickerTemplate();
+        StickerObject &item = *stickerTemplate.object(moved);
+        item.leftMm = box.left(), item.topMm = box.top(), item.widthMm = box.width(), item.heightMm = box.height();
+        QStringList found;
+        for (const PlacementWarning &warning : checkPlacement(stickerTemplate, labelRow(u"4LAM4"_qs, QString()))) {
+            if (warning.kind != PlacementWarning::Kind::Overlap)
+                continue;
+            const QString covered = warning.text.section(u'(', -1).section(u')', 0, 0);
+            QVERIFY2(warning.text.contains(u"закрывает"_qs), qPrintable(warning.text));
+            found << warning.object + u'>' + covered;
+        }
+        found.sort();
+        QCOMPARE(found, expected);
+
+        writeDefaultStickerTemplate(m_dir->path());
+        saveStickerTemplateFile(stickerTemplatePath(m_dir->path()), stickerTemplate);
+        StickerReport report(m_dir->path(), m_database, DatabaseLogin(), m_messages);
+        report.loadTemplate();
+        StickerDesigner designer(report, QString());
+        const QString shown = designer.findChild<QLabel *>(u"warnings"_qs)->text();
+        QCOMPARE(shown.contains(u"Всё помещается"_qs), expected.isEmpty() && designer.warnings().isEmpty());
+        if (!expected.isEmpty())
+            QVERIFY2(shown.contains(u"закрывает"_qs), qPrintable(shown));
     }
 
     // A template file may hold an object far off the sticker: the designer

@@ -4,7 +4,6 @@
 #include "labels/sticker_renderer.h"
 #include "sticker_checks.h"
 
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -91,8 +90,8 @@ private slots:
                 QVERIFY2(text.contains(expected), qPrintable(u"page %1 lacks %2: %3"_qs.arg(page).arg(expected, text)));
             QVERIFY2(!text.contains(u"Остаток"_qs), qPrintable(text));
         }
-        // The QR code and its text lie below the label's edge and are cut off.
-        QVERIFY(!pdfPageText(pdf, 1).contains(m_template.object(u"Barcode2D1"_qs)->text));
+        // The QR code's text is not printed beside it.
+        QVERIFY(!pdfPageText(pdf, 1).contains(u"piece"_qs));
         const QString remnant = pdfPageText(pdf, 2);
         for (const QString &expected : remnantTexts)
             QVERIFY2(remnant.contains(expected), qPrintable(expected + u" missing: "_qs + remnant));
@@ -100,31 +99,39 @@ private slots:
             QVERIFY2(!remnant.contains(hidden), qPrintable(hidden + u" shown: "_qs + remnant));
     }
 
-    void qrCodeBelowTheLabelEdgeDecodesFromTheWholeBand()
+    // The shipped QR code lies on the label, normal and remnant stickers
+    // alike, and reads back from the PDF page at a thermal label printer's
+    // 203 dpi and at 300 dpi: the short code, and the longer address of the
+    // office page's piece view.
+    void qrCodeDecodesFromThePrintedSticker_data()
     {
-        if (!hasTool(u"zbarimg"_qs))
-            QSKIP("zbarimg is needed: install zbar-tools (scripts/install-deps.sh)");
-        QTemporaryDir dir;
-        const QString band = dir.filePath(u"band.png"_qs);
-        QVERIFY(renderBandImage(m_template, labelRow(u"4M1"_qs, QString()), checkDpi).save(band));
-        const ToolRun decoded = decodeBarcodes(band);
-        QCOMPARE(decoded.exitCode, 0);
-        QCOMPARE(decoded.output.trimmed(), m_template.object(u"Barcode2D1"_qs)->text);
+        QTest::addColumn<QString>("piece");
+        QTest::newRow("code") << u"V1-7KQ2MX-7YE0NC9DWHFP-1234-2"_qs;
+        QTest::newRow("address") << u"http://station-1:8080/piece/V1-7KQ2MX-7YE0NC9DWHFP-1234-2"_qs;
+        QTest::newRow("address of 40 characters")
+            << u"http://office-pc.plant.local:8080/varmet/piece/V1-7KQ2MX-7YE0NC9DWHFP-1234-2"_qs;
+    }
 
-        // The printed sticker is cut at the printable area: no code on it.
-        const StickerPage &page = m_template.page;
-        const double scale = checkDpi / 25.4;
-        QImage printed(qCeil(page.printableWidthMm() * scale), qCeil(page.printableHeightMm() * scale),
-                       QImage::Format_RGB32);
-        printed.setDotsPerMeterX(qRound(checkDpi / 0.0254));
-        printed.setDotsPerMeterY(qRound(checkDpi / 0.0254));
-        printed.fill(Qt::white);
-        QPainter painter(&printed);
-        paintStickerPage(painter, m_template, labelRow(u"4M1"_qs, QString()), true);
-        painter.end();
-        const QString label = dir.filePath(u"label.png"_qs);
-        QVERIFY(printed.save(label));
-        QCOMPARE(decodeBarcodes(label).exitCode, 4);
+    void qrCodeDecodesFromThePrintedSticker()
+    {
+        QFETCH(QString, piece);
+        if (!hasTool(u"zbarimg"_qs) || !hasTool(u"pdftoppm"_qs))
+            QSKIP("zbarimg and pdftoppm are needed: install zbar-tools and poppler-utils (scripts/install-deps.sh)");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"stickers.pdf"_qs);
+        QList<StickerRow> rows{labelRow(u"4LAM4"_qs, QString()), labelRow(u"4M1"_qs, u"$"_qs)};
+        for (StickerRow &row : rows)
+            row.insert(u"PIECE"_qs, piece);
+        writeStickerPdf(pdf, m_template, rows);
+        for (const int dpi : {203, 300}) {
+            const QString prefix = dir.filePath(QString::number(dpi));
+            QCOMPARE(runTool(u"pdftoppm"_qs, {u"-r"_qs, QString::number(dpi), u"-png"_qs, pdf, prefix}).exitCode, 0);
+            for (int page = 1; page <= rows.size(); ++page) {
+                const ToolRun decoded = decodeBarcodes(prefix + u"-%1.png"_qs.arg(page));
+                QVERIFY2(decoded.exitCode == 0, qPrintable(u"%1 dpi, page %2: no code"_qs.arg(dpi).arg(page)));
+                QCOMPARE(decoded.output.trimmed(), piece);
+            }
+        }
     }
 
     void lamHighlight_data()

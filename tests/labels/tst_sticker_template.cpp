@@ -104,7 +104,7 @@ private slots:
         QTest::newRow("unknown highlight object")
             << u"\"object\": \"Memo6\""_qs << u"\"object\": \"Memo60\""_qs << u"Memo60"_qs;
         QTest::newRow("zero width") << u"\"widthMm\": 57"_qs << u"\"widthMm\": 0"_qs << u"Memo2"_qs;
-        QTest::newRow("negative height") << u"\"heightMm\": 29.9"_qs << u"\"heightMm\": -1"_qs << u"Barcode2D1"_qs;
+        QTest::newRow("negative height") << u"\"heightMm\": 20.7"_qs << u"\"heightMm\": -1"_qs << u"Barcode2D1"_qs;
         QTest::newRow("zero font") << u"\"pixelSize\": 24"_qs << u"\"pixelSize\": 0"_qs << u"Memo1"_qs;
         QTest::newRow("zero band") << u"\"heightMm\": 55"_qs << u"\"heightMm\": 0"_qs << u"MasterData1"_qs;
         QTest::newRow("margins eat the page") << u"\"left\": 1"_qs << u"\"left\": 99"_qs << u"Page1"_qs;
