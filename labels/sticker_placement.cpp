@@ -76,7 +76,7 @@ QList<QPair<const StickerObject *, const StickerObject *>> overlaps(const Sticke
                     inkedAreaMm(shown.at(later)).intersected(inkedAreaMm(shown.at(earlier))).intersected(printable);
                 // Boxes that only touch, as lines of text stacked edge to edge, are apart.
                 const bool covers = common.width() > 0.001 && common.height() > 0.001;
-                const QPair pair(shown.at(later).object, shown.at(earlier).object);
+                const std::pair pair(shown.at(later).object, shown.at(earlier).object);
                 if (covers && !pairs.contains(pair))
                     pairs << pair;
             }
