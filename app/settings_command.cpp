@@ -131,7 +131,9 @@ int runSettingsCommand(const QStringList &arguments, QTextStream &out, QTextStre
     try {
         StationDatabase database;
         const StartFolder folder(startDir);
-        database.connect(folder.database(), folder.databaseLogin());
+        // Named as the station connects, so that in a plant's database the
+        // rows read and changed are this station's own.
+        database.connect(folder.database(), folder.stationLogin());
         const QList<SettingRow> rows = readSettingRows(database);
         if (words->isEmpty()) {
             listSettings(rows, out);

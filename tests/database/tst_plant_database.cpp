@@ -328,6 +328,24 @@ private slots:
         QCOMPARE(double(bSettings.zeroMm), 77.5);
         QVERIFY(double(aSettings.zeroMm) != 77.5);
         QCOMPARE(b.openQuery(u"select kods from variables"_qs).size(), demoSettingRows().size());
+
+        // The settings command of a station's start folder reads and changes
+        // that station's rows only.
+        const auto settingsAt = [&folders](const QString &station, const QStringList &words) -> QString {
+            QProcess command;
+            command.start(builtExecutable(u"Varmet"_qs),
+                          QStringList{u"--settings"_qs, u"--dir"_qs, folders.filePath(station)} + words);
+            command.waitForFinished(60000);
+            return QString::number(command.exitCode()) + u' ' + QString::fromUtf8(command.readAllStandardOutput());
+        };
+        const QString aMaxL = aSettings.maxLengthMm.text();
+        QCOMPARE(settingsAt(StationB, {u"MAX_L"_qs, u"4321"_qs}), u"0 MAX_L\t4321\n"_qs);
+        QCOMPARE(settingsAt(StationA, {u"MAX_L"_qs}), u"0 "_qs + aMaxL + u'\n');
+        QCOMPARE(settingsAt(StationB, {u"ZERO"_qs}), u"0 77.5\n"_qs);
+        loadStationSettings(a, aSettings);
+        loadStationSettings(b, bSettings);
+        QCOMPARE(aSettings.maxLengthMm.text(), aMaxL);
+        QCOMPARE(bSettings.maxLengthMm.text(), u"4321"_qs);
     }
 
     // Two imports at the same moment: the second waits for the first's
