@@ -60,11 +60,13 @@ def card_named(driver, name):
     return None
 
 
-def report_total_cut(varmet, start_dir):
-    """The "Порезано" of the total line of Varmet --report's CSV."""
+def report_total_cut(varmet, start_dir, day_from, day_to):
+    """The "Порезано" of the total line of Varmet --report's CSV over the
+    page's days (without dates the report covers every day, and a cut of
+    yesterday counts there but not on the page of today)."""
     csv_path = os.path.join(start_dir, "report-check.csv")
-    subprocess.run([varmet, "--report", "--dir", start_dir, "--csv", csv_path], check=True,
-                   stdout=subprocess.DEVNULL)
+    subprocess.run([varmet, "--report", "--dir", start_dir, "--from", day_from, "--to", day_to,
+                    "--csv", csv_path], check=True, stdout=subprocess.DEVNULL)
     with open(csv_path, encoding="utf-8-sig") as file:
         rows = list(csv.reader(io.StringIO(file.read()), delimiter=";"))
     return int(rows[-1][2])
@@ -146,7 +148,9 @@ def main():
         # sum), its chart and its order table agree with Varmet --report.
         os.kill(args.stations[0], signal.SIGKILL)
         time.sleep(2)
-        report_cut = report_total_cut(args.varmet, args.dir)
+        report_cut = report_total_cut(args.varmet, args.dir,
+                                      driver.find_element(By.ID, "from").get_attribute("value"),
+                                      driver.find_element(By.ID, "to").get_attribute("value"))
 
         def page_figures():
             pieces = int(driver.find_element(By.ID, "line-pieces").text)
@@ -156,7 +160,8 @@ def main():
             return (pieces, chart, table)
 
         figures = wait_for("the page's totals to match the report's %d" % report_cut,
-                           lambda: page_figures() == (report_cut,) * 3 and page_figures(), 30)
+                           lambda: page_figures() == (report_cut,) * 3 and page_figures(), 30,
+                           lambda: (page_figures(), [c.text for c in driver.find_elements(By.CSS_SELECTOR, "#cards .card")]))
         print("dashboard_browser: report %d, page total/chart/table %r, stale %r" % (report_cut, figures, stale))
     finally:
         driver.quit()

@@ -184,6 +184,12 @@ private slots:
         server.isql(database, u"insert into cuts (cut_time, station, order_name, position_num, target_mm, "
                               u"axis_tenths, outcome, order_positions) values (dateadd(-10 minute to "
                               u"current_timestamp), 'Idle', '250103', 1, 437, 0, 'cut', 80);\ncommit;"_qs);
+        // A cut of yesterday: the page of today and the report over its days
+        // leave it out (the test once ran just after midnight, when the
+        // standing station's cut of ten minutes ago was yesterday's).
+        server.isql(database, u"insert into cuts (cut_time, station, order_name, position_num, target_mm, "
+                              u"axis_tenths, outcome, order_positions) values (dateadd(-1 day to "
+                              u"current_timestamp), 'Idle', '250103', 2, 437, 0, 'cut', 80);\ncommit;"_qs);
         // An order name as a job file may carry it, in the shared record.
         server.isql(database, u"insert into cuts (cut_time, station, order_name, position_num, target_mm, "
                               u"axis_tenths, outcome, order_positions) values (current_timestamp, 'Line', '%1', "
