@@ -120,6 +120,33 @@ SQL
   station_env "$i" "$varmet" --import "$dir/job" --dir "$dir/station" >/dev/null
 done
 
+# A month of the same stations' cuts before today: one every 52 s each, round the clock.
+per_station=$((30 * 86400 / 52))
+isql >/dev/null <<SQL
+set term ^;
+execute block as
+  declare s integer = 1;
+  declare i integer;
+begin
+  while (s <= $stations) do begin
+    i = 0;
+    while (i < $per_station) do begin
+      insert into plant_cuts (cut_time, station, order_name, position_num, target_mm, axis_tenths, outcome, order_positions)
+      values (dateadd(-52 * :i - :s second to cast(current_date as timestamp)), 'Line ' || :s, 'M' || (:i / 40),
+              mod(:i, 40) + 1, 500 + mod(:i, 40) * 37, 0, 'cut', 40);
+      i = i + 1;
+    end
+    s = s + 1;
+  end
+end^
+set term ;^
+commit;
+SQL
+
+# The run's own cuts are the rows above the month's.
+fill_top=$(scalar "select max(cutsid) from plant_cuts;")
+mine="cutsid > $fill_top and outcome = 'cut'"
+
 # The moment each cut row reaches the server; the bench's own, not the station's.
 isql <<'SQL'
 create table bench_arrivals (cutsid integer, arrived timestamp);
@@ -144,6 +171,46 @@ done >"$work/bare.sql"
 start_ns=$(date +%s%N)
 isql <"$work/bare.sql" >/dev/null
 bare_ms=$(python3 -c "print(round(($(date +%s%N) - $start_ns) / 1e6 / $bare, 2))")
+
+# The office page as the installer sets it up: a user of its own with the
+# office's role, in a start folder of its own naming the plant.
+isql <<SQL
+create user OFFICE password 'office-$password';
+grant VARMET_OFFICE to OFFICE;
+commit;
+SQL
+mkdir -p "$work/office/lock"
+chmod 700 "$work/office/lock"
+sed "s/^user=.*/user=OFFICE\r/; s/^password=.*/password=office-$password\r/" "$work/s1/station/Korvel.INI" \
+  >"$work/office/Korvel.INI"
+web=$(free_port)
+env -u FIREBIRD FIREBIRD_LOCK="$work/office/lock" "$varmet" --dashboard --listen "127.0.0.1:$web" --dir "$work/office" \
+  >"$work/dashboard.log" 2>&1 &
+dashboard=$!
+for _ in $(seq 100); do curl -sf "http://127.0.0.1:$web/" >/dev/null && break; sleep 0.1; done
+# The first GET /data of a span: it reads the span whole.
+first_ms() {
+  curl -sf "http://127.0.0.1:$web/data$1" -o "$work/data.json" -w '%{time_total}' |
+    python3 -c "import sys; print(round(float(sys.stdin.read()) * 1000, 1))"
+}
+# The median wall time of refreshes of a span, one every second, and the
+# dashboard's CPU per refresh ("median cpu"), with the last answer's reads,
+# pieces and station cards.
+page() {
+  local query=$1 before after
+  before=$(cpu_ms "$dashboard")
+  for _ in $(seq "$runs"); do
+    curl -sf -o "$work/data.json" -w '%{time_total}\n' "http://127.0.0.1:$web/data$query"
+    sleep 1
+  done >"$work/times"
+  after=$(cpu_ms "$dashboard")
+  python3 -c "import json, statistics; d=json.load(open('$work/data.json')); print(round(statistics.median(float(l) for l in open('$work/times')) * 1000, 1), round(($after - $before) / $runs, 1), d['queries'], d['line']['pieces'], len(d['stations']))"
+}
+curl -sf "http://127.0.0.1:$web/" -o /dev/null
+today=$(date +%F)
+month_start=$(date -d '-31 days' +%F)
+month="?from=$month_start&to=$today"
+first_month=$(first_ms "$month")
 
 # Each station on a virtual display of its own.
 for i in $(seq "$stations"); do
@@ -174,14 +241,24 @@ for i in $(seq "$stations"); do
   done
 done
 
-cuts_now() { scalar "select count(*) from plant_cuts where outcome = 'cut';"; }
+cuts_now() { scalar "select count(*) from plant_cuts where $mine;"; }
 load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 cuts_before=$(cuts_now)
 cpu_before=$(cpu_ms "$server")
 started=$(date +%s)
 end=$((started + minutes * 60))
 declare -a last_lowerings last_change
+busy_today=
 while [ "$(date +%s)" -lt "$end" ]; do
+  # The page's refreshes while the stations cut (new rows at each), once,
+  # a minute before the end.
+  if [ -z "$busy_today" ] && [ "$(date +%s)" -ge $((end - 60)) ]; then
+    # The server's work for the page is not the cuts'.
+    page_cpu_before=$(cpu_ms "$server")
+    read -r busy_month busy_month_cpu _ <<<"$(page "$month")"
+    read -r busy_today busy_today_cpu _ <<<"$(page "")"
+    page_cpu=$(python3 -c "print($(cpu_ms "$server") - $page_cpu_before)")
+  fi
   now=$(date +%s)
   for i in $(seq "$stations"); do
     lowerings=$(writes "$i" UPOR0)
@@ -222,9 +299,9 @@ done
 
 # Per station: positions sent (setPos is written four times a position),
 # cut rows, rows twice, journal lines left.
-printf 'set heading off;\nselect station, count(*) from plant_cuts where outcome = %s group by station;\n' "'cut'" |
+printf 'set heading off;\nselect station, count(*) from plant_cuts where %s group by station;\n' "$mine" |
   isql >"$work/counts"
-doubled=$(scalar "select count(*) from (select station, order_name, position_num from plant_cuts where outcome = 'cut'
+doubled=$(scalar "select count(*) from (select station, order_name, position_num from plant_cuts where $mine
   group by station, order_name, position_num having count(*) > 1);")
 faults=()
 for i in $(seq "$stations"); do
@@ -263,37 +340,11 @@ print(round(statistics.median(every), 1), round(p99(every), 1), round(max(median
 PY
 )"
 cuts=$((cuts_after - cuts_before))
+cpu_after=$(python3 -c "print($cpu_after - ${page_cpu:-0})")
 cpu_per_cut=$(python3 -c "print(round(($cpu_after - $cpu_before) / max($cuts, 1), 2))")
 cuts_per_second=$(python3 -c "print(round($cuts / $seconds, 2))")
 server_share=$(python3 -c "print(round(($cpu_after - $cpu_before) / 10 / $seconds, 1))")
 
-# A month of the same stations' cuts before today: one every 52 s each, round the clock.
-per_station=$((30 * 86400 / 52))
-isql >/dev/null <<SQL
-alter trigger bench_cut_arrival inactive;
-commit;
-set term ^;
-execute block as
-  declare s integer = 1;
-  declare i integer;
-begin
-  while (s <= $stations) do begin
-    i = 0;
-    while (i < $per_station) do begin
-      insert into plant_cuts (cut_time, station, order_name, position_num, target_mm, axis_tenths, outcome, order_positions)
-      values (dateadd(-52 * :i - :s second to cast(current_date as timestamp)), 'Line ' || :s, 'M' || (:i / 40),
-              mod(:i, 40) + 1, 500 + mod(:i, 40) * 37, 0, 'cut', 40);
-      i = i + 1;
-    end
-    s = s + 1;
-  end
-end^
-set term ;^
-commit;
-SQL
-
-today=$(date +%F)
-month_start=$(date -d '-31 days' +%F)
 # isql's own elapsed time for the rows of a span through the server, best of the runs.
 anchor_ms() {
   local from=$1 best= ms
@@ -308,38 +359,9 @@ anchor_ms() {
 anchor_today=$(anchor_ms "$today")
 anchor_month=$(anchor_ms "$month_start")
 
-# The office page as the installer sets it up: a user of its own with the
-# office's role, in a start folder of its own naming the plant.
-isql <<SQL
-create user OFFICE password 'office-$password';
-grant VARMET_OFFICE to OFFICE;
-commit;
-SQL
-mkdir -p "$work/office/lock"
-chmod 700 "$work/office/lock"
-sed "s/^user=.*/user=OFFICE\r/; s/^password=.*/password=office-$password\r/" "$work/s1/station/Korvel.INI" \
-  >"$work/office/Korvel.INI"
-web=$(free_port)
-env -u FIREBIRD FIREBIRD_LOCK="$work/office/lock" "$varmet" --dashboard --listen "127.0.0.1:$web" --dir "$work/office" \
-  >"$work/dashboard.log" 2>&1 &
-dashboard=$!
-for _ in $(seq 100); do curl -sf "http://127.0.0.1:$web/" >/dev/null && break; sleep 0.1; done
-page() {
-  local query=$1 before after first
-  first=$(curl -s "http://127.0.0.1:$web/data$query" -o "$work/data.json" -w '%{time_total}')
-  cp "$work/data.json" "$work/data-first.json"
-  before=$(cpu_ms "$dashboard")
-  for _ in $(seq "$runs"); do
-    curl -sf -o "$work/data.json" -w '%{time_total}\n' "http://127.0.0.1:$web/data$query"
-  done >"$work/times"
-  after=$(cpu_ms "$dashboard")
-  python3 -c "import statistics; print(round($first * 1000, 1), round(statistics.median(float(l) for l in open('$work/times')) * 1000, 1), round(($after - $before) / $runs, 1))"
-}
-curl -sf "http://127.0.0.1:$web/" -o /dev/null
-read -r first_today page_today cpu_today < <(page "")
-reads_today=$(python3 -c "import json; d=json.load(open('$work/data.json')); print(d['queries'], d['line']['pieces'], len(d['stations']))")
-read -r first_month page_month cpu_month < <(page "?from=$month_start&to=$today")
-reads_month=$(python3 -c "import json; d=json.load(open('$work/data.json')); print(d['queries'], d['line']['pieces'], len(d['stations']))")
+# The same refreshes once the stations have stopped (no new rows).
+read -r quiet_month quiet_month_cpu queries_month pieces_month cards_month <<<"$(page "$month")"
+read -r quiet_today quiet_today_cpu queries_today pieces_today cards_today <<<"$(page "")"
 
 ratio() { python3 -c "print(round($1 / $2, 1))"; }
 echo "Stations: $stations on one server, ${seconds} s of cutting; load average (1, 5, 15 min) at the start $load_start, halfway ${load_mid:-?}, at the end $load_end ($(nproc) cores)"
@@ -350,10 +372,11 @@ echo "| Cuts in the record during the run | $cuts ($cuts_per_second a second) | 
 echo "| Cut write, booking to the server, median of all stations (worst station's median) | $write_median ms ($write_worst_median ms) | bare INSERT + COMMIT from isql-fb: $bare_ms ms | $(ratio "$write_median" "$bare_ms") |"
 echo "| Cut write, 99th percentile of all stations (worst station's) | $write_p99 ms ($write_worst_p99 ms) | $bare_ms ms | $(ratio "$write_p99" "$bare_ms") |"
 echo "| Server CPU per cut | $cpu_per_cut ms (the server $server_share % of one core) | | |"
-read -r queries_today pieces_today cards_today <<<"$reads_today"
-read -r queries_month pieces_month cards_month <<<"$reads_month"
-echo "| Office page, today ($pieces_today pieces of $cards_today stations; $queries_today reads), first / median of refreshes | $first_today / $page_today ms (its CPU $cpu_today ms) | isql-fb, same rows: $anchor_today ms | $(ratio "$page_today" "$anchor_today") |"
-echo "| Office page, 31 days ($pieces_month pieces of $cards_month stations; $queries_month reads), first / median of refreshes | $first_month / $page_month ms (its CPU $cpu_month ms) | isql-fb, same rows: $anchor_month ms | $(ratio "$page_month" "$anchor_month") |"
+echo "| Office page, 31 days ($pieces_month pieces of $cards_month stations; $queries_month reads), median of refreshes while the stations cut (dashboard CPU) | $busy_month ms ($busy_month_cpu ms) | isql-fb, same rows: $anchor_month ms | $(ratio "$busy_month" "$anchor_month") |"
+echo "| the same, after the run (no new rows) | $quiet_month ms ($quiet_month_cpu ms) | $anchor_month ms | $(ratio "$quiet_month" "$anchor_month") |"
+echo "| the same, first request (whole month read, before the run) | $first_month ms | $anchor_month ms | $(ratio "$first_month" "$anchor_month") |"
+echo "| Office page, today ($pieces_today pieces at the end), median of refreshes while the stations cut | $busy_today ms ($busy_today_cpu ms) | isql-fb, same rows: $anchor_today ms | $(ratio "$busy_today" "$anchor_today") |"
+echo "| the same, after the run | $quiet_today ms ($quiet_today_cpu ms) | $anchor_today ms | $(ratio "$quiet_today" "$anchor_today") |"
 echo
 echo "Per station: positions sent, cuts recorded, journal lines left; write median and 99th percentile (ms)"
 join -j 1 <(awk '{print $2, $3, $4, $5}' "$work/per-station" | sort -k1,1) \
