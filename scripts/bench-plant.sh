@@ -80,7 +80,7 @@ echo "create or alter user SYSDBA password '$password';" | "${fbenv[@]}" isql-fb
 server=$!
 for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
 plant=127.0.0.1/$port:$fb/data/plant.fdb
-isql() { ISC_USER=SYSDBA ISC_PASSWORD=$password isql-fb -q -ch UTF8 "$plant" "$@"; }
+isql() { ISC_USER=SYSDBA ISC_PASSWORD=$password isql-fb -q -ch UTF8 "$plant"; }
 scalar() { printf 'set heading off;\n%s\n' "$1" | isql | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 
 # A station's own engine folder, so that twenty start-ups do not rewrite one.
@@ -265,7 +265,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
     if [ "$lowerings" != "${last_lowerings[i]:-}" ]; then
       last_lowerings[i]=$lowerings
       last_change[i]=$now
-    elif [ $((now - ${last_change[i]})) -ge 8 ]; then
+    elif [ $((now - last_change[i])) -ge 8 ]; then
       # An order done stands still: the next one, as the operator touches it.
       DISPLAY=${displays[i]} xdotool key Down
       last_change[i]=$now
@@ -308,12 +308,12 @@ for i in $(seq "$stations"); do
   sent=$(($(writes "$i" setPos) / 4))
   recorded=$(awk -v name="Line $i" '{ n = $NF; $NF = ""; sub(/ +$/, ""); if ($0 == name) print n }' "$work/counts")
   recorded=${recorded:-0}
-  journal=$(cat "$work/s$i/station/log/cut-journal.txt" 2>/dev/null | wc -l)
+  journal=$(wc -l <"$work/s$i/station/log/cut-journal.txt" 2>/dev/null || echo missing)
   echo "Line $i $sent $recorded $journal" >>"$work/per-station"
   if [ "$recorded" -gt "$sent" ] || [ "$recorded" -lt $((sent - 1)) ]; then
     faults+=("Line $i: $sent positions sent, $recorded cuts recorded")
   fi
-  [ "$journal" -eq 0 ] || faults+=("Line $i: $journal lines left in its journal")
+  [ "$journal" = 0 ] || faults+=("Line $i: journal $journal (lines left, or missing)")
 done
 
 # The write per station, booking to the server, in ms.
@@ -347,7 +347,7 @@ server_share=$(python3 -c "print(round(($cpu_after - $cpu_before) / 10 / $second
 
 # isql's own elapsed time for the rows of a span through the server, best of the runs.
 anchor_ms() {
-  local from=$1 best= ms
+  local from=$1 best='' ms
   for _ in $(seq "$runs"); do
     ms=$(printf "set stats on;\nselect count(*), max(CUT_TIME), max(char_length(STATION)), max(char_length(ORDER_NAME)), sum(POSITION_NUM), sum(TARGET_MM), max(OUTCOME), sum(ORDER_POSITIONS) from PLANT_CUTS where CUT_TIME >= '%s' and CUT_TIME < dateadd(1 day to current_date);\n" "$from" |
       isql 2>&1 | sed -n 's/^Elapsed time *= *\([0-9.]*\) sec/\1/p' | tail -1)
@@ -361,7 +361,7 @@ anchor_month=$(anchor_ms "$month_start")
 
 # The same refreshes once the stations have stopped (no new rows).
 read -r quiet_month quiet_month_cpu queries_month pieces_month cards_month <<<"$(page "$month")"
-read -r quiet_today quiet_today_cpu queries_today pieces_today cards_today <<<"$(page "")"
+read -r quiet_today quiet_today_cpu _ pieces_today _ <<<"$(page "")"
 
 ratio() { python3 -c "print(round($1 / $2, 1))"; }
 echo "Stations: $stations on one server, ${seconds} s of cutting; load average (1, 5, 15 min) at the start $load_start, halfway ${load_mid:-?}, at the end $load_end ($(nproc) cores)"
