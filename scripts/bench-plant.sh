@@ -20,7 +20,8 @@
 #   - the office page (Varmet --dashboard) after a month of cuts of the same
 #     stations is added: GET /data for today and for 31 days, the first
 #     request and the median of the refreshes after it; anchor: isql-fb's
-#     own elapsed time reading the same rows through the same server.
+#     own elapsed time reading the same rows through the same server; and the
+#     page once more after SET STATISTICS on the cut table's indexes.
 # The station takes no clock factor and starts an order only when it is
 # touched, so the stations run on the wall clock against fast machines
 # (motion x50, piece after 50 ms, cut after 50 ms, saw out 800 ms), each on
@@ -363,6 +364,21 @@ anchor_month=$(anchor_ms "$month_start")
 read -r quiet_month quiet_month_cpu queries_month pieces_month cards_month <<<"$(page "$month")"
 read -r quiet_today quiet_today_cpu _ pieces_today _ <<<"$(page "")"
 
+# The cut table's index statistics are still those of the empty table the
+# init command made; the same page again once they are taken afresh (the
+# page reconnects, so the server reads them anew).
+kill "$dashboard"
+wait "$dashboard" 2>/dev/null || true
+printf 'set statistics index IX_PLANT_CUTS_ORDER;\nset statistics index IX_PLANT_CUTS_STATION;\nset statistics index IX_PLANT_CUTS_TIME;\ncommit;\n' |
+  isql >/dev/null
+env -u FIREBIRD FIREBIRD_LOCK="$work/office/lock" "$varmet" --dashboard --listen "127.0.0.1:$web" --dir "$work/office" \
+  >>"$work/dashboard.log" 2>&1 &
+dashboard=$!
+for _ in $(seq 100); do curl -sf "http://127.0.0.1:$web/" >/dev/null && break; sleep 0.1; done
+fresh_first_month=$(first_ms "$month")
+read -r fresh_month fresh_month_cpu _ <<<"$(page "$month")"
+read -r fresh_today fresh_today_cpu _ <<<"$(page "")"
+
 ratio() { python3 -c "print(round($1 / $2, 1))"; }
 echo "Stations: $stations on one server, ${seconds} s of cutting; load average (1, 5, 15 min) at the start $load_start, halfway ${load_mid:-?}, at the end $load_end ($(nproc) cores)"
 echo
@@ -377,6 +393,8 @@ echo "| the same, after the run (no new rows) | $quiet_month ms ($quiet_month_cp
 echo "| the same, first request (whole month read, before the run) | $first_month ms | $anchor_month ms | $(ratio "$first_month" "$anchor_month") |"
 echo "| Office page, today ($pieces_today pieces at the end), median of refreshes while the stations cut | $busy_today ms ($busy_today_cpu ms) | isql-fb, same rows: $anchor_today ms | $(ratio "$busy_today" "$anchor_today") |"
 echo "| the same, after the run | $quiet_today ms ($quiet_today_cpu ms) | $anchor_today ms | $(ratio "$quiet_today" "$anchor_today") |"
+echo "| Office page after SET STATISTICS on the cut table's indexes, 31 days: first request / median of refreshes (no new rows) | $fresh_first_month / $fresh_month ms ($fresh_month_cpu ms) | $anchor_month ms | $(ratio "$fresh_month" "$anchor_month") |"
+echo "| the same, today | $fresh_today ms ($fresh_today_cpu ms) | $anchor_today ms | $(ratio "$fresh_today" "$anchor_today") |"
 echo
 echo "Per station: positions sent, cuts recorded, journal lines left; write median and 99th percentile (ms)"
 join -j 1 <(awk '{print $2, $3, $4, $5}' "$work/per-station" | sort -k1,1) \
