@@ -68,7 +68,9 @@ if [ -n "${display:-}" ]; then
   # screenshots show the order running by itself.
   sleep 4
   first_job=$(ls "$demo"/jobs/*.txt | head -n 1)
-  xdotool mousemove 264 $((1080 - 76 + 38)) click 1
+  # The job button's centre on the 1920 x 1080 virtual display: the third
+  # button of the bottom row.
+  xdotool mousemove 333 $((1080 - 76 + 38)) click 1
   sleep 2
   xdotool type --delay 20 "$first_job"
   xdotool key Return
