@@ -32,11 +32,6 @@ namespace {
 const QString LinePassword = u"line-1-pass"_qs;
 const QString OfficePassword = u"office-pass"_qs;
 
-QString sampleJobFolder()
-{
-    return QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(u"sample-job"_qs);
-}
-
 // Korvel.INI's login lines replaced, the others kept as the init command
 // wrote them; a null value leaves its key out.
 bool writeLogin(const QString &startDir, const std::optional<QString> &user, const std::optional<QString> &password)

@@ -29,11 +29,6 @@ CutEntry cut(int num)
             9,       u"9f86d081884c7d65"_qs};
 }
 
-QString sampleJobFolder()
-{
-    return QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job"));
-}
-
 // A station database on the test's own server, made as the installer makes
 // it, and the station's connection to it with its supervisor on the virtual
 // clock.

@@ -31,11 +31,6 @@ namespace {
 const QString StationA = u"Станок 1"_qs;
 const QString StationB = u"Станок 2"_qs;
 
-QString sampleJobFolder()
-{
-    return QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(u"sample-job"_qs);
-}
-
 // A job folder of its own: order names the sample job has too, and enough
 // positions with labels that two imports at once overlap.
 QString writeBigJob(const QString &folder, int positions)

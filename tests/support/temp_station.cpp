@@ -22,6 +22,11 @@ QString builtExecutable(const QString &name)
     return {};
 }
 
+QString sampleJobFolder()
+{
+    return QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job"));
+}
+
 TempStation::TempStation()
 {
     // The same lock folder as the station processes this test starts.

@@ -44,3 +44,6 @@ QMap<QString, QByteArray> folderContents(const QString &dir);
 
 // The build tree's executable of the given target (Varmet, the simulator).
 QString builtExecutable(const QString &name);
+
+// The sample job's folder in the build tree.
+QString sampleJobFolder();

@@ -13,6 +13,7 @@
 #include "database/cut_record_writer.h"
 #include "line_rig.h"
 #include "tests/support/recording_messages.h"
+#include "tests/support/temp_station.h"
 #include "tests/support/virtual_clock.h"
 #include "workflow/workflow.h"
 
@@ -166,12 +167,6 @@ struct WiredWorkflow : WorkflowOnLink<StampedPortLink>
         link.open();
     }
 };
-
-// The sample job's folder in the build tree.
-inline QString sampleJobFolder()
-{
-    return QDir(qEnvironmentVariable("VARMET_BINARY_DIR")).filePath(QStringLiteral("sample-job"));
-}
 
 // One order of the sample job, its text file and its pictures, copied into
 // folder as a job of its own; returns the job file, or an empty text when
