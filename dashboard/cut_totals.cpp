@@ -6,6 +6,7 @@
 #include "database/station_database.h"
 #include "database/table_columns.h"
 
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
@@ -18,9 +19,10 @@ QString rowColumns(bool withSource)
         .arg(withSource ? QStringLiteral("c.ORDER_SOURCE") : QStringLiteral("cast(null as varchar(64))"));
 }
 
-// A row of rowColumns from column first on; NULLs read as the report reads
-// them (empty text, zero).
-CutRow cutRow(const QSqlRecord &record, int first)
+// A row of rowColumns from column first on, from a record or a query
+// standing on the row; NULLs read as the report reads them (empty text,
+// zero).
+template <typename Row> CutRow cutRow(const Row &record, int first)
 {
     return {record.value(first).toLongLong(),
             recordedTimeMs(record.value(first + 1).toDateTime()),
@@ -89,12 +91,10 @@ CutTotalsReader::KeptSpan &CutTotalsReader::coldRead(StationDatabase &database, 
     KeptSpan &kept = m_spans.front();
     // The span by its time index; the newest ids are left to the same read
     // as every later refresh, which tells the gaps among them.
-    const QList<QSqlRecord> rows = database.openQuery(
+    database.readRows(
         QStringLiteral("select %1 from CUTS c where c.CUT_TIME >= ? and c.CUT_TIME < ? and c.CUTSID + 0 <= ?")
             .arg(rowColumns(m_withSource)),
-        {span.from, span.to, lowWater});
-    for (const QSqlRecord &row : rows)
-        kept.positions.apply(cutRow(row, 0));
+        {span.from, span.to, lowWater}, [&kept](const QSqlQuery &row) { kept.positions.apply(cutRow(row, 0)); });
     readNewRows(database, kept);
     return kept;
 }

@@ -19,10 +19,14 @@ QHash<QString, StationOrderCuts> readStationOrderCuts(StationDatabase &database,
             : QString();
     // The texts come back to be compared here as well: the engine's
     // comparison ignores trailing blanks, which tell stations apart.
+    // The outer join keeps the few stations the outer stream and looks their
+    // cuts up by index: as an inner join the engine, going by the statistics
+    // the cut table's indexes had when it was empty (it never takes them
+    // afresh by itself), read every cut of the plant instead.
     const QList<QSqlRecord> rows = database.openQuery(
         QStringLiteral("select s.STATION, c.STATION, s.ORDER_NAME, c.ORDER_NAME, c.POSITION_NUM, c.TARGET_MM, "
-                       "max(c.CUT_TIME) from STATIONS s join CUTS c on c.ORDER_NAME = s.ORDER_NAME "
-                       "and c.STATION = s.STATION where c.OUTCOME = ?%1 "
+                       "max(c.CUT_TIME) from STATIONS s left join CUTS c on c.ORDER_NAME = s.ORDER_NAME "
+                       "and c.STATION = s.STATION and c.OUTCOME = ?%1 "
                        "group by s.STATION, c.STATION, s.ORDER_NAME, c.ORDER_NAME, c.POSITION_NUM, c.TARGET_MM")
             .arg(source),
         {outcomeText(PositionOutcome::Cut)});
@@ -30,7 +34,8 @@ QHash<QString, StationOrderCuts> readStationOrderCuts(StationDatabase &database,
     QHash<QString, QSet<QPair<int, qint64>>> positions;
     for (const QSqlRecord &row : rows) {
         const QString station = row.value(0).toString();
-        if (station != row.value(1).toString() || row.value(2).toString() != row.value(3).toString())
+        if (row.value(1).isNull() || station != row.value(1).toString() ||
+            row.value(2).toString() != row.value(3).toString())
             continue;
         // A position as the report tells positions apart: number and target
         // to a hundredth.

@@ -513,30 +513,37 @@ bool StationDatabase::hasTable(const QString &name)
 
 QList<QSqlRecord> StationDatabase::openQuery(const QString &sql, const QVariantList &values)
 {
+    QList<QSqlRecord> rows;
+    readRows(sql, values, [&rows](const QSqlQuery &row) { rows.append(row.record()); });
+    return rows;
+}
+
+void StationDatabase::readRows(const QString &sql, const QVariantList &values,
+                               const std::function<void(const QSqlQuery &row)> &rowRead)
+{
     if (m_inTransaction) {
         requireConnection();
-        return rowsOf(sql, values);
+        eachRowOf(sql, values, rowRead);
+        return;
     }
     // Ended here and not by the driver, whose own end of a read's
     // transaction would forget one that the engine refused to end.
     Transaction own(*this);
-    QList<QSqlRecord> rows = rowsOf(sql, values);
+    eachRowOf(sql, values, rowRead);
     own.commit();
-    return rows;
 }
 
-QList<QSqlRecord> StationDatabase::rowsOf(const QString &sql, const QVariantList &values)
+void StationDatabase::eachRowOf(const QString &sql, const QVariantList &values,
+                                const std::function<void(const QSqlQuery &row)> &rowRead)
 {
     ++m_readsRun;
     QSqlQuery query = prepared(sql, values);
     if (!query.exec())
         fail(query.lastError());
-    QList<QSqlRecord> rows;
     while (query.next())
-        rows.append(query.record());
+        rowRead(query);
     if (query.lastError().isValid())
         fail(query.lastError());
-    return rows;
 }
 
 StationDatabase::Transaction::Transaction(StationDatabase &database) : m_database(database)

@@ -125,6 +125,12 @@ public:
     // Runs a read and returns its rows in the order the database delivers them.
     QList<QSqlRecord> openQuery(const QString &sql, const QVariantList &values = {});
 
+    // Runs a read and hands each row to rowRead as it arrives, for reads of
+    // many rows that are summed rather than kept: a record per row of a
+    // month's cuts would hold gigabytes. The row is valid only during the call.
+    void readRows(const QString &sql, const QVariantList &values,
+                  const std::function<void(const QSqlQuery &row)> &rowRead);
+
     // Whether the database has a table of that name (upper case, as the
     // engine stores it).
     bool hasTable(const QString &name);
@@ -193,7 +199,8 @@ private:
     void abandonAttachment();
     void endAbandonedAttachments();
     void execute(const QString &sql, const QVariantList &values);
-    QList<QSqlRecord> rowsOf(const QString &sql, const QVariantList &values);
+    void eachRowOf(const QString &sql, const QVariantList &values,
+                   const std::function<void(const QSqlQuery &row)> &rowRead);
     // Closes the connection, keeping what is to be done after a failure.
     void close();
     QSqlQuery prepared(const QString &sql, const QVariantList &values);
