@@ -2,6 +2,7 @@
 
 #include "core/station_settings.h"
 #include "database/access_roles.h"
+#include "database/broken_pieces.h"
 #include "database/cut_record.h"
 #include "database/plant_schema.h"
 #include "database/station_database.h"
@@ -60,6 +61,8 @@ void createStationSchema(StationDatabase &database)
         database.runStatement(statement);
     for (const QString &statement : stationPresenceSchema())
         database.runStatement(statement);
+    for (const QString &statement : brokenPiecesSchema())
+        database.runStatement(statement);
     ensureAccessRoles(database);
 }
 
@@ -68,6 +71,7 @@ void upgradeStationSchema(StationDatabase &database)
     ensureCutRecordTables(database);
     // Before the roles, whose grants cover the tables there are by then.
     ensureStationPresenceTable(database);
+    ensureBrokenPiecesTable(database);
     ensureAccessRoles(database);
     // Stations share a database on a server as a plant's.
     const StationDatabase::Place place = database.place();

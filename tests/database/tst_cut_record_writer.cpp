@@ -245,6 +245,14 @@ private slots:
                     s->database.runStatement(u"INSERT INTO BALLAST VALUES (?)"_qs, {QString(8000, u'x')});
             } catch (const StationError &) {
             }
+            // The record's own pages may keep room that a ballast row never
+            // takes: filled too, with cuts a year before the ones read back.
+            try {
+                for (;;)
+                    writeCutEntry(s->database,
+                                  {CutTime.addYears(-1), u"ballast"_qs, u"0"_qs, 1, 1, 0, PositionOutcome::Cut, 1, {}});
+            } catch (const StationError &) {
+            }
         }
         // One time for all three: the record's order is then the order of
         // writing. Each cut tries at once and fails.
