@@ -20,7 +20,7 @@ packages=(
 )
 # What the tests need besides: the suite's own Firebird server and cupsd, a
 # window manager and input for the real-window tests, the QR and PDF tools,
-# the sanitizers' runtime, the browser test.
+# the sanitizers' runtime, the browser test, the package check.
 test_packages=(
   firebird3.0-server cups
   x11-apps xdotool openbox
@@ -28,6 +28,7 @@ test_packages=(
   clang libclang-rt-14-dev
   socat python3 procps
   chromium chromium-driver python3-selenium
+  lintian
 )
 if [[ "${1:-}" == "--demo" ]]; then
   shift
