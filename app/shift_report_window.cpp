@@ -5,6 +5,7 @@
 #include "core/station_timer.h"
 #include "core/whole_file.h"
 #include "database/shift_report_reading.h"
+#include "database/station_database.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -137,6 +138,10 @@ ShiftReportWindow::ShiftReportWindow(StationDatabase &database, OperatorMessages
     emptyNotice = new QLabel(noCutsText());
     unsizedNotice = new QLabel;
     unsizedNotice->setWordWrap(true);
+    // Reasons are the installer's texts.
+    breakageNotice = new QLabel;
+    breakageNotice->setTextFormat(Qt::PlainText);
+    breakageNotice->setWordWrap(true);
     saveCsvButton = touchButton(QStringLiteral("Сохранить CSV…"));
     printButton = touchButton(QStringLiteral("Печать…"));
     closeButton = touchButton(QStringLiteral("Закрыть"));
@@ -161,6 +166,7 @@ ShiftReportWindow::ShiftReportWindow(StationDatabase &database, OperatorMessages
     rows->addWidget(reportTable, 3);
     rows->addWidget(emptyNotice);
     rows->addWidget(unsizedNotice);
+    rows->addWidget(breakageNotice);
     rows->addLayout(charts, 2);
     rows->addLayout(actions);
 
@@ -178,7 +184,9 @@ ShiftReportWindow::ShiftReportWindow(StationDatabase &database, OperatorMessages
 
 void ShiftReportWindow::showReport()
 {
-    m_report = readShiftReport(m_database, reportSpan(fromDate->date(), toDate->date()));
+    // The station's own pieces broken, wherever they were found.
+    m_report =
+        readShiftReport(m_database, reportSpan(fromDate->date(), toDate->date()), m_database.place().login.station);
     m_today = QDate::currentDate();
     fillTable();
     hourChart->setChart(hourChartTitle(), hourBars(m_report));
@@ -186,6 +194,9 @@ void ShiftReportWindow::showReport()
     emptyNotice->setVisible(m_report.orders.isEmpty());
     unsizedNotice->setText(unsizedCutsText(m_report.total.unsizedCuts));
     unsizedNotice->setVisible(m_report.total.unsizedCuts > 0);
+    breakageNotice->setVisible(!m_report.breakage.isEmpty());
+    if (!m_report.breakage.isEmpty())
+        breakageNotice->setText(breakageLine(m_report.breakage));
 }
 
 // Cells are rewritten in place and the operator's order found again by name,
@@ -301,6 +312,14 @@ void ShiftReportWindow::printTo(QPrinter &printer) const
     }
     if (m_report.total.unsizedCuts > 0)
         html += QStringLiteral("<p>%1</p>").arg(unsizedCutsText(m_report.total.unsizedCuts).toHtmlEscaped());
+    if (!m_report.breakage.isEmpty()) {
+        html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">");
+        html += htmlRow(breakageCaptions(), QStringLiteral("th"));
+        for (const BreakageSummary &line : m_report.breakage)
+            html += htmlRow(breakageCells(line), QStringLiteral("td"));
+        html += htmlRow(breakageCells(breakageTotal(m_report.breakage)), QStringLiteral("th"));
+        html += QStringLiteral("</table>");
+    }
     html +=
         QStringLiteral("<p><img src=\"chart:hours\" width=\"640\"></p><p><img src=\"chart:area\" width=\"640\"></p>");
 

@@ -18,7 +18,8 @@ class StationTimer;
 
 // The shift report inside the station: the days to cover, per order the
 // positions, cut, skipped, first and last cut and the area cut, with the
-// totals underneath; the cuts per hour and the area per order as charts.
+// totals underneath; the pieces marked broken per reason in a line under
+// them; the cuts per hour and the area per order as charts.
 // It reads the record again every few seconds while it is shown, so that it
 // follows the line, and saves the report as CSV or prints it.
 class ShiftReportWindow : public QDialog
@@ -43,6 +44,7 @@ public:
     BarChartView *areaChart = nullptr;
     QLabel *emptyNotice = nullptr;
     QLabel *unsizedNotice = nullptr;
+    QLabel *breakageNotice = nullptr;
     QPushButton *saveCsvButton = nullptr;
     QPushButton *printButton = nullptr;
     QPushButton *closeButton = nullptr;
