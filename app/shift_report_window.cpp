@@ -4,6 +4,7 @@
 #include "core/handler_guard.h"
 #include "core/station_timer.h"
 #include "core/whole_file.h"
+#include "database/database_thread.h"
 #include "database/shift_report_reading.h"
 #include "database/station_database.h"
 
@@ -170,24 +171,48 @@ ShiftReportWindow::ShiftReportWindow(StationDatabase &database, OperatorMessages
     rows->addLayout(charts, 2);
     rows->addLayout(actions);
 
+    m_reader = std::make_unique<DatabaseThread>(m_database, QStringLiteral("shift report"));
     m_refreshTimer = new StationTimer(RefreshMs, false, this);
     connectGuarded(m_refreshTimer, &StationTimer::timeout, this, m_messages, [this] { refreshFromTimer(); });
-    connectGuarded(showButton, &QPushButton::clicked, this, m_messages, [this] {
-        showReport();
-        // A read that failed stopped the refresh; a good one starts it again.
-        m_refreshTimer->setEnabled(isVisible());
-    });
+    connectGuarded(showButton, &QPushButton::clicked, this, m_messages, [this] { showReport(); });
     connectGuarded(saveCsvButton, &QPushButton::clicked, this, m_messages, [this] { saveCsv(); });
     connectGuarded(printButton, &QPushButton::clicked, this, m_messages, [this] { printReport(); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
+// A read still running ends first: its answer goes nowhere.
+ShiftReportWindow::~ShiftReportWindow() = default;
+
 void ShiftReportWindow::showReport()
 {
-    // The station's own pieces broken, wherever they were found.
-    m_report =
-        readShiftReport(m_database, reportSpan(fromDate->date(), toDate->date()), m_database.place().login.station);
     m_today = QDate::currentDate();
+    m_reading = true;
+    // The station's own pieces broken, wherever they were found.
+    m_reader->post([this, span = reportSpan(fromDate->date(), toDate->date()),
+                    cutBy = m_database.place().login.station](StationDatabase &database) {
+        ShiftReport report;
+        QString failure;
+        try {
+            report = readShiftReport(database, span, cutBy);
+        } catch (const StationError &error) {
+            failure = error.message();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, report, failure] { reportRead(report, failure); }, Qt::QueuedConnection);
+    });
+}
+
+void ShiftReportWindow::reportRead(const ShiftReport &report, const QString &failure)
+{
+    m_reading = false;
+    // A failing read stops the refresh, so that the error shows once;
+    // "Показать" starts it again, and a good read keeps it going.
+    m_refreshTimer->setEnabled(failure.isEmpty() && isVisible());
+    if (!failure.isEmpty()) {
+        m_messages.showError(failure);
+        return;
+    }
+    m_report = report;
     fillTable();
     hourChart->setChart(hourChartTitle(), hourBars(m_report));
     areaChart->setChart(areaChartTitle(), areaBars(m_report));
@@ -197,6 +222,7 @@ void ShiftReportWindow::showReport()
     breakageNotice->setVisible(!m_report.breakage.isEmpty());
     if (!m_report.breakage.isEmpty())
         breakageNotice->setText(breakageLine(m_report.breakage));
+    emit reportShown();
 }
 
 // Cells are rewritten in place and the operator's order found again by name,
@@ -242,16 +268,16 @@ void ShiftReportWindow::fillTable()
 
 void ShiftReportWindow::refreshFromTimer()
 {
+    // A read that waits on a slow database is not asked for again behind
+    // itself.
+    if (m_reading)
+        return;
     // A report that ends today goes on ending today after midnight, so that
     // a night shift sees its cuts past 00:00.
     const QDate today = QDate::currentDate();
     if (today != m_today && toDate->date() == m_today)
         toDate->setDate(today);
-    // A failing read stops the refresh, so that the error shows once; "Показать"
-    // starts it again.
-    m_refreshTimer->setEnabled(false);
     showReport();
-    m_refreshTimer->setEnabled(true);
 }
 
 void ShiftReportWindow::setSaveFileChooser(SaveFileChooser chooser)
@@ -361,6 +387,6 @@ void openShiftReport(StationDatabase &database, OperatorMessages &messages, QWid
     window->setAttribute(Qt::WA_DeleteOnClose);
     const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     window->resize(reportWindowSize(screen->availableGeometry().size()));
-    runGuarded(messages, [window] { window->showReport(); });
+    window->showReport();
     window->show();
 }

@@ -91,20 +91,16 @@ QString areaCell(double areaM2, int pieces, int unsized)
     return NumberFormat::fixed(areaM2, 2);
 }
 
-QString piecesText(int count)
-{
-    return QStringLiteral("%1 шт.").arg(count);
-}
-
-// One reason's or the total's share of the window's breakage line.
+// One reason's or the total's share of the window's breakage line. A
+// figure keeps its unit on its line when the line wraps.
 QString breakageFigures(const BreakageSummary &summary)
 {
-    QString text = piecesText(summary.pieces);
+    QString text = QStringLiteral("%1\u00A0шт.").arg(summary.pieces);
     const QString area = areaCell(summary.areaM2, summary.pieces, summary.unsizedPieces);
     if (!area.isEmpty())
-        text += QStringLiteral(", ") + area + QStringLiteral(" м²");
+        text += QStringLiteral(", ") + area + QStringLiteral("\u00A0м²");
     if (summary.unsizedPieces > 0)
-        text += QStringLiteral(", без ширины ") + piecesText(summary.unsizedPieces);
+        text += QStringLiteral(" (без\u00A0ширины\u00A0%1)").arg(summary.unsizedPieces);
     return text;
 }
 
