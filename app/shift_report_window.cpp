@@ -186,7 +186,7 @@ ShiftReportWindow::~ShiftReportWindow() = default;
 void ShiftReportWindow::showReport()
 {
     m_today = QDate::currentDate();
-    m_reading = true;
+    ++m_readsAsked;
     // The station's own pieces broken, wherever they were found.
     m_reader->post([this, span = reportSpan(fromDate->date(), toDate->date()),
                     cutBy = m_database.place().login.station](StationDatabase &database) {
@@ -204,7 +204,7 @@ void ShiftReportWindow::showReport()
 
 void ShiftReportWindow::reportRead(const ShiftReport &report, const QString &failure)
 {
-    m_reading = false;
+    --m_readsAsked;
     // A failing read stops the refresh, so that the error shows once;
     // "Показать" starts it again, and a good read keeps it going.
     m_refreshTimer->setEnabled(failure.isEmpty() && isVisible());
@@ -270,7 +270,7 @@ void ShiftReportWindow::refreshFromTimer()
 {
     // A read that waits on a slow database is not asked for again behind
     // itself.
-    if (m_reading)
+    if (isReading())
         return;
     // A report that ends today goes on ending today after midnight, so that
     // a night shift sees its cuts past 00:00.

@@ -59,7 +59,7 @@ public:
     void showReport();
     const ShiftReport &report() const { return m_report; }
     // Whether a read asked for has not come back yet.
-    bool isReading() const { return m_reading; }
+    bool isReading() const { return m_readsAsked > 0; }
 
     void setSaveFileChooser(SaveFileChooser chooser);
     // Saves the report shown as a CSV file the operator chooses.
@@ -88,7 +88,7 @@ private:
     SaveFileChooser m_chooseSaveFile;
     StationTimer *m_refreshTimer = nullptr;
     std::unique_ptr<DatabaseThread> m_reader;
-    bool m_reading = false;
+    int m_readsAsked = 0; // and not come back yet
     ShiftReport m_report;
     QDate m_today;
 };
