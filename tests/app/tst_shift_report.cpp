@@ -486,6 +486,33 @@ private slots:
         QCOMPARE(fixture.messages.total(), 0);
     }
 
+    // A read that fails while the window is open shows once and stops the
+    // refresh, the report shown stays; "Показать" reads again and starts it.
+    void windowReadFailsOnce()
+    {
+        VirtualClock clock;
+        ReportWindowFixture fixture;
+        QVERIFY(fixture.open(TwoDays, JobSizes, Breaks));
+        ShiftReportWindow &window = *fixture.window;
+        fixture.database.disconnect();
+        clock.advance(ShiftReportWindow::RefreshMs);
+        QTRY_VERIFY(!window.isReading());
+        QCOMPARE(fixture.messages.errors.size(), 1);
+        clock.advance(3 * ShiftReportWindow::RefreshMs);
+        QVERIFY(!window.isReading());
+        QCOMPARE(fixture.messages.errors.size(), 1);
+        QCOMPARE(window.reportTable->rowCount(), 3);
+        QVERIFY(window.breakageNotice->isVisible());
+
+        fixture.database.reconnect();
+        QSignalSpy shown(&window, &ShiftReportWindow::reportShown);
+        window.showButton->click();
+        QVERIFY(shown.wait(30000));
+        clock.advance(ShiftReportWindow::RefreshMs);
+        QTRY_COMPARE(shown.count(), 2);
+        QCOMPARE(fixture.messages.errors.size(), 1);
+    }
+
     // The pieces marked broken in the report's span, as the command writes
     // them after the orders' lines of its CSV file; the station's own file
     // counts the pieces it cut. The orders' part stays what it was byte for
