@@ -167,7 +167,7 @@ bool tryWriting(RemakeWriter &writer, const std::function<void()> &start)
     start();
     if (!QTest::qWaitFor([&] { return written.size() + failed.size() > 0; }, 30000))
         qFatal("the remake writer did not end its try");
-    return written.size() > 0;
+    return !written.isEmpty();
 }
 
 JobFile parsedFile(const QString &path)
@@ -232,7 +232,7 @@ void TestRemakeWriter::roundTrip()
 
     QList<BrokenPiece> booked;
     for (const QPoint &p : pieces)
-        booked << bench.book(parsed, original, p.x(), p.y(), QDateTime(day, QTime(8, 0).addSecs(booked.size())));
+        booked << bench.book(parsed, original, p.x(), p.y(), QDateTime(day, QTime(8, 0).addSecs(int(booked.size()))));
     QVERIFY(!QFileInfo::exists(bench.remakes()));
 
     RemakeWriter writer(bench.database, bench.start, bench.notice);
