@@ -107,6 +107,7 @@ public:
     void onCommandedChange(std::function<void()> listener) { m_commandedChanged = std::move(listener); }
 
 private:
+    void showHomingAsked();
     // The guarded send of command; targetMm: the length of a "setPos",
     // range-checked after the working download. change: what the axis was
     // told, recorded once the command has gone out.

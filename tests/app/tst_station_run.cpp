@@ -290,7 +290,10 @@ private slots:
         // The next position's own target ends the length by hand.
         rig.click("nextButton");
         QCOMPARE(state.text(), QStringLiteral("Упор поднят, Пила включена"));
-        rig.click("zeroButton");
+        // Shown at the press, not once the homing download has gone out.
+        rig.button("zeroButton").click();
+        QCOMPARE(state.text(), QStringLiteral("Выход в ноль\nУпор поднят, Пила включена"));
+        rig.settle();
         QCOMPARE(state.text(), QStringLiteral("Выход в ноль\nУпор опущен, Пила включена"));
         rig.click("sawOffButton");
         QCOMPARE(state.text(), QStringLiteral("Упор опущен, Пила выключена"));
