@@ -83,15 +83,15 @@ void MainWindow::showCommanded(CommandChannel &channel)
 
 // The state the operator set by hand holds until something else is sent, so
 // it stays on screen until then: the stop and the saw as last switched, a
-// length typed on the keypad (the actual position then stands away from the
-// target shown, in red), and the homing after "0".
+// length typed on the keypad until the next length goes out, and the homing
+// after "0".
 void MainWindow::showMachineState()
 {
     const CommandChannel::Commanded &axis = m_channel->commanded();
     QStringList lines;
     if (axis.homing)
         lines << QStringLiteral("Выход в ноль");
-    if (axis.targetMm && *axis.targetMm != m_workflow.session.shownTarget())
+    if (axis.targetMm && axis.targetByHand)
         lines << QStringLiteral("Вручную: ") + NumberFormat::general(*axis.targetMm) + QStringLiteral(" мм");
     QStringList switched;
     if (axis.stopUp)

@@ -192,10 +192,22 @@ CommandSequence CommandChannel::guarded(const QString &command, std::optional<lo
 
 CommandSequence CommandChannel::moveTo(long double mm, const Sent &sent)
 {
-    return guarded(QStringLiteral("setPos") + mmToPulses(m_settings, mm), mm, sent, [this, mm](Commanded &axis) {
-        m_operatorTarget = true;
-        axis.targetMm = mm;
-    });
+    return movement(mm, sent, false);
+}
+
+CommandSequence CommandChannel::moveByHand(long double mm, const Sent &sent)
+{
+    return movement(mm, sent, true);
+}
+
+CommandSequence CommandChannel::movement(long double mm, const Sent &sent, bool byHand)
+{
+    return guarded(QStringLiteral("setPos") + mmToPulses(m_settings, mm), mm, sent,
+                   [this, mm, byHand](Commanded &axis) {
+                       m_operatorTarget = true;
+                       axis.targetMm = mm;
+                       axis.targetByHand = byHand;
+                   });
 }
 
 CommandSequence CommandChannel::raiseStop(const Sent &sent)
