@@ -22,7 +22,7 @@ struct DashboardInputs
     // Each station's own cuts of the order its row names, over the whole record.
     QHash<QString, StationOrderCuts> orderCuts;
     qint64 idleAfterMs = DefaultIdleMinutes * 60000LL;
-    BrokenTotals broken; // pieces booked broken in the span
+    BrokenTotals broken = {}; // pieces booked broken in the span
 };
 
 // What a card says first about its station, the first that holds of: no
