@@ -1,10 +1,14 @@
 #pragma once
 
 #include "database/broken_pieces.h"
+#include "database/shift_report.h"
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
+
+class StationDatabase;
 
 // Pieces booked broken, with their area (length times width, when the job
 // said the width) and how many for each reason.
@@ -26,3 +30,8 @@ struct BrokenTotals
 };
 
 BrokenTotals brokenTotals(const QList<BrokenPiece> &pieces);
+
+// The totals of the pieces marked broken in the span, in one read of the
+// few columns they need (the pieces' job lines stay in the database); none
+// when columns (database/table_columns.h) show no breakage record.
+BrokenTotals readBrokenTotals(StationDatabase &database, const ReportSpan &span, const QSet<QString> &columns);

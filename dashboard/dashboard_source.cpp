@@ -59,13 +59,14 @@ DashboardInputs DashboardSource::readInputs(const QDate &from, const QDate &to)
     // One transaction for the refresh: the cards, the cuts and the job's
     // sizes come from one moment of the database.
     StationDatabase::Transaction transaction(m_database);
-    const QSet<QString> columns = tableColumns(m_database, {QStringLiteral("STATIONS"), QStringLiteral("CUTS")});
+    const QSet<QString> columns =
+        tableColumns(m_database, {QStringLiteral("STATIONS"), QStringLiteral("CUTS"), QStringLiteral("BROKEN_PIECES")});
     inputs.stations = readStationPresences(m_database, columns);
     inputs.orderCuts = readStationOrderCuts(m_database, columns);
     const ReportSpan span = reportSpan(from, to);
     inputs.totals = m_totals.read(m_database, span, columns);
-    // The span's few breakage rows, by their time's index.
-    inputs.broken = brokenTotals(readBrokenPieces(m_database, span.from, span.to));
+    // The span's breakage rows, by their time's index.
+    inputs.broken = readBrokenTotals(m_database, span, columns);
     transaction.commit();
     return inputs;
 }
