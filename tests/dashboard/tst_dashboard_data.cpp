@@ -265,7 +265,7 @@ class DashboardDataTest : public QObject
              {std::tuple{32, 11, u"Ряд 2"_qs}, std::tuple{31, 11, u"<b>Ряд 1</b>"_qs}, std::tuple{33, 12, u"Поз 2"_qs}})
             m_database.runStatement(u"INSERT INTO STICKERS (STICKERSID, COORDINATESID, POLE01) VALUES (?, ?, ?)"_qs,
                                     {id, position, field});
-        const QString loaded = orderFingerprint(
+        QString loaded = orderFingerprint(
             Order, LoadedComment,
             m_database.openQuery(u"select COORDINATESID, AXIS, K0, K1, K2, K3, K4, K5, NUM from COORDINATES where "
                                  "GRORDERSID = 1 order by 9"_qs));
