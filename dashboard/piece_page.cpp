@@ -52,18 +52,18 @@ QString sizeText(const PieceRecord &piece)
 QString cutEvent(const PieceCut &cut, const QString &what)
 {
     return QStringLiteral("%1 — %2 на станции «%3», заказ «%4», позиция %5")
-        .arg(timeText(cut.time), what, cut.station, cut.orderName)
-        .arg(cut.positionNum);
+        .arg(timeText(cut.time), what, cut.station, cut.orderName, QString::number(cut.positionNum));
 }
 
 // What happened to the piece, in the order it happened; each item plain text.
+// Outside texts go in by one arg() each line: a "%1" in a name stays text.
 QList<std::pair<QString, QString>> history(const PieceRecord &piece)
 {
     QList<std::pair<QString, QString>> events;
     if (piece.remakeOf) {
         events.append({QStringLiteral("remake-of"), QStringLiteral("Переделка штуки %1 (заказ «%2», позиция %3)")
-                                                        .arg(piece.remakeOf->pieceCode, piece.remakeOf->orderName)
-                                                        .arg(piece.remakeOf->positionNum)});
+                                                        .arg(piece.remakeOf->pieceCode, piece.remakeOf->orderName,
+                                                             QString::number(piece.remakeOf->positionNum))});
     }
     for (const PieceCut &cut : piece.cuts)
         events.append({QStringLiteral("cut"),
@@ -73,9 +73,9 @@ QList<std::pair<QString, QString>> history(const PieceRecord &piece)
         events.append({QStringLiteral("broken"), QStringLiteral("%1 — Бой: %2. Отметила станция «%3»")
                                                      .arg(timeText(broken.markedAt), broken.reason, broken.markedBy)});
         if (!broken.remakeOrder.isEmpty()) {
-            events.append({QStringLiteral("remake"), QStringLiteral("Отправлена на переделку: заказ «%1», позиция %2")
-                                                         .arg(broken.remakeOrder)
-                                                         .arg(broken.remakePosition)});
+            events.append(
+                {QStringLiteral("remake"), QStringLiteral("Отправлена на переделку: заказ «%1», позиция %2")
+                                               .arg(broken.remakeOrder, QString::number(broken.remakePosition))});
         } else if (broken.pieceLines.isEmpty()) {
             events.append(
                 {QStringLiteral("remake"), QStringLiteral("Переделку не записать: задание штуки уже было заменено")});

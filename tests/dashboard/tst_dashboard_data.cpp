@@ -758,7 +758,8 @@ private slots:
         const PieceIdentity original = piece(S1, loaded, 1, 2);
         QVERIFY(writeBrokenPiece(m_database,
                                  broken(original, Order, 2600, 915, u"Скол кромки"_qs, QDateTime(Day, QTime(10, 0)))));
-        const QString remakeOrder = u"240117-П1"_qs;
+        // A "%1" in a name stays text, wherever arg() meets it.
+        const QString remakeOrder = u"%1-П1"_qs;
         setRemake(m_database, pieceCode(original), remakeOrder, 1);
         const QString remakeSource = QString(64, u'd');
         writeCutEntry(m_database, {QDateTime(Day, QTime(11, 0)), S2, remakeOrder, 1, 2600, 0, PositionOutcome::Cut, 1,
@@ -773,7 +774,7 @@ private slots:
         QCOMPARE(piece->remakeCuts.first().station, S2);
         QCOMPARE(piece->stickerFields.value(0), u"Ряд 2"_qs);
         const QString page = QString::fromUtf8(piecePage(*piece));
-        for (const QString &said : {u"Бой: Скол кромки"_qs, u"Отправлена на переделку: заказ «240117-П1», позиция 1"_qs,
+        for (const QString &said : {u"Бой: Скол кромки"_qs, u"Отправлена на переделку: заказ «%1-П1», позиция 1"_qs,
                                     u"Переделка порезана"_qs})
             QVERIFY2(page.contains(said), qPrintable(page));
 
