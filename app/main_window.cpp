@@ -112,6 +112,7 @@ void MainWindow::connectWorkflow()
     connect(&m_workflow.session, &OrderSession::ordersChanged, this, &MainWindow::showProjectTitle);
     connect(&m_workflow.sequencer, &OrderSequencer::sheetChanged, m_sheetLabel, &QLabel::setText);
     connect(&m_workflow.sequencer, &OrderSequencer::pictureChanged, m_positionPicture, &PictureBox::setPicture);
+    connect(&m_workflow.sequencer, &OrderSequencer::pictureWithdrawn, m_positionPicture, &PictureBox::withdraw);
     connect(&m_workflow.monitor, &CycleMonitor::displayChanged, this, &MainWindow::showCycle);
     connect(&m_reports, &StatusReports::emergencyNoticeChanged, m_emergencyStopLabel, &QLabel::setText);
     connect(&m_reports, &StatusReports::stageReceived, m_stageLabel, &QLabel::setText);

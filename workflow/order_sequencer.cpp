@@ -189,6 +189,9 @@ CommandSequence OrderSequencer::positionRun(int index, PositionForm form)
 {
     return CommandSequence().thenInsert([this, index, form](CommandSequence &steps) {
         m_session.setCurrent(index);
+        // The last position's picture goes with it: until this one's stop is
+        // up, no picture shows rather than another piece.
+        emit pictureWithdrawn();
         const OrderPosition position = m_session.positions().at(index);
         const long double target = requireTarget(position);
         m_record.positionCurrent();
@@ -218,7 +221,15 @@ CommandSequence OrderSequencer::positionRun(int index, PositionForm form)
 bool OrderSequencer::showPosition(int num, PositionForm form)
 {
     try {
-        emit pictureChanged(readPositionPicture(picturePath(m_session.jobFile(), m_session.orderTag(), num)));
+        QImage picture;
+        try {
+            picture = readPositionPicture(picturePath(m_session.jobFile(), m_session.orderTag(), num));
+        } catch (const StationError &) {
+            // No picture rather than another piece's.
+            emit pictureChanged(QImage());
+            throw;
+        }
+        emit pictureChanged(picture);
         emit sheetChanged(sheetText(m_session.order().comment,
                                     form == PositionForm::First ? QStringLiteral("  ") : QStringLiteral(" ")));
     } catch (const StationError &error) {
