@@ -4,23 +4,15 @@
 
 #include <QSqlRecord>
 
-void BrokenOutput::add(const BrokenPiece &piece)
-{
-    ++pieces;
-    if (piece.widthMm > 0 && piece.targetMm > 0)
-        squareMetres += piece.targetMm * piece.widthMm / 1e6;
-    else
-        ++piecesWithoutSize;
-    ++reasons[piece.reason];
-}
-
 BrokenTotals brokenTotals(const QList<BrokenPiece> &pieces)
 {
     BrokenTotals totals;
-    for (const BrokenPiece &piece : pieces) {
-        totals.stations[piece.station].add(piece);
-        totals.line.add(piece);
-    }
+    QSet<QString> stations;
+    for (const BrokenPiece &piece : pieces)
+        stations.insert(piece.station);
+    for (const QString &station : std::as_const(stations))
+        totals.stations.insert(station, summariseBreakage(pieces, station));
+    totals.line = summariseBreakage(pieces);
     return totals;
 }
 

@@ -10,23 +10,12 @@
 
 class StationDatabase;
 
-// Pieces booked broken, with their area (length times width, when the job
-// said the width) and how many for each reason.
-struct BrokenOutput
-{
-    int pieces = 0;
-    double squareMetres = 0;
-    int piecesWithoutSize = 0;
-    QMap<QString, int> reasons;
-
-    void add(const BrokenPiece &piece);
-};
-
-// The span's broken pieces by the station that cut them, and the line's.
+// The span's broken pieces as the shift report sums them (one line per
+// reason), for each station that cut them and for the line.
 struct BrokenTotals
 {
-    QMap<QString, BrokenOutput> stations;
-    BrokenOutput line;
+    QMap<QString, QList<BreakageSummary>> stations;
+    QList<BreakageSummary> line;
 };
 
 BrokenTotals brokenTotals(const QList<BrokenPiece> &pieces);

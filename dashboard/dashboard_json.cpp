@@ -86,15 +86,16 @@ QJsonObject outputJson(const Output &output)
             {QStringLiteral("withoutSize"), output.piecesWithoutSize}};
 }
 
-QJsonObject brokenJson(const BrokenOutput &broken)
+// Broken pieces: their total, and how many for each reason.
+QJsonObject brokenJson(const QList<BreakageSummary> &breakage)
 {
     QJsonArray reasons;
-    for (auto reason = broken.reasons.cbegin(); reason != broken.reasons.cend(); ++reason)
-        reasons.append(
-            QJsonObject{{QStringLiteral("reason"), reason.key()}, {QStringLiteral("pieces"), reason.value()}});
-    return {{QStringLiteral("pieces"), broken.pieces},
-            {QStringLiteral("area"), areaText(broken.squareMetres)},
-            {QStringLiteral("withoutSize"), broken.piecesWithoutSize},
+    for (const BreakageSummary &line : breakage)
+        reasons.append(QJsonObject{{QStringLiteral("reason"), line.reason}, {QStringLiteral("pieces"), line.pieces}});
+    const BreakageSummary total = breakageTotal(breakage);
+    return {{QStringLiteral("pieces"), total.pieces},
+            {QStringLiteral("area"), areaText(total.areaM2)},
+            {QStringLiteral("withoutSize"), total.unsizedPieces},
             {QStringLiteral("reasons"), reasons}};
 }
 

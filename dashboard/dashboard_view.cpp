@@ -36,6 +36,8 @@ DashboardView buildDashboard(const DashboardInputs &inputs)
     view.report = inputs.totals.report;
     view.stations = inputs.totals.stations;
     view.broken = inputs.broken;
+    // The page's CSV is the report's, its breakage table included.
+    view.report.breakage = view.broken.line;
     // A piece cut before the span and found broken in it still counts to
     // the station that cut it.
     for (auto station = view.broken.stations.cbegin(); station != view.broken.stations.cend(); ++station) {

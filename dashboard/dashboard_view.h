@@ -44,7 +44,7 @@ struct StationCard
     bool silent = false; // no report for SilentAfterMs
     QDateTime lastCut;   // of the span; invalid when none
     Output output;
-    BrokenOutput broken; // of the pieces it cut, booked broken in the span
+    QList<BreakageSummary> broken; // of the pieces it cut, booked broken in the span
     CardState state = CardState::Cutting;
     QString jobName; // the job's folder, as the station's own title names the job
     int cut = 0;     // positions of its order this station cut, from the cut record

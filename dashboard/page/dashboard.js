@@ -25,7 +25,7 @@ function spanQuery() {
 
 // The reasons of broken pieces as one line: "Скол кромки — 2, Трещина — 1".
 function reasonsText(broken) {
-  return broken.reasons.map((r) => (r.reason || "без причины") + " — " + r.pieces).join(", ");
+  return broken.reasons.map((r) => r.reason + " — " + r.pieces).join(", ");
 }
 
 function card(station) {

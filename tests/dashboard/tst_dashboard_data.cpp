@@ -787,8 +787,8 @@ private slots:
 
     // Pieces booked broken in the span count to the station that cut them,
     // on its card, in the day's table (a station with no cut in the span
-    // included) and on the line, with the reasons split; a piece booked the
-    // day before stays out.
+    // included), on the line and in the CSV, with the reasons split; a piece
+    // booked the day before stays out.
     void brokenPiecesCountPerStation()
     {
         const QString loaded = pieceFixture();
@@ -822,6 +822,8 @@ private slots:
             if (card[u"name"_qs].toString() == S2)
                 QCOMPARE(card[u"broken"_qs][u"area"_qs].toString(), u"2,00"_qs);
         }
+        // The page's CSV is Varmet --report's for the day, breakage table and all.
+        QCOMPARE(ordersCsv(*answer.view), reportCsv(readShiftReport(m_database, reportSpan(Day, Day))));
     }
 
     // The span as --report takes it: either date form, today when missing,
