@@ -63,7 +63,7 @@ def card_named(driver, name):
 
 
 def report_total_cut(varmet, start_dir, day_from, day_to):
-    """The "Порезано" of the total line of Varmet --report's CSV over the
+    """The "Порезано" of the orders' total line of Varmet --report's CSV over the
     page's days (without dates the report covers every day, and a cut of
     yesterday counts there but not on the page of today)."""
     csv_path = os.path.join(start_dir, "report-check.csv")
@@ -71,7 +71,10 @@ def report_total_cut(varmet, start_dir, day_from, day_to):
                     "--csv", csv_path], check=True, stdout=subprocess.DEVNULL)
     with open(csv_path, encoding="utf-8-sig") as file:
         rows = list(csv.reader(io.StringIO(file.read()), delimiter=";"))
-    return int(rows[-1][2])
+    # The orders' total ends the orders' table; a breakage table may follow
+    # after an empty line.
+    orders = rows[:rows.index([])] if [] in rows else rows
+    return int(orders[-1][2])
 
 
 def main():
