@@ -383,6 +383,16 @@ QWidget *MainWindow::buildBottomStrip()
     layout->addSpacing(6);
     layout->addLayout(texts, 1);
 
+    // Beside Close, out of the sheet text's width: nothing else moves.
+    m_breakButton = named(new QToolButton, QStringLiteral("breakButton"));
+    m_breakButton->setText(QStringLiteral("Бой"));
+    m_breakButton->setFocusPolicy(Qt::NoFocus);
+    m_breakButton->setFont(fontOf(QStringLiteral("Arial"), true));
+    m_breakButton->setStyleSheet(QStringLiteral("color: #a00000;"));
+    m_look.font(m_breakButton, 22);
+    m_look.fixed(m_breakButton, QSize(84, 62));
+    layout->addWidget(m_breakButton);
+
     m_closeButton =
         named(new CommandButton(QStringLiteral("Выход"), QStringLiteral("Close")), QStringLiteral("closeButton"));
     m_closeButton->setShortcut(QKeySequence(QStringLiteral("Alt+C")));
