@@ -222,10 +222,12 @@ void Station::offerBreakage()
                    [this] { breakage.chooseBreakage(); });
     offerBreakageChoices(breakage, &mainWindow, messages);
     const QString kind = QStringLiteral("Бой не записан");
-    QObject::connect(&brokenWriter, &BrokenPieceWriter::writeFailed, &failureNotice, [this, kind](const QString &reason) {
-        failureNotice.report(kind, reason + QStringLiteral(" Отметка боя ждёт в журнале станции и будет записана, как "
+    QObject::connect(&brokenWriter, &BrokenPieceWriter::writeFailed, &failureNotice,
+                     [this, kind](const QString &reason) {
+                         failureNotice.report(
+                             kind, reason + QStringLiteral(" Отметка боя ждёт в журнале станции и будет записана, как "
                                                            "только база данных её примет."));
-    });
+                     });
     QObject::connect(&brokenWriter, &BrokenPieceWriter::allWritten, &failureNotice,
                      [this, kind] { failureNotice.cleared(kind); });
     brokenWriter.start();

@@ -54,8 +54,7 @@ QList<BreakageCandidate> Breakage::candidates() const
     QList<BreakageCandidate> candidates;
     if (m_lastCut)
         candidates << *m_lastCut;
-    if (std::optional<BreakageCandidate> current =
-            loadedPiece(QStringLiteral("Текущая"), m_session.currentIndex())) {
+    if (std::optional<BreakageCandidate> current = loadedPiece(QStringLiteral("Текущая"), m_session.currentIndex())) {
         if (!m_lastCut || identityOf(m_lastCut->piece) != identityOf(current->piece))
             candidates << *current;
     }
@@ -164,11 +163,10 @@ void Breakage::tellMarkedBefore(const BrokenPiece &earlier, const BrokenPiece &r
 {
     // The row shows the reason the piece is booked with.
     m_record.pieceBroken(earlier.orderName, earlier.orderSource, earlier.positionNum, earlier.reason);
-    showMessageLater(m_messages,
-                     markedTwiceText(refused, QStringLiteral(" (") + earlier.reason + QStringLiteral(", ") +
-                                                  earlier.markedBy + QStringLiteral(", ") +
-                                                  earlier.markedAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")) +
-                                                  u')'));
+    showMessageLater(
+        m_messages, markedTwiceText(refused, QStringLiteral(" (") + earlier.reason + QStringLiteral(", ") +
+                                                 earlier.markedBy + QStringLiteral(", ") +
+                                                 earlier.markedAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")) + u')'));
 }
 
 QString Breakage::stationName() const

@@ -46,8 +46,8 @@ class Breakage : public QObject
 {
     Q_OBJECT
 public:
-    Breakage(OrderSession &session, ProductionRecord &record, BrokenPieceWriter &writer,
-             const StartFolder &startFolder, OperatorMessages &messages, QObject *parent = nullptr);
+    Breakage(OrderSession &session, ProductionRecord &record, BrokenPieceWriter &writer, const StartFolder &startFolder,
+             OperatorMessages &messages, QObject *parent = nullptr);
 
     // The last piece cut (the default) and the current position's piece, as
     // far as there are such and they are not the same piece.

@@ -191,10 +191,13 @@ void BrokenPieceWriter::book(const BreakageBooking &booking)
     m_waiting.append(booking);
     m_journalThread->post([this, path = m_journalPath, line = journalLine(booking)] {
         if (const QString problem = appendToJournal(path, line); !problem.isEmpty())
-            QMetaObject::invokeMethod(this, [this, problem] {
-                m_failureTold = true;
-                emit writeFailed(problem);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this, problem] {
+                    m_failureTold = true;
+                    emit writeFailed(problem);
+                },
+                Qt::QueuedConnection);
     });
     if (!m_retryTimer.isEnabled())
         writeNext();
@@ -207,7 +210,8 @@ void BrokenPieceWriter::writeNext()
     m_writing = true;
     m_databaseThread->post([this, booking = m_waiting.first()](StationDatabase &database) {
         const Outcome outcome = writeOne(database, booking);
-        QMetaObject::invokeMethod(this, [this, outcome] { done(outcome); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { done(outcome); }, Qt::QueuedConnection);
     });
 }
 
@@ -253,10 +257,13 @@ void BrokenPieceWriter::done(const Outcome &outcome)
     m_waiting.removeFirst();
     m_journalThread->post([this, path = m_journalPath, remaining = m_waiting] {
         if (const QString problem = rewriteJournal(path, remaining); !problem.isEmpty())
-            QMetaObject::invokeMethod(this, [this, problem] {
-                m_failureTold = true;
-                emit writeFailed(problem);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this, problem] {
+                    m_failureTold = true;
+                    emit writeFailed(problem);
+                },
+                Qt::QueuedConnection);
     });
     if (outcome.written)
         emit written(outcome.booking.piece);

@@ -106,8 +106,7 @@ void ProductionRecord::pieceCut(const PieceUnderStop &piece, int axisTenths)
     }
 }
 
-void ProductionRecord::pieceBroken(const QString &orderName, const QString &orderSource, int num,
-                                   const QString &reason)
+void ProductionRecord::pieceBroken(const QString &orderName, const QString &orderSource, int num, const QString &reason)
 {
     const OrderSession::Order &order = m_session.order();
     if (order.name != orderName || order.fingerprint != orderSource)
