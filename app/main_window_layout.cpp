@@ -335,6 +335,17 @@ QWidget *MainWindow::buildRightColumn()
     colour(m_emergencyStopLabel, Qt::red);
     m_look.font(m_emergencyStopLabel, 27);
     layout->addWidget(m_emergencyStopLabel);
+    // Under everything else of the column, in the room its stretch leaves:
+    // nothing moves for it.
+    m_breakButton = named(new QToolButton, QStringLiteral("breakButton"));
+    m_breakButton->setText(QStringLiteral("Бой"));
+    m_breakButton->setFocusPolicy(Qt::NoFocus);
+    m_breakButton->setFont(fontOf(QStringLiteral("Arial"), true));
+    m_breakButton->setStyleSheet(QStringLiteral("color: #a00000;"));
+    m_breakButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_look.font(m_breakButton, 19);
+    m_look.minimum(m_breakButton, QSize(Touch, Touch));
+    layout->addWidget(m_breakButton);
     layout->addStretch();
     return right;
 }
@@ -382,16 +393,6 @@ QWidget *MainWindow::buildBottomStrip()
     texts->addWidget(m_webAddressLabel, 0, Qt::AlignRight);
     layout->addSpacing(6);
     layout->addLayout(texts, 1);
-
-    // Beside Close, out of the sheet text's width: nothing else moves.
-    m_breakButton = named(new QToolButton, QStringLiteral("breakButton"));
-    m_breakButton->setText(QStringLiteral("Бой"));
-    m_breakButton->setFocusPolicy(Qt::NoFocus);
-    m_breakButton->setFont(fontOf(QStringLiteral("Arial"), true));
-    m_breakButton->setStyleSheet(QStringLiteral("color: #a00000;"));
-    m_look.font(m_breakButton, 22);
-    m_look.fixed(m_breakButton, QSize(84, 62));
-    layout->addWidget(m_breakButton);
 
     m_closeButton =
         named(new CommandButton(QStringLiteral("Выход"), QStringLiteral("Close")), QStringLiteral("closeButton"));

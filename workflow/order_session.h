@@ -18,7 +18,7 @@ struct OrderPosition
     int labelRows = 0;                   // its label rows: one piece each
     // Why one of its pieces was found broken; empty while none is. A broken
     // piece is not done, whether its cut is booked or not.
-    QString brokenReason;
+    QString brokenReason{};
 
     bool done() const { return cut && brokenReason.isEmpty(); }
 };
