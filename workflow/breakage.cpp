@@ -169,7 +169,10 @@ void Breakage::tellMarkedBefore(const BrokenPiece &earlier, const BrokenPiece &r
                                                  earlier.markedAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")) + u')'));
 }
 
+// Read once: the station's name does not change while it runs.
 QString Breakage::stationName() const
 {
-    return m_startFolder.stationName();
+    if (m_stationName.isNull())
+        m_stationName = m_startFolder.stationName();
+    return m_stationName;
 }

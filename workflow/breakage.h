@@ -88,4 +88,5 @@ private:
     const StartFolder &m_startFolder;
     OperatorMessages &m_messages;
     std::optional<BreakageCandidate> m_lastCut;
+    mutable QString m_stationName;
 };
