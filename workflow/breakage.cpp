@@ -33,10 +33,10 @@ QString pieceDescription(const BrokenPiece &piece, int copies)
                    QString::number(piece.positionNum) + QStringLiteral(", ") + NumberFormat::general(piece.targetMm);
     if (piece.widthMm > 0)
         text += QStringLiteral(" × ") + NumberFormat::general(piece.widthMm);
-    text += QStringLiteral(" мм, экз. ") + QString::number(piece.copy);
+    // With several copies the choice's copy buttons say which one.
     if (copies > 1)
-        text += QStringLiteral(" из ") + QString::number(copies);
-    return text;
+        return text + QStringLiteral(" мм, ") + QString::number(copies) + QStringLiteral(" экз.");
+    return text + QStringLiteral(" мм, экз. ") + QString::number(piece.copy);
 }
 
 Breakage::Breakage(OrderSession &session, ProductionRecord &record, BrokenPieceWriter &writer,

@@ -33,8 +33,9 @@ struct BreakageCandidate
     bool operator==(const BreakageCandidate &) const = default;
 };
 
-// "Заказ 240117, поз. 3, 1200 × 600 мм, экз. 1 из 2": the piece as the operator
-// finds it on the table.
+// "Заказ 240117, поз. 3, 1200 × 600 мм, экз. 2": the piece as the operator
+// finds it on the table; "…, 2 экз." for a position of several copies, of
+// which the choice then asks for one.
 QString pieceDescription(const BrokenPiece &piece, int copies);
 
 // The owner of breakage: which pieces can be marked broken now, the marking

@@ -142,11 +142,11 @@ private slots:
                 kinds << candidate.kind + u": "_qs + pieceDescription(candidate.piece, candidate.copies);
             return kinds;
         };
-        QCOMPARE(kinds(), QStringList{u"Текущая: Заказ T1, поз. 1, 1000 × 600 мм, экз. 1 из 2"_qs});
+        QCOMPARE(kinds(), QStringList{u"Текущая: Заказ T1, поз. 1, 1000 × 600 мм, 2 экз."_qs});
         line->cut(0);
-        QCOMPARE(kinds(), QStringList{u"Последняя порезанная: Заказ T1, поз. 1, 1000 × 600 мм, экз. 1 из 2"_qs});
+        QCOMPARE(kinds(), QStringList{u"Последняя порезанная: Заказ T1, поз. 1, 1000 × 600 мм, 2 экз."_qs});
         line->rig->handle([&line] { line->rig->workflow.sequencer.goToPosition(1); });
-        QCOMPARE(kinds(), (QStringList{u"Последняя порезанная: Заказ T1, поз. 1, 1000 × 600 мм, экз. 1 из 2"_qs,
+        QCOMPARE(kinds(), (QStringList{u"Последняя порезанная: Заказ T1, поз. 1, 1000 × 600 мм, 2 экз."_qs,
                                        u"Текущая: Заказ T1, поз. 2, 1500 × 700 мм, экз. 1"_qs}));
         line->breakage->chooseBreakage();
         QCOMPARE(line->offered.size(), 1);
