@@ -141,6 +141,7 @@ void MainWindow::connectButtons()
     onClick(m_stopDownButton, [&workflow] { workflow.manual.lowerStopByHand(); });
     onClick(m_sawOnButton, [&workflow] { workflow.manual.sawOn(); });
     onClick(m_sawOffButton, [&workflow] { workflow.manual.sawOff(); });
+    onClick(m_breakButton, [this] { emit breakageRequested(); });
 
     const auto showSideWindow = [](const std::function<QWidget *()> &make) {
         if (!make)

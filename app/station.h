@@ -17,6 +17,8 @@
 #include "dialogs/keypad_window.h"
 #include "dialogs/machine_settings_window.h"
 #include "labels/sticker_report.h"
+#include "workflow/breakage.h"
+#include "workflow/broken_piece_writer.h"
 #include "workflow/workflow.h"
 
 #include <memory>
@@ -78,6 +80,9 @@ public:
     CutRecordWriter cutWriter;
     Workflow workflow;
     MainWindow mainWindow;
+    // Pieces found broken: the "Бой" button's choice, booked beside the cut.
+    BrokenPieceWriter brokenWriter;
+    Breakage breakage;
     // The station's row for the office's page.
     StationPresenceWriter presenceWriter{database, [this] { return presenceNow(); }};
 
@@ -89,6 +94,7 @@ private:
     void logLinkEvents();
     void waitForDatabaseServer();
     void reportRepeatedFailures();
+    void offerBreakage();
     void reportPresence();
     StationPresence presenceNow() const;
 

@@ -118,7 +118,7 @@ private:
     // not looked up.
     bool showPosition(int num, PositionForm form);
     void dropWithdrawnPiece();
-    QHash<int, QString> readStickers(int orderId);
+    QHash<int, QString> readStickers(int orderId, QHash<int, int> &rowsPerPosition);
 
     OrderSession &m_session;
     const StationSettings &m_settings;
