@@ -221,6 +221,13 @@ void Station::offerBreakage()
     connectGuarded(&mainWindow, &MainWindow::breakageRequested, &breakage, messages,
                    [this] { breakage.chooseBreakage(); });
     offerBreakageChoices(breakage, &mainWindow, messages);
+    // Each booking that reached the database may complete a remake file; what
+    // the last run left unwritten goes now.
+    QObject::connect(&breakage, &Breakage::pieceBooked, &remakeWriter, &RemakeWriter::writeAwaiting);
+    QObject::connect(&databaseSupervisor, &DatabaseSupervisor::back, &remakeWriter, &RemakeWriter::writeAwaiting);
+    // Without a database the start-up has said so once; nothing waits then.
+    if (database.isConnected())
+        remakeWriter.writeAwaiting();
     const QString kind = QStringLiteral("Бой не записан");
     QObject::connect(&brokenWriter, &BrokenPieceWriter::writeFailed, &failureNotice,
                      [this, kind](const QString &reason) {

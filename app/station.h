@@ -16,6 +16,7 @@
 #include "database/station_presence_writer.h"
 #include "dialogs/keypad_window.h"
 #include "dialogs/machine_settings_window.h"
+#include "jobs/remake_writer.h"
 #include "labels/sticker_report.h"
 #include "workflow/breakage.h"
 #include "workflow/broken_piece_writer.h"
@@ -83,6 +84,8 @@ public:
     // Pieces found broken: the "Бой" button's choice, booked beside the cut.
     BrokenPieceWriter brokenWriter;
     Breakage breakage;
+    // Broken pieces this station marked go back to the optimiser as job files.
+    RemakeWriter remakeWriter{database, startFolder, failureNotice};
     // The station's row for the office's page.
     StationPresenceWriter presenceWriter{database, [this] { return presenceNow(); }};
 

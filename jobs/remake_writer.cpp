@@ -80,9 +80,11 @@ void RemakeWriter::tryDone(const Outcome &outcome)
     m_writing = false;
     if (!outcome.failure.isEmpty()) {
         m_failing = true;
+        // A reason that ends its own sentence gets no second full stop.
+        const QString reason = outcome.failure.endsWith(u'.') ? outcome.failure : outcome.failure + u'.';
         m_notice.report(failureKind(),
-                        outcome.failure + QStringLiteral(". Разбитые изделия ждут и уйдут оптимизатору при следующей "
-                                                         "попытке, как только файл удастся записать."));
+                        reason + QStringLiteral(" Разбитые изделия ждут и уйдут оптимизатору при следующей "
+                                                "попытке, как только файл удастся записать."));
         emit writeFailed(outcome.failure);
     } else {
         if (m_failing)

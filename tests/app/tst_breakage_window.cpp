@@ -2,6 +2,8 @@
 #include "core/piece_code.h"
 #include "database/broken_pieces.h"
 #include "dialogs/breakage_dialog.h"
+#include "jobs/job_file.h"
+#include "jobs/remake_files.h"
 #include "labels/sticker_piece.h"
 #include "sample_job_window.h"
 #include "tests/dialogs/touch_checks.h"
@@ -12,6 +14,7 @@
 #include "workflow/position_texts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -148,6 +151,20 @@ private slots:
         QCOMPARE(piece->reason, u"Трещина"_qs);
         QCOMPARE(piece->markedBy, station().startFolder.stationName());
         QCOMPARE(piece->pieceLines.size(), 1);
+        // Its remake goes to the optimiser as a job file of its own that this
+        // station's import reads back to the same length, pointing back to it.
+        QTRY_VERIFY_WITH_TIMEOUT(!(piece = brokenPieceOf(station().database, printedCode))->remakeOrder.isEmpty(),
+                                 10000);
+        const QString remakePath = QDir(remakeFolder(station().startFolder)).filePath(piece->remakeOrder + u".txt"_qs);
+        QFile remakeFile(remakePath);
+        QVERIFY2(remakeFile.open(QIODevice::ReadOnly), qPrintable(remakePath));
+        const JobFile remake = parseJobFile(piece->remakeOrder + u".txt"_qs, remakeFile.readAll());
+        QCOMPARE(remake.orderName, piece->remakeOrder);
+        QCOMPARE(remake.comment, std::optional<QString>(session.order().comment));
+        QCOMPARE(remake.positions.size(), 1);
+        QCOMPARE(remake.positions.first().k[1], double(*session.positions().at(index).targetMm));
+        QCOMPARE(piece->remakePosition, 1);
+        QCOMPARE(brokenPieceRemadeAs(station().database, piece->remakeOrder, 1)->pieceCode, printedCode);
         QTRY_COMPARE_WITH_TIMEOUT(scalar(u"select count(*) from CUTS where ORDER_SOURCE = ? and POSITION_NUM = ? "
                                          "and OUTCOME = 'cut'"_qs,
                                          {session.order().fingerprint, num}),
