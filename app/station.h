@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "app/piece_scanning.h"
 #include "controller/command_channel.h"
 #include "controller/link_supervisor.h"
 #include "controller/serial_port_link.h"
@@ -78,6 +79,9 @@ public:
     CutRecordWriter cutWriter;
     Workflow workflow;
     MainWindow mainWindow;
+    // A scanned piece's code, whatever has the focus, opens its view.
+    PieceScanning scanning{database,   startFolder.stationName(), workflow.session, workflow.sequencer, messages,
+                           &mainWindow};
     // The station's row for the office's page.
     StationPresenceWriter presenceWriter{database, [this] { return presenceNow(); }};
 
