@@ -73,7 +73,7 @@ ScanDetector::Step ScanDetector::press(const Key &key, qint64 nowMs)
 
 bool ScanDetector::expire(qint64 nowMs)
 {
-    if (!holding() || nowMs - m_lastMs < scannerGapMs)
+    if (!holding() || nowMs - m_lastMs <= scannerGapMs)
         return false;
     reset();
     return true;

@@ -83,7 +83,8 @@ bool ScanFilter::keyPressed(QObject *receiver, const QKeyEvent &event)
 void ScanFilter::hold(QObject *receiver, const QKeyEvent &event)
 {
     m_held.append(std::make_shared<HeldKey>(HeldKey{receiver, std::unique_ptr<QKeyEvent>(event.clone())}));
-    m_gapTimer->start(ScanDetector::scannerGapMs);
+    // Due just after the gap a scanner may leave.
+    m_gapTimer->start(ScanDetector::scannerGapMs + 1);
 }
 
 // The held keys go to the widgets they were meant for, in their order.
