@@ -66,8 +66,8 @@ private slots:
             << codeInRussianLayout << 4 << true << QString() << code << QString();
         QTest::newRow("scanner in Russian layout: address")
             << addressInRussianLayout << 4 << true << QString() << code << QString();
-        QTest::newRow("scanner at its slowest") << code << ScanDetector::scannerGapMs << true << QString() << code
-                                                << QString();
+        QTest::newRow("scanner at its slowest")
+            << code << ScanDetector::scannerGapMs << true << QString() << code << QString();
         const QString foreign = QStringLiteral("https://glass.example/lite/4711");
         QTest::newRow("scanner: another plant's label") << foreign << 4 << true << QString() << QString() << foreign;
         const QString damaged = code.left(15);
@@ -76,8 +76,8 @@ private slots:
         QTest::newRow("person: the code typed") << code << 150 << true << code << QString() << QString();
         QTest::newRow("person: just too slow for a scanner")
             << code << ScanDetector::scannerGapMs + 1 << true << code << QString() << QString();
-        QTest::newRow("person: a length typed fast") << QStringLiteral("1250,5") << 12 << true
-                                                     << QStringLiteral("1250,5") << QString() << QString();
+        QTest::newRow("person: a length typed fast")
+            << QStringLiteral("1250,5") << 12 << true << QStringLiteral("1250,5") << QString() << QString();
         QTest::newRow("person: one key") << QStringLiteral("7") << 0 << false << QStringLiteral("7") << QString()
                                          << QString();
     }
