@@ -28,6 +28,13 @@ bool isEnter(const ScanDetector::Key &key)
     return key.code == Qt::Key_Return || key.code == Qt::Key_Enter;
 }
 
+// Shift, Ctrl and the like pressed alone: a scanner presses Shift for each
+// capital, so they neither end a burst nor belong to it.
+bool isModifier(const ScanDetector::Key &key)
+{
+    return (key.code >= Qt::Key_Shift && key.code <= Qt::Key_ScrollLock) || key.code == Qt::Key_AltGr;
+}
+
 // What a scanner may type: printable characters, no shortcuts, no repeats.
 bool mayBeScanned(const ScanDetector::Key &key)
 {
@@ -38,6 +45,8 @@ bool mayBeScanned(const ScanDetector::Key &key)
 
 ScanDetector::Step ScanDetector::press(const Key &key, qint64 nowMs)
 {
+    if (isModifier(key))
+        return Step::Pass;
     const bool inTime = holding() && nowMs - m_lastMs <= scannerGapMs;
     if (isEnter(key)) {
         if (!holding())

@@ -11,7 +11,7 @@ packages=(
   libqrcodegencpp-dev libcups2-dev
   cups
   fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core
-  xvfb xauth x11-apps imagemagick xdotool openbox
+  xvfb xauth x11-apps x11-xkb-utils imagemagick xdotool openbox
   qt6-translations-l10n
   qt6-httpserver-dev qt6-websockets-dev
   zbar-tools poppler-utils
