@@ -80,6 +80,11 @@ ScanDetector::Step ScanDetector::press(const Key &key, qint64 nowMs)
     return Step::Hold;
 }
 
+bool ScanDetector::wouldTake(const Key &key) const
+{
+    return isEnter(key) ? holding() : mayBeScanned(key);
+}
+
 bool ScanDetector::expire(qint64 nowMs)
 {
     if (!holding() || nowMs - m_lastMs <= scannerGapMs)

@@ -43,6 +43,9 @@ public:
     };
 
     Step press(const Key &key, qint64 nowMs);
+    // Whether the key would go into a scan now: a printable key, or the
+    // Enter that may end the burst held.
+    bool wouldTake(const Key &key) const;
     // No key came within the scanner's gap: whether held keys are to be
     // given back.
     bool expire(qint64 nowMs);

@@ -44,9 +44,9 @@ bool ScanFilter::eventFilter(QObject *receiver, QEvent *event)
         return false;
     if (event->type() == QEvent::KeyPress)
         return keyPressed(receiver, *key);
-    // A key a scan may type is no shortcut: a button's shortcut would act
+    // A key a scan may take is no shortcut: a button's shortcut would act
     // before the detector knows whose key it is.
-    if (event->type() == QEvent::ShortcutOverride && keyOf(*key).plain && !key->text().isEmpty()) {
+    if (event->type() == QEvent::ShortcutOverride && m_detector.wouldTake(keyOf(*key))) {
         event->accept();
         return true;
     }

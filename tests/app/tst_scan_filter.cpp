@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -18,8 +18,7 @@ const QString codeInRussianLayout = QStringLiteral("М1-ЛЬ4КЕ8-Й3Ц9У2ЯЧ
 const QString address = QStringLiteral("http://st-1:8080/piece/") + code;
 const QString addressInRussianLayout = QStringLiteral("реезЖ..ые-1Ж8080.зшусу.") + codeInRussianLayout;
 
-// A window with an entry that has the focus, a list and two buttons with
-// shortcuts.
+// A window with an entry that has the focus and a list.
 struct Form
 {
     Form()
@@ -27,10 +26,6 @@ struct Form
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(entry);
         layout->addWidget(list);
-        layout->addWidget(plainShortcut);
-        layout->addWidget(altShortcut);
-        plainShortcut->setShortcut(QKeySequence(QStringLiteral("V")));
-        altShortcut->setShortcut(QKeySequence(QStringLiteral("Alt+C")));
         window.show();
         QApplication::setActiveWindow(&window);
         entry->setFocus();
@@ -39,8 +34,6 @@ struct Form
     QWidget window;
     QLineEdit *entry = new QLineEdit(&window);
     QListWidget *list = new QListWidget(&window);
-    QPushButton *plainShortcut = new QPushButton(QStringLiteral("V"), &window);
-    QPushButton *altShortcut = new QPushButton(QStringLiteral("&Close"), &window);
 };
 
 } // namespace
@@ -111,29 +104,33 @@ private slots:
         QCOMPARE(returned.size(), enter && pieceCode.isEmpty() && strangeText.isEmpty() ? 1 : 0);
     }
 
-    // A scan's letters press no button, whatever has the focus (an entry
-    // takes plain keys before shortcuts; a list does not); a person's Alt
-    // shortcut still does.
+    // A scan's letters and its Enter trigger no shortcut, whatever has the
+    // focus (an entry takes plain keys before shortcuts; a list does not); a
+    // person's Alt shortcut and Enter still do.
     void scanTriggersNoShortcut()
     {
         VirtualClock clock;
         Form form;
         ScanFilter filter;
         QSignalSpy scanned(&filter, &ScanFilter::pieceScanned);
-        QSignalSpy plainClicked(form.plainShortcut, &QPushButton::clicked);
-        QSignalSpy altClicked(form.altShortcut, &QPushButton::clicked);
+        QShortcut plainShortcut(QKeySequence(QStringLiteral("V")), &form.window);
+        QShortcut altShortcut(QKeySequence(QStringLiteral("Alt+C")), &form.window);
+        QShortcut enterShortcut(QKeySequence(Qt::Key_Return), &form.window);
+        QSignalSpy plain(&plainShortcut, &QShortcut::activated);
+        QSignalSpy alt(&altShortcut, &QShortcut::activated);
+        QSignalSpy enter(&enterShortcut, &QShortcut::activated);
 
         form.list->setFocus();
         typeKeys(form.list, code, true, [&] { clock.advance(3); });
         clock.advance(100);
-        QTest::keyClick(form.list, Qt::Key_C, Qt::AltModifier);
-        clock.advance(100);
-
-        // A shortcut clicks its button a moment later, on Qt's own timer.
-        QTRY_COMPARE_WITH_TIMEOUT(altClicked.size(), 1, 5000);
         QCOMPARE(scanned.size(), 1);
-        QCOMPARE(plainClicked.size(), 0);
-        QCOMPARE(form.entry->text(), QString());
+        QCOMPARE(plain.size(), 0);
+        QCOMPARE(enter.size(), 0);
+
+        QTest::keyClick(form.list, Qt::Key_C, Qt::AltModifier);
+        QTest::keyClick(form.list, Qt::Key_Return);
+        QCOMPARE(alt.size(), 1);
+        QCOMPARE(enter.size(), 1);
     }
 
     // A person's keys that follow a scanner-fast burst come after it, in
