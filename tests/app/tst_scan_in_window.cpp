@@ -14,10 +14,8 @@
 
 namespace {
 
-// The keys of a 2D scanner: text a few milliseconds a key, then Enter, sent
-// to the X server as key presses by xdotool. Whether xdotool ran (the event
-// loop runs meanwhile, so the station takes the keys as they come).
-// Runs a program with the event loop running; whether it ended well.
+// Runs a program with the event loop running, so the station takes the keys
+// it sends as they come; whether it ended well.
 bool run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
@@ -26,11 +24,17 @@ bool run(const QString &program, const QStringList &arguments)
            process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// Text typed as key presses sent to the X server by xdotool, delayMs apart.
+bool typeOnDisplay(const QString &text, int delayMs)
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs),
+                                           QStringLiteral("--"), text});
+}
+
+// The keys of a 2D scanner: the text a few milliseconds a key, then Enter.
 bool typeLikeAScanner(const QString &text)
 {
-    return run(QStringLiteral("xdotool"),
-               {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), QStringLiteral("--"), text}) &&
-           run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    return typeOnDisplay(text, 5) && run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
 }
 
 // The display's keyboard layout ("us", "ru").
@@ -137,6 +141,20 @@ private slots:
         QCOMPARE(session.currentIndex(), current);
         view.hide();
         station->keypad().hide();
+    }
+
+    // A person's typing into the open keypad, each key held back only while
+    // the filter waits for a scanner's next one, reaches the entry whole.
+    void typingReachesTheKeypad()
+    {
+        KeypadWindow &keypad = station->keypad();
+        keypad.show();
+        QVERIFY(QTest::qWaitForWindowActive(&keypad, 10000));
+        keypad.lengthEntry->setFocus();
+        QTRY_VERIFY(keypad.lengthEntry->hasFocus());
+        QVERIFY(typeOnDisplay(QStringLiteral("1250.5"), 120));
+        QTRY_COMPARE_WITH_TIMEOUT(keypad.lengthEntry->text(), QStringLiteral("1250.5"), 10000);
+        keypad.hide();
     }
 };
 
