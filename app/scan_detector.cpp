@@ -43,11 +43,11 @@ bool mayBeScanned(const ScanDetector::Key &key)
 
 } // namespace
 
-ScanDetector::Step ScanDetector::press(const Key &key, qint64 nowMs)
+ScanDetector::Step ScanDetector::press(const Key &key, qint64 atMs)
 {
     if (isModifier(key))
         return Step::Pass;
-    const bool inTime = holding() && nowMs - m_lastMs <= scannerGapMs;
+    const bool inTime = holding() && atMs >= m_lastMs && atMs - m_lastMs <= scannerGapMs;
     if (isEnter(key)) {
         if (!holding())
             return Step::Pass;
@@ -68,15 +68,15 @@ ScanDetector::Step ScanDetector::press(const Key &key, qint64 nowMs)
         return Step::Release;
     }
     if (!holding()) {
-        add(key, nowMs);
+        add(key, atMs);
         return Step::Hold;
     }
     if (!inTime) {
         reset();
-        add(key, nowMs);
+        add(key, atMs);
         return Step::ReleaseThenHold;
     }
-    add(key, nowMs);
+    add(key, atMs);
     return Step::Hold;
 }
 
@@ -85,18 +85,18 @@ bool ScanDetector::wouldTake(const Key &key) const
     return isEnter(key) ? holding() : mayBeScanned(key);
 }
 
-bool ScanDetector::expire(qint64 nowMs)
+bool ScanDetector::expire()
 {
-    if (!holding() || nowMs - m_lastMs <= scannerGapMs)
+    if (!holding())
         return false;
     reset();
     return true;
 }
 
-void ScanDetector::add(const Key &key, qint64 nowMs)
+void ScanDetector::add(const Key &key, qint64 atMs)
 {
     ++m_keys;
-    m_lastMs = nowMs;
+    m_lastMs = atMs;
     m_typed += key.text;
     m_pressed += latinOnSameKeys(key);
 }

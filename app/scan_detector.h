@@ -20,8 +20,14 @@
 class ScanDetector
 {
 public:
-    // The most a scanner leaves between two keys of one code.
+    // The most a scanner leaves between two keys of one code, by the keys'
+    // own times.
     static constexpr int scannerGapMs = 35;
+    // How long held keys wait for the next one before they go back to their
+    // widget: longer than the gap, since the keys of one scan may reach the
+    // station in bunches when its thread was busy for a moment (up to 27 ms
+    // apart on a loaded machine), yet too short for a person to notice.
+    static constexpr int longestHoldMs = 100;
     // The least a scanner's text has: a shorter fast burst is a person's.
     static constexpr int leastScanChars = 8;
 
@@ -42,13 +48,13 @@ public:
         Scanned,         // the held keys and this Enter were a scan: all are dropped
     };
 
-    Step press(const Key &key, qint64 nowMs);
+    // atMs: when the key was pressed.
+    Step press(const Key &key, qint64 atMs);
     // Whether the key would go into a scan now: a printable key, or the
     // Enter that may end the burst held.
     bool wouldTake(const Key &key) const;
-    // No key came within the scanner's gap: whether held keys are to be
-    // given back.
-    bool expire(qint64 nowMs);
+    // No key came for longestHoldMs: whether held keys are to be given back.
+    bool expire();
     bool holding() const { return m_keys > 0; }
 
     // The last scan: its text as typed, and its piece code when it is one of
@@ -57,7 +63,7 @@ public:
     const std::optional<ParsedPieceCode> &scannedCode() const { return m_scannedCode; }
 
 private:
-    void add(const Key &key, qint64 nowMs);
+    void add(const Key &key, qint64 atMs);
     void reset();
 
     int m_keys = 0;

@@ -12,19 +12,21 @@ ScanDetector::Key keyOf(const QKeyEvent &event)
     return {event.key(), event.text(), !(event.modifiers() & shortcutModifiers) && !event.isAutoRepeat()};
 }
 
-qint64 nowMs()
+// When the key was pressed: the time the window system stamped on it, which
+// a busy moment of the station does not shift; the station's clock for a
+// key made by the station or a test, which carries none.
+qint64 pressedAtMs(const QKeyEvent &event)
 {
-    return stationClock().nowNs() / 1000000;
+    return event.timestamp() != 0 ? qint64(event.timestamp()) : stationClock().nowNs() / 1000000;
 }
 
 } // namespace
 
 ScanFilter::ScanFilter(QObject *parent)
-    : QObject(parent), m_gapTimer(stationClock().makeTicker([this] {
-          if (m_detector.expire(nowMs()))
+    : QObject(parent), m_holdTimer(stationClock().makeTicker([this] {
+          if (m_detector.expire())
               giveBack();
-          if (!m_detector.holding())
-              m_gapTimer->stop();
+          m_holdTimer->stop();
       }))
 {
     QCoreApplication::instance()->installEventFilter(this);
@@ -55,7 +57,7 @@ bool ScanFilter::eventFilter(QObject *receiver, QEvent *event)
 
 bool ScanFilter::keyPressed(QObject *receiver, const QKeyEvent &event)
 {
-    switch (m_detector.press(keyOf(event), nowMs())) {
+    switch (m_detector.press(keyOf(event), pressedAtMs(event))) {
     case ScanDetector::Step::Pass:
         return false;
     case ScanDetector::Step::Hold:
@@ -70,7 +72,7 @@ bool ScanFilter::keyPressed(QObject *receiver, const QKeyEvent &event)
         return true;
     case ScanDetector::Step::Scanned:
         m_held.clear();
-        m_gapTimer->stop();
+        m_holdTimer->stop();
         if (const std::optional<ParsedPieceCode> &code = m_detector.scannedCode())
             emit pieceScanned(*code);
         else
@@ -83,14 +85,13 @@ bool ScanFilter::keyPressed(QObject *receiver, const QKeyEvent &event)
 void ScanFilter::hold(QObject *receiver, const QKeyEvent &event)
 {
     m_held.append(std::make_shared<HeldKey>(HeldKey{receiver, std::unique_ptr<QKeyEvent>(event.clone())}));
-    // Due just after the gap a scanner may leave.
-    m_gapTimer->start(ScanDetector::scannerGapMs + 1);
+    m_holdTimer->start(ScanDetector::longestHoldMs);
 }
 
 // The held keys go to the widgets they were meant for, in their order.
 void ScanFilter::giveBack()
 {
-    m_gapTimer->stop();
+    m_holdTimer->stop();
     const QList<std::shared_ptr<HeldKey>> held = std::exchange(m_held, {});
     m_givingBack = true;
     for (const std::shared_ptr<HeldKey> &key : held) {

@@ -15,10 +15,11 @@ class ClockTicker;
 // The application's one filter of key presses: a scanner's code never
 // reaches a field or a button, whatever has the focus, and a person's
 // typing reaches its widget as before, its first keys held back only until
-// the detector has told the two apart. Times come from the station's clock,
-// the one the station's timers run on: the user-interface thread never waits,
-// so a key is handled within a millisecond or so of its arrival, and on the
-// virtual clock a sequence of keys plays the same in every run.
+// the detector has told the two apart. A key's pace is read from the time
+// the window system stamped on it, so a moment the station's thread was busy
+// does not split a scan; how long keys are held runs on the station's clock,
+// as every timer of the station does, so that on the virtual clock a test's
+// keys (which carry no stamp) play the same in every run.
 class ScanFilter : public QObject
 {
     Q_OBJECT
@@ -50,6 +51,6 @@ private:
 
     ScanDetector m_detector;
     QList<std::shared_ptr<HeldKey>> m_held;
-    std::unique_ptr<ClockTicker> m_gapTimer;
+    std::unique_ptr<ClockTicker> m_holdTimer;
     bool m_givingBack = false;
 };

@@ -91,7 +91,7 @@ private slots:
         QSignalSpy returned(form.entry, &QLineEdit::returnPressed);
 
         typeKeys(form.entry, typed, enter, [&] { clock.advance(gapMs); });
-        clock.advance(100);
+        clock.advance(2 * ScanDetector::longestHoldMs);
 
         QCOMPARE(form.entry->text(), entryText);
         QCOMPARE(scanned.size(), pieceCode.isEmpty() ? 0 : 1);
@@ -131,6 +131,44 @@ private slots:
         QTest::keyClick(form.list, Qt::Key_Return);
         QCOMPARE(alt.size(), 1);
         QCOMPARE(enter.size(), 1);
+    }
+
+    // Keys that carry the time they were pressed at (as the window system
+    // stamps them) are paced by it, not by when the station got to them: a
+    // scan handled in bunches after a busy moment is still a scan, a
+    // person's keys queued meanwhile are still typing.
+    void stampedKeysPacedByTheirStamps_data()
+    {
+        QTest::addColumn<int>("stampGapMs");
+        QTest::addColumn<int>("busyMs");
+        QTest::addColumn<bool>("scan");
+        QTest::newRow("scan in two bunches") << 4 << 60 << true;
+        QTest::newRow("typing handled at once") << 150 << 0 << false;
+    }
+    void stampedKeysPacedByTheirStamps()
+    {
+        QFETCH(int, stampGapMs);
+        QFETCH(int, busyMs);
+        QFETCH(bool, scan);
+        VirtualClock clock;
+        Form form;
+        ScanFilter filter;
+        QSignalSpy scanned(&filter, &ScanFilter::pieceScanned);
+        const auto press = [&](int key, const QString &text, quint64 stamp) {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+            event.setTimestamp(stamp);
+            QCoreApplication::sendEvent(form.entry, &event);
+        };
+        quint64 stamp = 1000;
+        for (qsizetype at = 0; at < code.size(); ++at, stamp += quint64(stampGapMs)) {
+            press(code.at(at).unicode(), code.mid(at, 1), stamp);
+            if (at == code.size() / 2)
+                clock.advance(busyMs);
+        }
+        press(Qt::Key_Return, QStringLiteral("\r"), stamp);
+        clock.advance(2 * ScanDetector::longestHoldMs);
+        QCOMPARE(scanned.size(), scan ? 1 : 0);
+        QCOMPARE(form.entry->text(), scan ? QString() : code);
     }
 
     // A person's keys that follow a scanner-fast burst come after it, in
