@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 StartMode startModeOf(const QStringList &arguments)
 {
     // Help and version first: they only print, whatever else was typed.
@@ -40,15 +42,17 @@ QString startDirOf(const QStringList &arguments)
 
 QString usageText()
 {
-    return QStringLiteral("usage: Varmet              the station, started in its start folder\n"
-                          "       Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR] [--printer QUEUE|FOLDER]\n"
-                          "                            [--database HOST[/PORT]:PATH] [--station NAME]\n"
-                          "       Varmet --import JOBFOLDER [--dir STARTDIR]\n"
-                          "       Varmet --report [--from DATE] [--to DATE] [--dir STARTDIR] [--csv FILE]\n"
-                          "       Varmet --backup BACKUPDIR [--dir STARTDIR] [--keep DAYS]\n"
-                          "       Varmet --dashboard [--listen ADDRESS:PORT] [--dir STARTDIR]\n"
-                          "       Varmet --settings [--dir STARTDIR] [KEY [VALUE]]\n"
-                          "       Varmet --help | --version");
+    return QStringLiteral(
+        "usage: Varmet [--job JOBFILE]  the station, started in its start folder; with --job it\n"
+        "                            imports that job file's folder at start, as the job button does\n"
+        "       Varmet --init-db DIR [--comport DEVICE] [--job-folder DIR] [--printer QUEUE|FOLDER]\n"
+        "                            [--database HOST[/PORT]:PATH] [--station NAME]\n"
+        "       Varmet --import JOBFOLDER [--dir STARTDIR]\n"
+        "       Varmet --report [--from DATE] [--to DATE] [--dir STARTDIR] [--csv FILE]\n"
+        "       Varmet --backup BACKUPDIR [--dir STARTDIR] [--keep DAYS]\n"
+        "       Varmet --dashboard [--listen ADDRESS:PORT] [--dir STARTDIR]\n"
+        "       Varmet --settings [--dir STARTDIR] [KEY [VALUE]]\n"
+        "       Varmet --help | --version");
 }
 
 QString versionText()
@@ -56,9 +60,18 @@ QString versionText()
     return QStringLiteral("Varmet " VARMET_VERSION);
 }
 
+QString stationJobFile(const QStringList &arguments)
+{
+    return optionValue(arguments, QStringLiteral("--job"));
+}
+
 QString ignoredArgumentsWarning(const QStringList &arguments)
 {
-    if (arguments.isEmpty())
+    QStringList ignored = arguments;
+    const qsizetype job = ignored.indexOf(QStringLiteral("--job"));
+    if (job >= 0)
+        ignored.remove(job, std::min<qsizetype>(2, ignored.size() - job));
+    if (ignored.isEmpty())
         return {};
-    return QStringLiteral("Varmet: the station takes no arguments, ignored: ") + arguments.join(u' ');
+    return QStringLiteral("Varmet: the station takes only --job JOBFILE, ignored: ") + ignored.join(u' ');
 }

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// What one start of the program does. The station itself takes no
-// arguments; the tool modes run without a window and end.
+// What one start of the program does. The station itself takes only
+// --job; the tool modes run without a window and end.
 enum class StartMode
 {
     Station,
@@ -33,6 +33,10 @@ QString usageText();
 
 // The program name and version of --version.
 QString versionText();
+
+// The job file of the station's --job: its folder is imported at start as
+// the job button imports a picked file's; empty without one.
+QString stationJobFile(const QStringList &arguments);
 
 // One warning line naming the arguments a station ignores (Qt's own options
 // are already taken out by then); empty when there are none.

@@ -4,6 +4,7 @@
 #include "app/station.h"
 #include "app/station_lock.h"
 #include "app/tool_modes.h"
+#include "core/handler_guard.h"
 #include "core/logged_messages.h"
 #include "core/station_error.h"
 #include "core/termination_signals.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTextStream>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -73,6 +75,11 @@ int main(int argc, char *argv[])
     int exitCode = 0;
     if (!endRequested) {
         station.show();
+        if (const QString jobFile = stationJobFile(QCoreApplication::arguments().mid(1)); !jobFile.isEmpty()) {
+            QTimer::singleShot(0, &station.mainWindow, [&station, &messages, jobFile] {
+                runGuarded(messages, [&] { station.workflow.jobs.importJobOf(jobFile); });
+            });
+        }
         exitCode = QApplication::exec();
     }
     events.write(QStringLiteral("Останов станции"));

@@ -83,15 +83,15 @@ void MainWindow::showCommanded(CommandChannel &channel)
 
 // The state the operator set by hand holds until something else is sent, so
 // it stays on screen until then: the stop and the saw as last switched, a
-// length typed on the keypad (the actual position then stands away from the
-// target shown, in red), and the homing after "0".
+// length typed on the keypad until the next length goes out, and the homing
+// after "0".
 void MainWindow::showMachineState()
 {
     const CommandChannel::Commanded &axis = m_channel->commanded();
     QStringList lines;
     if (axis.homing)
         lines << QStringLiteral("Выход в ноль");
-    if (axis.targetMm && *axis.targetMm != m_workflow.session.shownTarget())
+    if (axis.targetMm && axis.targetByHand)
         lines << QStringLiteral("Вручную: ") + NumberFormat::general(*axis.targetMm) + QStringLiteral(" мм");
     QStringList switched;
     if (axis.stopUp)
@@ -112,6 +112,7 @@ void MainWindow::connectWorkflow()
     connect(&m_workflow.session, &OrderSession::ordersChanged, this, &MainWindow::showProjectTitle);
     connect(&m_workflow.sequencer, &OrderSequencer::sheetChanged, m_sheetLabel, &QLabel::setText);
     connect(&m_workflow.sequencer, &OrderSequencer::pictureChanged, m_positionPicture, &PictureBox::setPicture);
+    connect(&m_workflow.sequencer, &OrderSequencer::pictureWithdrawn, m_positionPicture, &PictureBox::withdraw);
     connect(&m_workflow.monitor, &CycleMonitor::displayChanged, this, &MainWindow::showCycle);
     connect(&m_reports, &StatusReports::emergencyNoticeChanged, m_emergencyStopLabel, &QLabel::setText);
     connect(&m_reports, &StatusReports::stageReceived, m_stageLabel, &QLabel::setText);
@@ -140,6 +141,7 @@ void MainWindow::connectButtons()
     onClick(m_stopDownButton, [&workflow] { workflow.manual.lowerStopByHand(); });
     onClick(m_sawOnButton, [&workflow] { workflow.manual.sawOn(); });
     onClick(m_sawOffButton, [&workflow] { workflow.manual.sawOff(); });
+    onClick(m_breakButton, [this] { emit breakageRequested(); });
 
     const auto showSideWindow = [](const std::function<QWidget *()> &make) {
         if (!make)

@@ -53,6 +53,8 @@ public:
 signals:
     // The Close button.
     void closeRequested();
+    // The "Бой" button: the operator marks a piece broken.
+    void breakageRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -111,6 +113,7 @@ private:
     QToolButton *m_settingsButton = nullptr;
     QLabel *m_sheetLabel = nullptr;
     QLabel *m_webAddressLabel = nullptr;
+    QToolButton *m_breakButton = nullptr;
     CommandButton *m_closeButton = nullptr;
     // Right column.
     QLabel *m_targetCaption = nullptr;

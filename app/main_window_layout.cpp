@@ -335,6 +335,17 @@ QWidget *MainWindow::buildRightColumn()
     colour(m_emergencyStopLabel, Qt::red);
     m_look.font(m_emergencyStopLabel, 27);
     layout->addWidget(m_emergencyStopLabel);
+    // Under everything else of the column, in the room its stretch leaves:
+    // nothing moves for it.
+    m_breakButton = named(new QToolButton, QStringLiteral("breakButton"));
+    m_breakButton->setText(QStringLiteral("Бой"));
+    m_breakButton->setFocusPolicy(Qt::NoFocus);
+    m_breakButton->setFont(fontOf(QStringLiteral("Arial"), true));
+    m_breakButton->setStyleSheet(QStringLiteral("color: #a00000;"));
+    m_breakButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_look.font(m_breakButton, 19);
+    m_look.minimum(m_breakButton, QSize(Touch, Touch));
+    layout->addWidget(m_breakButton);
     layout->addStretch();
     return right;
 }

@@ -5,12 +5,45 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 
 #include <algorithm>
 #include <memory>
 
 namespace {
+
+const QChar breakOpportunity = QChar(0x200B); // zero width space
+
+// The text with a place to break after each "/", "_", "-" and "." of a word
+// too wide for a line (a device or folder path): Qt breaks lines only
+// between words and would cut such a word at the box's edge.
+QString breakableText(const QString &text, const QFontMetrics &metrics, int lineWidth)
+{
+    QString result;
+    qsizetype wordStart = 0;
+    const auto addWord = [&](qsizetype end) {
+        const QString word = text.mid(wordStart, end - wordStart);
+        if (metrics.horizontalAdvance(word) <= lineWidth) {
+            result += word;
+            return;
+        }
+        for (const QChar c : word) {
+            result += c;
+            if (c == u'/' || c == u'_' || c == u'-' || c == u'.')
+                result += breakOpportunity;
+        }
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isSpace()) {
+            addWord(i);
+            result += text.at(i);
+            wordStart = i + 1;
+        }
+    }
+    addWord(text.size());
+    return result;
+}
 
 QMessageBox *makeBox(QWidget *mainWindow, QMessageBox::Icon icon, const QString &text,
                      QMessageBox::StandardButtons buttons)
@@ -40,6 +73,12 @@ QMessageBox *makeBox(QWidget *mainWindow, QMessageBox::Icon icon, const QString 
     const int labelWidth = std::clamp(widest + 8, 480, 860);
     box->setStyleSheet(box->styleSheet() +
                        QStringLiteral("QLabel#qt_msgbox_label { min-width: %1px; }").arg(labelWidth));
+    if (const QString breakable = breakableText(text, metrics, labelWidth - 8); breakable != text) {
+        box->setText(breakable);
+        // Assistive tools read the message as written.
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            label->setAccessibleName(text);
+    }
     return box;
 }
 

@@ -48,13 +48,15 @@ int runReportCommand(const QStringList &arguments, QTextStream &out, QTextStream
     try {
         StationDatabase database;
         const StartFolder folder(startDir);
-        database.connect(folder.database(), folder.databaseLogin());
-        const ReportSpan span = reportSpan(from, to);
-        const ShiftReport report = readShiftReport(database, span);
-        if (report.orders.isEmpty())
-            out << noCutsText() << Qt::endl;
-        else
-            out << reportText(report);
+        const DatabaseLocation location = folder.database();
+        database.connect(location, folder.databaseLogin());
+        // The breakage of the cuts the report counts: a plant's database on
+        // its server shows the command every station's cuts, a station's own
+        // file only that station's (a piece of another station found broken
+        // here is that station's).
+        const QString cutBy = location.onServer ? QString() : folder.stationName();
+        const ShiftReport report = readShiftReport(database, reportSpan(from, to), cutBy);
+        out << reportText(report);
         const QString csv = optionValue(arguments, QStringLiteral("--csv"));
         if (!csv.isEmpty())
             writeCsv(csv, report);

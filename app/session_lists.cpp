@@ -14,6 +14,7 @@
 namespace {
 
 const QColor cutColour(198, 239, 206);
+const QColor brokenColour(255, 199, 206);
 
 } // namespace
 
@@ -25,7 +26,7 @@ SessionLists::SessionLists(OrderSession &session, OrderSequencer &sequencer, QLi
     connect(&session, &OrderSession::ordersChanged, this, &SessionLists::showOrders);
     connect(&session, &OrderSession::orderLoaded, this, &SessionLists::showPositions);
     connect(&session, &OrderSession::currentChanged, this, &SessionLists::showCurrent);
-    connect(&session, &OrderSession::positionMarked, this, &SessionLists::markCut);
+    connect(&session, &OrderSession::positionMarked, this, &SessionLists::showMark);
     // Only a choice the operator makes starts a run; selecting the current
     // entry from code does not.
     // A new size lays the rows out anew (long entries wrap), which can move
@@ -59,8 +60,7 @@ void SessionLists::showPositions()
     const QList<OrderPosition> &positions = m_session.positions();
     for (int index = 0; index < positions.size(); ++index) {
         m_positions->addItem(positionEntryText(positions.at(index).num, positions.at(index).targetMm));
-        if (positions.at(index).cut)
-            markCut(index);
+        showMark(index);
     }
 }
 
@@ -89,8 +89,20 @@ bool SessionLists::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void SessionLists::markCut(int index)
+// Cut shows green; a broken piece red with its reason under the entry,
+// whether its cut is booked or not: the position is not done.
+void SessionLists::showMark(int index)
 {
-    if (QListWidgetItem *item = m_positions->item(index))
+    QListWidgetItem *item = m_positions->item(index);
+    if (!item || index >= m_session.positions().size())
+        return;
+    const OrderPosition &position = m_session.positions().at(index);
+    QString text = positionEntryText(position.num, position.targetMm);
+    if (!position.brokenReason.isEmpty()) {
+        text += u'\n' + brokenMarkText(position.brokenReason);
+        item->setBackground(brokenColour);
+    } else if (position.cut) {
         item->setBackground(cutColour);
+    }
+    item->setText(text);
 }

@@ -10,7 +10,8 @@ class QListWidget;
 
 // The order list and the position list as renderings of the order session:
 // the entries as the operators know them, the current position selected and
-// kept in view, positions cut shown green. A choice the operator makes goes
+// kept in view, positions cut shown green, a broken piece's position red
+// with its reason. A choice the operator makes goes
 // to the order sequence by index; nothing is read back out of an entry.
 class SessionLists : public QObject
 {
@@ -30,7 +31,7 @@ private:
     void showOrders();
     void showPositions();
     void showCurrent(int index);
-    void markCut(int index);
+    void showMark(int index);
 
     OrderSession &m_session;
     QListWidget *m_orders;

@@ -4,7 +4,9 @@
 #include "core/handler_guard.h"
 #include "core/station_timer.h"
 #include "core/whole_file.h"
+#include "database/database_thread.h"
 #include "database/shift_report_reading.h"
+#include "database/station_database.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -137,6 +139,10 @@ ShiftReportWindow::ShiftReportWindow(StationDatabase &database, OperatorMessages
     emptyNotice = new QLabel(noCutsText());
     unsizedNotice = new QLabel;
     unsizedNotice->setWordWrap(true);
+    // Reasons are the installer's texts.
+    breakageNotice = new QLabel;
+    breakageNotice->setTextFormat(Qt::PlainText);
+    breakageNotice->setWordWrap(true);
     saveCsvButton = touchButton(QStringLiteral("Сохранить CSV…"));
     printButton = touchButton(QStringLiteral("Печать…"));
     closeButton = touchButton(QStringLiteral("Закрыть"));
@@ -161,31 +167,62 @@ ShiftReportWindow::ShiftReportWindow(StationDatabase &database, OperatorMessages
     rows->addWidget(reportTable, 3);
     rows->addWidget(emptyNotice);
     rows->addWidget(unsizedNotice);
+    rows->addWidget(breakageNotice);
     rows->addLayout(charts, 2);
     rows->addLayout(actions);
 
+    m_reader = std::make_unique<DatabaseThread>(m_database, QStringLiteral("shift report"));
     m_refreshTimer = new StationTimer(RefreshMs, false, this);
     connectGuarded(m_refreshTimer, &StationTimer::timeout, this, m_messages, [this] { refreshFromTimer(); });
-    connectGuarded(showButton, &QPushButton::clicked, this, m_messages, [this] {
-        showReport();
-        // A read that failed stopped the refresh; a good one starts it again.
-        m_refreshTimer->setEnabled(isVisible());
-    });
+    connectGuarded(showButton, &QPushButton::clicked, this, m_messages, [this] { showReport(); });
     connectGuarded(saveCsvButton, &QPushButton::clicked, this, m_messages, [this] { saveCsv(); });
     connectGuarded(printButton, &QPushButton::clicked, this, m_messages, [this] { printReport(); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
+// A read still running ends first: its answer goes nowhere.
+ShiftReportWindow::~ShiftReportWindow() = default;
+
 void ShiftReportWindow::showReport()
 {
-    m_report = readShiftReport(m_database, reportSpan(fromDate->date(), toDate->date()));
     m_today = QDate::currentDate();
+    ++m_readsAsked;
+    // The station's own pieces broken, wherever they were found.
+    m_reader->post([this, span = reportSpan(fromDate->date(), toDate->date()),
+                    cutBy = m_database.place().login.station](StationDatabase &database) {
+        ShiftReport report;
+        QString failure;
+        try {
+            report = readShiftReport(database, span, cutBy);
+        } catch (const StationError &error) {
+            failure = error.message();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, report, failure] { reportRead(report, failure); }, Qt::QueuedConnection);
+    });
+}
+
+void ShiftReportWindow::reportRead(const ShiftReport &report, const QString &failure)
+{
+    --m_readsAsked;
+    // A failing read stops the refresh, so that the error shows once;
+    // "Показать" starts it again, and a good read keeps it going.
+    m_refreshTimer->setEnabled(failure.isEmpty() && isVisible());
+    if (!failure.isEmpty()) {
+        m_messages.showError(failure);
+        return;
+    }
+    m_report = report;
     fillTable();
     hourChart->setChart(hourChartTitle(), hourBars(m_report));
     areaChart->setChart(areaChartTitle(), areaBars(m_report));
     emptyNotice->setVisible(m_report.orders.isEmpty());
     unsizedNotice->setText(unsizedCutsText(m_report.total.unsizedCuts));
     unsizedNotice->setVisible(m_report.total.unsizedCuts > 0);
+    breakageNotice->setVisible(!m_report.breakage.isEmpty());
+    if (!m_report.breakage.isEmpty())
+        breakageNotice->setText(breakageLine(m_report.breakage));
+    emit reportShown();
 }
 
 // Cells are rewritten in place and the operator's order found again by name,
@@ -231,16 +268,16 @@ void ShiftReportWindow::fillTable()
 
 void ShiftReportWindow::refreshFromTimer()
 {
+    // A read that waits on a slow database is not asked for again behind
+    // itself.
+    if (isReading())
+        return;
     // A report that ends today goes on ending today after midnight, so that
     // a night shift sees its cuts past 00:00.
     const QDate today = QDate::currentDate();
     if (today != m_today && toDate->date() == m_today)
         toDate->setDate(today);
-    // A failing read stops the refresh, so that the error shows once; "Показать"
-    // starts it again.
-    m_refreshTimer->setEnabled(false);
     showReport();
-    m_refreshTimer->setEnabled(true);
 }
 
 void ShiftReportWindow::setSaveFileChooser(SaveFileChooser chooser)
@@ -301,6 +338,14 @@ void ShiftReportWindow::printTo(QPrinter &printer) const
     }
     if (m_report.total.unsizedCuts > 0)
         html += QStringLiteral("<p>%1</p>").arg(unsizedCutsText(m_report.total.unsizedCuts).toHtmlEscaped());
+    if (!m_report.breakage.isEmpty()) {
+        html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">");
+        html += htmlRow(breakageCaptions(), QStringLiteral("th"));
+        for (const BreakageSummary &line : m_report.breakage)
+            html += htmlRow(breakageCells(line), QStringLiteral("td"));
+        html += htmlRow(breakageCells(breakageTotal(m_report.breakage)), QStringLiteral("th"));
+        html += QStringLiteral("</table>");
+    }
     html +=
         QStringLiteral("<p><img src=\"chart:hours\" width=\"640\"></p><p><img src=\"chart:area\" width=\"640\"></p>");
 
@@ -342,6 +387,6 @@ void openShiftReport(StationDatabase &database, OperatorMessages &messages, QWid
     window->setAttribute(Qt::WA_DeleteOnClose);
     const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     window->resize(reportWindowSize(screen->availableGeometry().size()));
-    runGuarded(messages, [window] { window->showReport(); });
+    window->showReport();
     window->show();
 }

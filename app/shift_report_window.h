@@ -5,8 +5,10 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class BarChartView;
+class DatabaseThread;
 class OperatorMessages;
 class QDateEdit;
 class QLabel;
@@ -18,9 +20,11 @@ class StationTimer;
 
 // The shift report inside the station: the days to cover, per order the
 // positions, cut, skipped, first and last cut and the area cut, with the
-// totals underneath; the cuts per hour and the area per order as charts.
+// totals underneath; the pieces marked broken per reason in a line under
+// them; the cuts per hour and the area per order as charts.
 // It reads the record again every few seconds while it is shown, so that it
-// follows the line, and saves the report as CSV or prints it.
+// follows the line, and saves the report as CSV or prints it. The record is
+// read on a thread of its own: a slow database never holds up the station.
 class ShiftReportWindow : public QDialog
 {
     Q_OBJECT
@@ -31,6 +35,7 @@ public:
         std::function<QString(QWidget *parent, const QString &suggestedName, const QString &filter)>;
 
     ShiftReportWindow(StationDatabase &database, OperatorMessages &messages, QWidget *parent = nullptr);
+    ~ShiftReportWindow() override;
 
     // Between two reads of the record while the window is shown.
     static constexpr int RefreshMs = 5000;
@@ -43,14 +48,18 @@ public:
     BarChartView *areaChart = nullptr;
     QLabel *emptyNotice = nullptr;
     QLabel *unsizedNotice = nullptr;
+    QLabel *breakageNotice = nullptr;
     QPushButton *saveCsvButton = nullptr;
     QPushButton *printButton = nullptr;
     QPushButton *closeButton = nullptr;
 
-    // Reads the record for the chosen days and shows it, keeping the
-    // operator's selected order and the table's scroll position.
+    // Has the record for the chosen days read and shows it when it comes
+    // (reportShown), keeping the operator's selected order and the table's
+    // scroll position; a failed read shows in the error box.
     void showReport();
     const ShiftReport &report() const { return m_report; }
+    // Whether a read asked for has not come back yet.
+    bool isReading() const { return m_readsAsked > 0; }
 
     void setSaveFileChooser(SaveFileChooser chooser);
     // Saves the report shown as a CSV file the operator chooses.
@@ -61,12 +70,16 @@ public:
     // The report shown, its charts under the table, on printer's pages.
     void printTo(QPrinter &printer) const;
 
+signals:
+    void reportShown();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
     void fillTable();
+    void reportRead(const ShiftReport &report, const QString &failure);
     void refreshFromTimer();
     QString suggestedFileName(const QString &suffix) const;
 
@@ -74,6 +87,8 @@ private:
     OperatorMessages &m_messages;
     SaveFileChooser m_chooseSaveFile;
     StationTimer *m_refreshTimer = nullptr;
+    std::unique_ptr<DatabaseThread> m_reader;
+    int m_readsAsked = 0; // and not come back yet
     ShiftReport m_report;
     QDate m_today;
 };

@@ -1,5 +1,6 @@
 #include "app/station.h"
 
+#include "app/breakage_choice.h"
 #include "app/job_file_dialog.h"
 #include "app/kill_process.h"
 #include "app/link_indicator.h"
@@ -22,7 +23,9 @@ Station::Station(const QString &startDir, OperatorMessages &messages, EventLog &
       workflow(WorkflowServices{settings, startFolder, database, cutWriter, channel, reports, scheduler, stickerReport,
                                 trace, events, messages},
                jobFileDialog ? std::move(jobFileDialog) : makeJobFileDialog(&mainWindow)),
-      mainWindow(workflow, reports, linkSupervisor, failureNotice, trace, messages)
+      mainWindow(workflow, reports, linkSupervisor, failureNotice, trace, messages),
+      brokenWriter(database, startFolder.brokenJournalPath()),
+      breakage(workflow.session, workflow.record, brokenWriter, startFolder, messages)
 {
     connectGuarded(&link, &AxisLink::packetReceived, &reports, messages,
                    [this](const QString &packet) { reports.readPacket(packet); });
@@ -43,6 +46,7 @@ Station::Station(const QString &startDir, OperatorMessages &messages, EventLog &
     startUp();
     buildMainWindow();
     resumeProductionRecord();
+    offerBreakage();
 }
 
 Station::~Station() = default;
@@ -208,6 +212,25 @@ void Station::reportRepeatedFailures()
                &ProductionRecord::working);
     noticeLine(QStringLiteral("Позиция показана не полностью"), &workflow.sequencer, &OrderSequencer::shownIncomplete,
                &OrderSequencer::shownComplete);
+}
+
+// The "Бой" button's choice over the main window; bookings that wait from
+// the last run go to the database now (or as soon as it takes them).
+void Station::offerBreakage()
+{
+    connectGuarded(&mainWindow, &MainWindow::breakageRequested, &breakage, messages,
+                   [this] { breakage.chooseBreakage(); });
+    offerBreakageChoices(breakage, &mainWindow, messages);
+    const QString kind = QStringLiteral("Бой не записан");
+    QObject::connect(&brokenWriter, &BrokenPieceWriter::writeFailed, &failureNotice,
+                     [this, kind](const QString &reason) {
+                         failureNotice.report(
+                             kind, reason + QStringLiteral(" Отметка боя ждёт в журнале станции и будет записана, как "
+                                                           "только база данных её примет."));
+                     });
+    QObject::connect(&brokenWriter, &BrokenPieceWriter::allWritten, &failureNotice,
+                     [this, kind] { failureNotice.cleared(kind); });
+    brokenWriter.start();
 }
 
 // The office's page hears of the order, the position, the progress, the

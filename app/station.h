@@ -18,6 +18,8 @@
 #include "dialogs/keypad_window.h"
 #include "dialogs/machine_settings_window.h"
 #include "labels/sticker_report.h"
+#include "workflow/breakage.h"
+#include "workflow/broken_piece_writer.h"
 #include "workflow/workflow.h"
 
 #include <memory>
@@ -79,6 +81,9 @@ public:
     CutRecordWriter cutWriter;
     Workflow workflow;
     MainWindow mainWindow;
+    // Pieces found broken: the "Бой" button's choice, booked beside the cut.
+    BrokenPieceWriter brokenWriter;
+    Breakage breakage;
     // A scanned piece's code, whatever has the focus, opens its view.
     PieceScanning scanning{database,   startFolder.stationName(), workflow.session, workflow.sequencer, messages,
                            &mainWindow};
@@ -93,6 +98,7 @@ private:
     void logLinkEvents();
     void waitForDatabaseServer();
     void reportRepeatedFailures();
+    void offerBreakage();
     void reportPresence();
     StationPresence presenceNow() const;
 

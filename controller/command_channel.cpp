@@ -72,8 +72,18 @@ void CommandChannel::requestStatus()
         m_link.write(QStringLiteral("GET_ALL"));
 }
 
+void CommandChannel::showHomingAsked()
+{
+    // The homing download before "goHOME" takes about two seconds: the
+    // operator sees the homing from the press on, unless the port is closed
+    // and nothing will go out.
+    if (m_link.isOpen())
+        command([](Commanded &axis) { axis.homing = true; });
+}
+
 CommandSequence CommandChannel::home()
 {
+    showHomingAsked();
     CommandSequence homing = homingGroup(m_settings.zeroMm, 100);
     homing.append(written(QStringLiteral("EncDis") + m_settings.encoderDisable, 100))
         .append(written(QStringLiteral("EndstT") + m_settings.endstopType, 100))
@@ -89,6 +99,7 @@ CommandSequence CommandChannel::home()
 
 CommandSequence CommandChannel::homeWithZero(long double newZeroMm)
 {
+    showHomingAsked();
     return homingGroup(newZeroMm, 100).append(finishHoming());
 }
 
@@ -181,10 +192,22 @@ CommandSequence CommandChannel::guarded(const QString &command, std::optional<lo
 
 CommandSequence CommandChannel::moveTo(long double mm, const Sent &sent)
 {
-    return guarded(QStringLiteral("setPos") + mmToPulses(m_settings, mm), mm, sent, [this, mm](Commanded &axis) {
-        m_operatorTarget = true;
-        axis.targetMm = mm;
-    });
+    return movement(mm, sent, false);
+}
+
+CommandSequence CommandChannel::moveByHand(long double mm, const Sent &sent)
+{
+    return movement(mm, sent, true);
+}
+
+CommandSequence CommandChannel::movement(long double mm, const Sent &sent, bool byHand)
+{
+    return guarded(QStringLiteral("setPos") + mmToPulses(m_settings, mm), mm, sent,
+                   [this, mm, byHand](Commanded &axis) {
+                       m_operatorTarget = true;
+                       axis.targetMm = mm;
+                       axis.targetByHand = byHand;
+                   });
 }
 
 CommandSequence CommandChannel::raiseStop(const Sent &sent)

@@ -34,6 +34,7 @@ public:
         std::optional<bool> stopUp;          // unknown until the first stop command
         std::optional<bool> sawOn;           // unknown until the first saw command
         std::optional<long double> targetMm; // the last length sent; none after a start-up download
+        bool targetByHand = false;           // that length came from the keypad, not the job
         bool homing = false;                 // from "goHOME" until the working download
     };
 
@@ -56,10 +57,13 @@ public:
     // closed port, with "Порт закрыт!!!". Nothing is sent then. The status
     // poll runs once the sequence has ended, also after a refusal or an error.
     CommandSequence moveTo(long double mm, const Sent &sent = {}); // "setPos" with the length in pulses
-    CommandSequence raiseStop(const Sent &sent = {});              // "UPOR1"
-    CommandSequence lowerStop(const Sent &sent = {});              // "UPOR0"
-    CommandSequence sawOn(const Sent &sent = {});                  // "PILA_ON1"
-    CommandSequence sawOff(const Sent &sent = {});                 // "PILA_ON0"
+    // The same for a length the operator typed on the keypad: it stays the
+    // length by hand until the next length is sent.
+    CommandSequence moveByHand(long double mm, const Sent &sent = {});
+    CommandSequence raiseStop(const Sent &sent = {}); // "UPOR1"
+    CommandSequence lowerStop(const Sent &sent = {}); // "UPOR0"
+    CommandSequence sawOn(const Sent &sent = {});     // "PILA_ON1"
+    CommandSequence sawOff(const Sent &sent = {});    // "PILA_ON0"
 
     // Button "0": the homing download with "goHOME".
     CommandSequence home();
@@ -107,6 +111,8 @@ public:
     void onCommandedChange(std::function<void()> listener) { m_commandedChanged = std::move(listener); }
 
 private:
+    void showHomingAsked();
+    CommandSequence movement(long double mm, const Sent &sent, bool byHand);
     // The guarded send of command; targetMm: the length of a "setPos",
     // range-checked after the working download. change: what the axis was
     // told, recorded once the command has gone out.

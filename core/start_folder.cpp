@@ -85,3 +85,21 @@ QString StartFolder::cutJournalPath() const
 {
     return QDir(EventLog::folderIn(m_path)).filePath(QStringLiteral("cut-journal.txt"));
 }
+
+QString StartFolder::brokenJournalPath() const
+{
+    return QDir(EventLog::folderIn(m_path)).filePath(QStringLiteral("broken-journal.txt"));
+}
+
+QStringList StartFolder::breakageReasons() const
+{
+    QStringList reasons;
+    for (const QString &reason : readOptionalIniValue(m_path, QStringLiteral("break_reasons"), QString()).split(u';')) {
+        if (const QString trimmed = reason.trimmed(); !trimmed.isEmpty() && !reasons.contains(trimmed))
+            reasons << trimmed;
+    }
+    if (reasons.isEmpty())
+        reasons = {QStringLiteral("Скол кромки"), QStringLiteral("Трещина"), QStringLiteral("Царапина"),
+                   QStringLiteral("Не тот размер"), QStringLiteral("Другое")};
+    return reasons;
+}

@@ -3,6 +3,7 @@
 #include "core/database_location.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -42,6 +43,12 @@ public:
     DatabaseLogin stationLogin() const;
     // The journal of cuts not yet in the database, beside the event log.
     QString cutJournalPath() const;
+    // The journal of pieces marked broken and not yet in the database, beside it.
+    QString brokenJournalPath() const;
+    // "break_reasons": the reasons a piece can be marked broken for, separated
+    // by ";", in the order the operator sees them; the shop's usual ones when
+    // the key is missing or names none.
+    QStringList breakageReasons() const;
 
 private:
     QString m_path;

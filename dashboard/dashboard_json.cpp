@@ -86,6 +86,19 @@ QJsonObject outputJson(const Output &output)
             {QStringLiteral("withoutSize"), output.piecesWithoutSize}};
 }
 
+// Broken pieces: their total, and how many for each reason.
+QJsonObject brokenJson(const QList<BreakageSummary> &breakage)
+{
+    QJsonArray reasons;
+    for (const BreakageSummary &line : breakage)
+        reasons.append(QJsonObject{{QStringLiteral("reason"), line.reason}, {QStringLiteral("pieces"), line.pieces}});
+    const BreakageSummary total = breakageTotal(breakage);
+    return {{QStringLiteral("pieces"), total.pieces},
+            {QStringLiteral("area"), areaText(total.areaM2)},
+            {QStringLiteral("withoutSize"), total.unsizedPieces},
+            {QStringLiteral("reasons"), reasons}};
+}
+
 QJsonObject cardJson(const StationCard &card)
 {
     const StationPresence &presence = card.reported.presence;
@@ -106,7 +119,8 @@ QJsonObject cardJson(const StationCard &card)
             {QStringLiteral("reportedAt"), timeText(card.reported.reportedAt, QStringLiteral("dd.MM.yyyy HH:mm:ss"))},
             {QStringLiteral("silent"), card.silent},
             {QStringLiteral("lastCut"), timeText(card.lastCut, QStringLiteral("dd.MM.yyyy HH:mm:ss"))},
-            {QStringLiteral("output"), outputJson(card.output)}};
+            {QStringLiteral("output"), outputJson(card.output)},
+            {QStringLiteral("broken"), brokenJson(card.broken)}};
 }
 
 QJsonObject orderJson(const OrderSummary &summary)
@@ -139,6 +153,7 @@ QByteArray dashboardJson(const DashboardView &view, int queries)
         QJsonObject row = outputJson(station.output);
         row.insert(QStringLiteral("name"), station.station);
         row.insert(QStringLiteral("idle"), durationText(station.idleMs));
+        row.insert(QStringLiteral("broken"), brokenJson(view.broken.stations.value(station.station)));
         stations.append(row);
     }
     QJsonArray hours;
@@ -153,6 +168,7 @@ QByteArray dashboardJson(const DashboardView &view, int queries)
         {QStringLiteral("cards"), cards},
         {QStringLiteral("stations"), stations},
         {QStringLiteral("line"), outputJson(view.line)},
+        {QStringLiteral("lineBroken"), brokenJson(view.broken.line)},
         {QStringLiteral("hours"), hours},
         {QStringLiteral("orders"), orders},
         {QStringLiteral("total"), orderJson(view.report.total)},

@@ -4,6 +4,7 @@
 #include "dashboard/dashboard_json.h"
 #include "dashboard/dashboard_source.h"
 #include "dashboard/page_headers.h"
+#include "dashboard/piece_page.h"
 #include "dashboard/request_screen.h"
 #include "database/shift_report.h"
 
@@ -33,6 +34,11 @@ PageAnswer pageFile(const QString &name, const QByteArray &mimeType)
 PageAnswer json(const QByteArray &body, Status status = Status::Ok)
 {
     return {status, QByteArrayLiteral("application/json; charset=utf-8"), body};
+}
+
+PageAnswer html(const QByteArray &body, Status status = Status::Ok)
+{
+    return {status, QByteArrayLiteral("text/html; charset=utf-8"), body};
 }
 
 PageAnswer text(const QString &body, Status status)
@@ -92,6 +98,11 @@ DashboardServer::DashboardServer(DashboardSource &source, OperatorMessages &mess
           [] { return pageFile(QStringLiteral("dashboard.css"), QByteArrayLiteral("text/css; charset=utf-8")); });
     serve(QStringLiteral("/data"), [this](const QHttpServerRequest &request) { return data(request); });
     serve(QStringLiteral("/orders.csv"), [this](const QHttpServerRequest &request) { return orders(request); });
+    // The piece view of a code as a sticker's QR code carries it.
+    m_http.route(QStringLiteral("/piece/<arg>"), QHttpServerRequest::Method::Get | QHttpServerRequest::Method::Head,
+                 [this](const QString &asked, const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+                     send(request, guarded([&] { return piece(asked); }), responder);
+                 });
     m_http.setMissingHandler([](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
         using Method = QHttpServerRequest::Method;
         if (request.method() == Method::Get || request.method() == Method::Head) {
@@ -173,6 +184,21 @@ PageAnswer DashboardServer::orders(const QHttpServerRequest &request)
     response.headers.append({QByteArrayLiteral("Content-Disposition"),
                              QByteArrayLiteral("attachment; filename=\"") + fileName.toLatin1() + '"'});
     return response;
+}
+
+PageAnswer DashboardServer::piece(const QString &asked)
+{
+    const QString code = QUrl::fromPercentEncoding(asked.toUtf8());
+    const std::optional<ParsedPieceCode> parsed = parsePieceCode(code);
+    if (!parsed)
+        return html(pieceMissingPage(code, true), Status::NotFound);
+    const DashboardSource::PieceAnswer answer = m_source.readPiece(*parsed);
+    noteDatabaseState(m_source.lastReason());
+    if (!answer.failure.isEmpty())
+        return html(pieceUnreachablePage(answer.failure), Status::ServiceUnavailable);
+    if (!answer.piece)
+        return html(pieceMissingPage(code, false), Status::NotFound);
+    return html(piecePage(*answer.piece));
 }
 
 void DashboardServer::noteDatabaseState(const QString &reason)

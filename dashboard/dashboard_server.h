@@ -57,6 +57,7 @@ private:
     PageAnswer guarded(const std::function<PageAnswer()> &answer);
     PageAnswer data(const QHttpServerRequest &request);
     PageAnswer orders(const QHttpServerRequest &request);
+    PageAnswer piece(const QString &asked);
     void noteDatabaseState(const QString &reason);
 
     DashboardSource &m_source;

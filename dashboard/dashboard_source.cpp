@@ -10,23 +10,44 @@ DashboardSource::DashboardSource(DatabaseLocation location, QString password, QS
       m_idleAfterMs(idleMinutes * 60000LL), m_totals(m_idleAfterMs)
 {}
 
-DashboardSource::Answer DashboardSource::read(const QDate &from, const QDate &to)
+bool DashboardSource::attempt(const std::function<void()> &work)
 {
-    const int readsBefore = m_database.readsRun();
     try {
         if (!m_database.isConnected())
             m_database.connect(m_location, m_login, StationDatabase::Access::Office);
-        DashboardView view = buildDashboard(readInputs(from, to));
+        work();
         m_lastReason.clear();
-        return {std::move(view), {}, m_database.readsRun() - readsBefore};
+        return true;
     } catch (const StationError &error) {
         m_lastReason = error.message();
         if (!m_login.password.isEmpty())
             m_lastReason.replace(m_login.password, QStringLiteral("***"));
         m_database.disconnect();
         m_totals.forget();
-        return {std::nullopt, databaseUnreachableText(), m_database.readsRun() - readsBefore};
+        return false;
     }
+}
+
+DashboardSource::Answer DashboardSource::read(const QDate &from, const QDate &to)
+{
+    const int readsBefore = m_database.readsRun();
+    std::optional<DashboardView> view;
+    if (!attempt([&] { view = buildDashboard(readInputs(from, to)); }))
+        return {std::nullopt, databaseUnreachableText(), m_database.readsRun() - readsBefore};
+    return {std::move(view), {}, m_database.readsRun() - readsBefore};
+}
+
+DashboardSource::PieceAnswer DashboardSource::readPiece(const ParsedPieceCode &code)
+{
+    PieceAnswer answer;
+    if (!attempt([&] {
+            // One moment of the database for the cuts, the breakage and the job.
+            StationDatabase::Transaction transaction(m_database);
+            answer.piece = findPiece(m_database, code);
+            transaction.commit();
+        }))
+        answer.failure = databaseUnreachableText();
+    return answer;
 }
 
 DashboardInputs DashboardSource::readInputs(const QDate &from, const QDate &to)
@@ -38,10 +59,14 @@ DashboardInputs DashboardSource::readInputs(const QDate &from, const QDate &to)
     // One transaction for the refresh: the cards, the cuts and the job's
     // sizes come from one moment of the database.
     StationDatabase::Transaction transaction(m_database);
-    const QSet<QString> columns = tableColumns(m_database, {QStringLiteral("STATIONS"), QStringLiteral("CUTS")});
+    const QSet<QString> columns =
+        tableColumns(m_database, {QStringLiteral("STATIONS"), QStringLiteral("CUTS"), QStringLiteral("BROKEN_PIECES")});
     inputs.stations = readStationPresences(m_database, columns);
     inputs.orderCuts = readStationOrderCuts(m_database, columns);
-    inputs.totals = m_totals.read(m_database, reportSpan(from, to), columns);
+    const ReportSpan span = reportSpan(from, to);
+    inputs.totals = m_totals.read(m_database, span, columns);
+    // The span's breakage rows, by their time's index.
+    inputs.broken = readBrokenTotals(m_database, span, columns);
     transaction.commit();
     return inputs;
 }

@@ -3,6 +3,7 @@
 #include "core/database_location.h"
 #include "dashboard/cut_totals.h"
 #include "dashboard/dashboard_view.h"
+#include "dashboard/piece_record.h"
 #include "database/shift_report.h"
 #include "database/station_database.h"
 
@@ -10,6 +11,7 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The office's read-only view of a station database: the page's data for a
@@ -34,11 +36,23 @@ public:
     };
     Answer read(const QDate &from, const QDate &to);
 
+    // The piece of a code for the piece view: none when nothing of it is
+    // recorded; failure as for read().
+    struct PieceAnswer
+    {
+        std::optional<PieceRecord> piece;
+        QString failure;
+    };
+    PieceAnswer readPiece(const ParsedPieceCode &code);
+
     // The engine's reason for the last failure, for the log; empty after a
     // refresh that worked.
     QString lastReason() const { return m_lastReason; }
 
 private:
+    // Runs work on the connection, opened first when it is not; false, with
+    // the connection dropped, when the database failed.
+    bool attempt(const std::function<void()> &work);
     DashboardInputs readInputs(const QDate &from, const QDate &to);
 
     DatabaseLocation m_location;

@@ -35,6 +35,16 @@ DashboardView buildDashboard(const DashboardInputs &inputs)
     view.to = inputs.to;
     view.report = inputs.totals.report;
     view.stations = inputs.totals.stations;
+    view.broken = inputs.broken;
+    // The page's CSV is the report's, its breakage table included.
+    view.report.breakage = view.broken.line;
+    // A piece cut before the span and found broken in it still counts to
+    // the station that cut it.
+    for (auto station = view.broken.stations.cbegin(); station != view.broken.stations.cend(); ++station) {
+        if (std::none_of(view.stations.cbegin(), view.stations.cend(),
+                         [&station](const StationTotals &totals) { return totals.station == station.key(); }))
+            view.stations.append({station.key(), {}, {}, 0});
+    }
     const qint64 spanEndMs = recordedTimeMs(inputs.to.addDays(1).startOfDay());
 
     for (const ReportedPresence &reported : inputs.stations) {
@@ -48,6 +58,7 @@ DashboardView buildDashboard(const DashboardInputs &inputs)
             card.lastCut = own->lastCut;
             card.output = own->output;
         }
+        card.broken = view.broken.stations.value(name);
         card.jobName = jobNameOf(reported.presence.jobFile);
         const StationOrderCuts orderCuts = inputs.orderCuts.value(name);
         card.cut = orderCuts.positionsCut;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/broken_totals.h"
 #include "dashboard/cut_totals.h"
 #include "dashboard/idle_setting.h"
 #include "dashboard/station_order_cuts.h"
@@ -21,6 +22,7 @@ struct DashboardInputs
     // Each station's own cuts of the order its row names, over the whole record.
     QHash<QString, StationOrderCuts> orderCuts;
     qint64 idleAfterMs = DefaultIdleMinutes * 60000LL;
+    BrokenTotals broken = {}; // pieces booked broken in the span
 };
 
 // What a card says first about its station, the first that holds of: no
@@ -42,6 +44,7 @@ struct StationCard
     bool silent = false; // no report for SilentAfterMs
     QDateTime lastCut;   // of the span; invalid when none
     Output output;
+    QList<BreakageSummary> broken; // of the pieces it cut, booked broken in the span
     CardState state = CardState::Cutting;
     QString jobName; // the job's folder, as the station's own title names the job
     int cut = 0;     // positions of its order this station cut, from the cut record
@@ -66,6 +69,9 @@ struct DashboardView
     // station now stands idle on its order, up to the span's end.
     QList<StationTotals> stations;
     Output line;
+    // Pieces booked broken in the span, by the station that cut them (every
+    // such station has its row in stations) and the line's.
+    BrokenTotals broken;
     ShiftReport report;
     QList<int> cutsPerHour; // 24 hours; each cut position counts at its first cut
 };

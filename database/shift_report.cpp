@@ -54,6 +54,56 @@ QList<QStringList> reportLines(const ShiftReport &report)
     return lines;
 }
 
+QList<QStringList> breakageLines(const QList<BreakageSummary> &breakage)
+{
+    QList<QStringList> lines{breakageCaptions()};
+    for (const BreakageSummary &line : breakage)
+        lines << breakageCells(line);
+    lines << breakageCells(breakageTotal(breakage));
+    return lines;
+}
+
+// Columns padded to their widest cell, the first to the left and the
+// figures to the right.
+QString alignedText(const QList<QStringList> &lines)
+{
+    QList<qsizetype> widths;
+    for (const QStringList &line : lines) {
+        widths.resize(std::max(widths.size(), line.size()), 0);
+        for (qsizetype i = 0; i < line.size(); ++i)
+            widths[i] = std::max(widths[i], line[i].size());
+    }
+    QString text;
+    for (const QStringList &line : lines) {
+        QStringList cells;
+        for (qsizetype i = 0; i < line.size(); ++i)
+            cells << (i == 0 ? line[i].leftJustified(widths[i]) : line[i].rightJustified(widths[i]));
+        text += cells.join(QStringLiteral("  ")).trimmed() + u'\n';
+    }
+    return text;
+}
+
+// An area in square metres; empty when none of the pieces it sums had a size.
+QString areaCell(double areaM2, int pieces, int unsized)
+{
+    if (pieces > 0 && unsized == pieces)
+        return {};
+    return NumberFormat::fixed(areaM2, 2);
+}
+
+// One reason's or the total's share of the window's breakage line. A
+// figure keeps its unit on its line when the line wraps.
+QString breakageFigures(const BreakageSummary &summary)
+{
+    QString text = QStringLiteral("%1\u00A0шт.").arg(summary.pieces);
+    const QString area = areaCell(summary.areaM2, summary.pieces, summary.unsizedPieces);
+    if (!area.isEmpty())
+        text += QStringLiteral(", ") + area + QStringLiteral("\u00A0м²");
+    if (summary.unsizedPieces > 0)
+        text += QStringLiteral(" (без\u00A0ширины\u00A0%1)").arg(summary.unsizedPieces);
+    return text;
+}
+
 QDateTime hourOf(const QDateTime &time)
 {
     return QDateTime(time.date(), QTime(time.time().hour(), 0));
@@ -145,6 +195,39 @@ ShiftReport shiftReportOf(QList<OrderSummary> orders, const QMap<QDateTime, int>
     return report;
 }
 
+QList<BreakageSummary> summariseBreakage(const QList<BrokenPiece> &pieces, const QString &cutBy)
+{
+    QMap<QString, BreakageSummary> byReason;
+    for (const BrokenPiece &piece : pieces) {
+        if (!cutBy.isEmpty() && piece.station != cutBy)
+            continue;
+        const QString reason = piece.reason.trimmed().isEmpty() ? QStringLiteral("Без причины") : piece.reason;
+        BreakageSummary &line = byReason[reason];
+        line.reason = reason;
+        ++line.pieces;
+        if (piece.widthMm > 0)
+            line.areaM2 += piece.targetMm * piece.widthMm / 1e6;
+        else
+            ++line.unsizedPieces;
+    }
+    // The map gives them by reason; the stable sort keeps that among equals.
+    QList<BreakageSummary> lines = byReason.values();
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const BreakageSummary &a, const BreakageSummary &b) { return a.pieces > b.pieces; });
+    return lines;
+}
+
+BreakageSummary breakageTotal(const QList<BreakageSummary> &breakage)
+{
+    BreakageSummary total{QStringLiteral("Итого")};
+    for (const BreakageSummary &line : breakage) {
+        total.pieces += line.pieces;
+        total.areaM2 += line.areaM2;
+        total.unsizedPieces += line.unsizedPieces;
+    }
+    return total;
+}
+
 std::optional<QDate> parseReportDate(const QString &text)
 {
     for (const QString &format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd.MM.yyyy")}) {
@@ -184,28 +267,38 @@ QStringList reportCells(const OrderSummary &summary)
             areaText(summary)};
 }
 
+QStringList breakageCaptions()
+{
+    return {QStringLiteral("Бой, причина"), QStringLiteral("Штук"), QStringLiteral("Площадь, м²"),
+            QStringLiteral("Без ширины")};
+}
+
+QStringList breakageCells(const BreakageSummary &summary)
+{
+    return {summary.reason, QString::number(summary.pieces),
+            areaCell(summary.areaM2, summary.pieces, summary.unsizedPieces), QString::number(summary.unsizedPieces)};
+}
+
 QByteArray reportCsv(const ShiftReport &report)
 {
-    return csvTable(reportLines(report));
+    QList<QStringList> lines = reportLines(report);
+    if (!report.breakage.isEmpty())
+        lines << QStringList() << breakageLines(report.breakage);
+    return csvTable(lines);
 }
 
 QString reportText(const ShiftReport &report)
 {
-    const QList<QStringList> lines = reportLines(report);
-    QList<qsizetype> widths(reportCaptions().size(), 0);
-    for (const QStringList &line : lines) {
-        for (qsizetype i = 0; i < line.size(); ++i)
-            widths[i] = std::max(widths[i], line[i].size());
-    }
     QString text;
-    for (const QStringList &line : lines) {
-        QStringList cells;
-        for (qsizetype i = 0; i < line.size(); ++i)
-            cells << (i == 0 ? line[i].leftJustified(widths[i]) : line[i].rightJustified(widths[i]));
-        text += cells.join(QStringLiteral("  ")).trimmed() + u'\n';
+    if (report.orders.isEmpty()) {
+        text = noCutsText() + u'\n';
+    } else {
+        text = alignedText(reportLines(report));
+        if (report.total.unsizedCuts > 0)
+            text += unsizedCutsText(report.total.unsizedCuts) + u'\n';
     }
-    if (report.total.unsizedCuts > 0)
-        text += unsizedCutsText(report.total.unsizedCuts) + u'\n';
+    if (!report.breakage.isEmpty())
+        text += u'\n' + alignedText(breakageLines(report.breakage));
     return text;
 }
 
@@ -216,14 +309,21 @@ QString noCutsText()
 
 QString areaText(const OrderSummary &summary)
 {
-    if (summary.cut > 0 && summary.unsizedCuts == summary.cut)
-        return {};
-    return NumberFormat::fixed(summary.areaM2, 2);
+    return areaCell(summary.areaM2, summary.cut, summary.unsizedCuts);
 }
 
 QString unsizedCutsText(int count)
 {
     return QStringLiteral("В площадь не вошли порезанные позиции, которых нет в загруженном задании: %1.").arg(count);
+}
+
+QString breakageLine(const QList<BreakageSummary> &breakage)
+{
+    QStringList reasons;
+    for (const BreakageSummary &line : breakage)
+        reasons << line.reason + QStringLiteral(": ") + breakageFigures(line);
+    return QStringLiteral("Бой: ") + breakageFigures(breakageTotal(breakage)) + QStringLiteral(" — ") +
+           reasons.join(QStringLiteral("; ")) + u'.';
 }
 
 QString reportFileName(const QDate &from, const QDate &to, const QString &suffix)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/broken_pieces.h"
 #include "database/cut_record.h"
 
 #include <QDate>
@@ -36,6 +37,17 @@ struct HourCuts
     int cuts = 0;
 };
 
+// The pieces of one reason marked broken, and their glass area. A piece
+// whose job gave no width adds nothing to the area and is counted in
+// unsizedPieces instead, as a cut without a size is.
+struct BreakageSummary
+{
+    QString reason;
+    int pieces = 0;
+    double areaM2 = 0;
+    int unsizedPieces = 0;
+};
+
 // The report over a span of the cut record: one line per order by name, the
 // totals, and the cuts per hour from the first cut's hour to the last one's
 // (hours without cuts included, so that a pause shows). A position cut more
@@ -46,7 +58,18 @@ struct ShiftReport
     QList<OrderSummary> orders;
     OrderSummary total;
     QList<HourCuts> hours;
+    // The pieces marked broken in the span, one line per reason, most
+    // pieces first; empty when none broke.
+    QList<BreakageSummary> breakage;
 };
+
+// The broken pieces by reason, most pieces first (then by reason). Only the
+// pieces cutBy cut count, wherever they were found broken; every station's
+// when cutBy is empty.
+QList<BreakageSummary> summariseBreakage(const QList<BrokenPiece> &pieces, const QString &cutBy = {});
+
+// The breakage lines' sum under "Итого".
+BreakageSummary breakageTotal(const QList<BreakageSummary> &breakage);
 
 // A position of the loaded job with its size as the job file gives it:
 // target length (K1) and width (K2), in millimetres.
@@ -98,10 +121,18 @@ ReportSpan reportSpan(const std::optional<QDate> &from, const std::optional<QDat
 QStringList reportCaptions();
 QStringList reportCells(const OrderSummary &summary);
 
-// The report as a CSV file (core/csv_table.h).
+// The breakage table's captions and one line's cells, as the window, the
+// printout, the terminal and the CSV file show them.
+QStringList breakageCaptions();
+QStringList breakageCells(const BreakageSummary &summary);
+
+// The report as a CSV file (core/csv_table.h): the orders' lines and their
+// total; then, when pieces broke, an empty line and the breakage table with
+// its total, so that a reader of the orders' columns finds them unchanged.
 QByteArray reportCsv(const ShiftReport &report);
 
-// The report as aligned text lines for a terminal.
+// The report as aligned text lines for a terminal: the orders' table (or
+// that the span had no cuts), then the breakage table when pieces broke.
 QString reportText(const ShiftReport &report);
 
 // What a span without cuts says.
@@ -113,6 +144,9 @@ QString areaText(const OrderSummary &summary);
 
 // What the report says under the table when cut positions had no size.
 QString unsizedCutsText(int count);
+
+// The breakage in one line for the window: the total, then each reason.
+QString breakageLine(const QList<BreakageSummary> &breakage);
 
 // The file name a saved report is offered under: the days it covers.
 QString reportFileName(const QDate &from, const QDate &to, const QString &suffix);

@@ -1,5 +1,6 @@
 #include "database/shift_report_reading.h"
 
+#include "database/broken_pieces.h"
 #include "database/cut_record.h"
 #include "database/station_database.h"
 
@@ -16,7 +17,9 @@ QList<PositionSize> readPositionSizes(StationDatabase &database)
     return sizes;
 }
 
-ShiftReport readShiftReport(StationDatabase &database, const ReportSpan &span)
+ShiftReport readShiftReport(StationDatabase &database, const ReportSpan &span, const QString &cutBy)
 {
-    return summariseCuts(readCutEntries(database, span.from, span.to), readPositionSizes(database));
+    ShiftReport report = summariseCuts(readCutEntries(database, span.from, span.to), readPositionSizes(database));
+    report.breakage = summariseBreakage(readBrokenPieces(database, span.from, span.to), cutBy);
+    return report;
 }

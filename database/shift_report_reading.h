@@ -8,5 +8,8 @@ class StationDatabase;
 QList<PositionSize> readPositionSizes(StationDatabase &database);
 
 // The report over span from the cut record, with the areas the loaded job
-// gives. Throws StationError when the database fails.
-ShiftReport readShiftReport(StationDatabase &database, const ReportSpan &span);
+// gives, and the pieces marked broken in span that cutBy cut (every
+// station's when empty): a station's report counts its own pieces, also
+// when another station found them broken. Throws StationError when the
+// database fails.
+ShiftReport readShiftReport(StationDatabase &database, const ReportSpan &span, const QString &cutBy = {});

@@ -45,6 +45,6 @@ CommandSequence KeypadSender::lengthSend(std::optional<long double> mm, const Se
             sent(false);
             return;
         }
-        steps.append(m_channel.moveTo(length, sent));
+        steps.append(m_channel.moveByHand(length, sent));
     });
 }

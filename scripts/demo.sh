@@ -5,11 +5,15 @@
 # simulator in its automatic machine cycle on a pseudo-terminal.
 # Without a display the station runs on a virtual one and a screenshot is
 # written into the demo folder every few seconds. Ctrl+C stops everything.
+# With --check (CI) it stops everything once the first cut is done.
 set -euo pipefail
+check=
+[[ "${1:-}" == "--check" ]] && check=1
 cd "$(dirname "$0")/.."
 repo=$PWD
-bash scripts/install-deps.sh
-bash scripts/build.sh
+# Only what the demo runs: the station, the simulator and the sample job.
+bash scripts/install-deps.sh --demo
+bash scripts/build.sh Varmet axis-simulator sample_job
 
 build=$repo/build
 demo=${VARMET_DEMO_DIR:-$repo/demo}
@@ -41,39 +45,48 @@ rm -f "$demo/ttyVARMET"
 pids+=($!)
 for _ in $(seq 50); do [ -e "$demo/ttyVARMET" ] && break; sleep 0.1; done
 
+station_arguments=()
 if [ -z "${DISPLAY:-}" ]; then
-  display=:$((90 + RANDOM % 9))
-  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp &
+  # Xvfb picks a display nobody uses and says which.
+  rm -f "$demo/.display"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$demo/.display" &
   pids+=($!)
-  export DISPLAY=$display
-  sleep 1
+  for _ in $(seq 100); do [ -s "$demo/.display" ] && break; sleep 0.1; done
+  [ -s "$demo/.display" ] || { echo "demo: the virtual display (Xvfb) did not start" >&2; exit 1; }
+  export DISPLAY=:$(head -n 1 "$demo/.display")
   (
     while sleep 5; do import -window root "png:$demo/screenshot.png.tmp" 2>/dev/null &&
       mv "$demo/screenshot.png.tmp" "$demo/screenshot.png"; done
   ) &
   pids+=($!)
-  echo "No display: the station runs on virtual display $DISPLAY;"
+  # Nobody can press the job button on a virtual display: the station
+  # starts with the first job file, as if it had been picked with it.
+  first_job=$(ls "$demo"/jobs/*.txt | head -n 1)
+  station_arguments=(--job "$first_job")
+  echo "No display: the station runs on virtual display $DISPLAY with the job $first_job;"
   echo "a screenshot is written to $demo/screenshot.png every 5 seconds. Ctrl+C stops it."
 fi
 
 echo "Station start folder: $demo (job folder $demo/jobs, stickers as PDF in $demo/stickers)"
 cd "$demo"
-"$varmet" &
+log_lines=$(wc -l <"$demo/simulator.log" 2>/dev/null || echo 0)
+"$varmet" "${station_arguments[@]}" &
 station=$!
 pids+=($station)
 
-if [ -n "${display:-}" ]; then
-  # Nobody can press the job button on a virtual display: do it as an
-  # operator would (the folder button, then the first job file), so the
-  # screenshots show the order running by itself.
-  sleep 4
-  first_job=$(ls "$demo"/jobs/*.txt | head -n 1)
-  # The job button's centre on the 1920 x 1080 virtual display: the third
-  # button of the bottom row.
-  xdotool mousemove 333 $((1080 - 76 + 38)) click 1
-  sleep 2
-  xdotool type --delay 20 "$first_job"
-  xdotool key Return
-  echo "Picked the job $first_job on the virtual display."
+if [ ${#station_arguments[@]} -gt 0 ]; then
+  # The order runs by itself: a position sent, cut, and the next one sent.
+  positions() { tail -n +"$((log_lines + 1))" "$demo/simulator.log" | grep -c $'\tsetPos' || true; }
+  for _ in $(seq 60); do
+    [ "$(positions)" -ge 2 ] && break
+    kill -0 "$station" 2>/dev/null || { echo "demo: the station ended before its first cut" >&2; exit 1; }
+    sleep 1
+  done
+  if [ "$(positions)" -lt 2 ]; then
+    echo "demo: no position of $first_job was cut within a minute (the station's log: $demo/log)" >&2
+    exit 1
+  fi
+  echo "The order runs by itself: a position cut and the next one sent (see $demo/simulator.log)."
 fi
+[ -n "$check" ] && exit 0
 wait "$station"

@@ -63,7 +63,11 @@ bool CycleMonitor::pieceIsCut(const MachineStatus &status) const
 
 void CycleMonitor::show(const MachineStatus &status)
 {
-    const DisplaySource source{status, m_session.piece().has_value(), m_session.shownTarget()};
+    // The actual position against where the axis was last sent (a length by
+    // hand included), not the position's target: a stop standing where it
+    // was sent is not away.
+    const DisplaySource source{status, m_session.piece().has_value(),
+                               m_channel.commanded().targetMm.value_or(m_session.shownTarget())};
     if (m_shown == source)
         return;
     m_shown = source;
@@ -74,7 +78,7 @@ void CycleMonitor::show(const MachineStatus &status)
     display.flagsLine = QStringLiteral("vyhod_pila = ") + digit(status.sawOut()) + QStringLiteral(" Perehod = ") +
                         digit(source.pieceUnderStop) + QStringLiteral(" mat = ") + digit(status.material());
     display.actualPosition = positionText(status.positionTenths);
-    display.awayFromTarget = awayFromTarget(source.shownTarget, status.positionTenths);
+    display.awayFromTarget = awayFromTarget(source.comparedTarget, status.positionTenths);
     emit displayChanged(display);
 }
 

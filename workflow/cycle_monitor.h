@@ -83,7 +83,7 @@ private:
     {
         MachineStatus status;
         bool pieceUnderStop = false;
-        long double shownTarget = 0;
+        long double comparedTarget = 0; // the last length sent, else the target shown
         friend bool operator==(const DisplaySource &, const DisplaySource &) = default;
     };
     std::optional<DisplaySource> m_shown;

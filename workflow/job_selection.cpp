@@ -38,6 +38,12 @@ void JobSelection::chooseJobFolder()
     startImport(chosen);
 }
 
+void JobSelection::importJobOf(const QString &jobFilePath)
+{
+    if (!m_import.isRunning())
+        startImport(jobFilePath);
+}
+
 void JobSelection::startImport(const QString &jobFilePath)
 {
     // The import's own connection goes where the station's went.

@@ -43,6 +43,11 @@ public:
     // nothing: one job is chosen at a time.
     void chooseJobFolder();
 
+    // As the job button once the operator has picked jobFilePath: for a
+    // station started with its job (`Varmet --job FILE`), which nobody has
+    // to touch to start.
+    void importJobOf(const QString &jobFilePath);
+
     bool importRunning() const { return m_import.isRunning(); }
 
     // At start-up: the stored orders and the job file stored with them (for

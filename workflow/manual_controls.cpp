@@ -5,33 +5,43 @@
 #include "core/trace_log.h"
 #include "workflow/trace_log_file.h"
 
+#include <memory>
+
 ManualControls::ManualControls(CommandChannel &channel, const StartFolder &startFolder, TraceLog &trace)
     : m_channel(channel), m_startFolder(startFolder), m_trace(trace)
 {}
 
-void ManualControls::sendByHand(const std::function<CommandSequence()> &send)
+void ManualControls::sendByHand(const std::function<CommandSequence(const CommandChannel::Sent &)> &send)
 {
-    m_channel.play(send().pause(150).append(send()));
+    // Sent twice, as the line has no acknowledgement; a first send the
+    // station refused (the port closed) is not tried again, so that one
+    // press gives one message.
+    auto refused = std::make_shared<bool>(false);
+    m_channel.play(
+        send([refused](bool sent) { *refused = !sent; }).pause(150).thenInsert([send, refused](CommandSequence &steps) {
+            if (!*refused)
+                steps.append(send({}));
+        }));
 }
 
 void ManualControls::raiseStop()
 {
-    sendByHand([this] { return m_channel.raiseStop(); });
+    sendByHand([this](const CommandChannel::Sent &sent) { return m_channel.raiseStop(sent); });
 }
 
 void ManualControls::lowerStopByHand()
 {
-    sendByHand([this] { return m_channel.lowerStop(); });
+    sendByHand([this](const CommandChannel::Sent &sent) { return m_channel.lowerStop(sent); });
 }
 
 void ManualControls::sawOn()
 {
-    sendByHand([this] { return m_channel.sawOn(); });
+    sendByHand([this](const CommandChannel::Sent &sent) { return m_channel.sawOn(sent); });
 }
 
 void ManualControls::sawOff()
 {
-    sendByHand([this] { return m_channel.sawOff(); });
+    sendByHand([this](const CommandChannel::Sent &sent) { return m_channel.sawOff(sent); });
 }
 
 void ManualControls::zeroAndHome()

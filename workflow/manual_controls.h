@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/command_channel.h"
 #include "controller/command_sequence.h"
 
 #include <QString>
@@ -27,7 +28,7 @@ public:
 private:
     // The command through the guarded send, a pause, and the guarded send
     // again: four writes on the line.
-    void sendByHand(const std::function<CommandSequence()> &send);
+    void sendByHand(const std::function<CommandSequence(const CommandChannel::Sent &)> &send);
 
     CommandChannel &m_channel;
     const StartFolder &m_startFolder;

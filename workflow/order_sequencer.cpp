@@ -160,11 +160,15 @@ CommandSequence OrderSequencer::orderLoad(int listIndex)
         for (const QSqlRecord &row : rows) {
             order.comment = row.value(9).toString();
             const QVariant k1 = row.value(3);
-            order.positions.append(
-                {row.value(8).toInt(), k1.isNull() ? std::nullopt : std::optional<long double>(k1.toDouble()), false});
+            order.positions.append({row.value(8).toInt(),
+                                    k1.isNull() ? std::nullopt : std::optional<long double>(k1.toDouble()), false,
+                                    row.value(4).toDouble(), 0, QString()});
         }
         order.fingerprint = orderFingerprint(stored.name, order.comment, rows);
-        QHash<int, QString> stickers = readStickers(stored.id);
+        QHash<int, int> labelRows;
+        QHash<int, QString> stickers = readStickers(stored.id, labelRows);
+        for (OrderPosition &position : order.positions)
+            position.labelRows = labelRows.value(position.num);
         m_record.orderLeaving();
         m_stickers = std::move(stickers);
         m_session.loadOrder(order);
@@ -189,6 +193,9 @@ CommandSequence OrderSequencer::positionRun(int index, PositionForm form)
 {
     return CommandSequence().thenInsert([this, index, form](CommandSequence &steps) {
         m_session.setCurrent(index);
+        // The last position's picture goes with it: until this one's stop is
+        // up, no picture shows rather than another piece.
+        emit pictureWithdrawn();
         const OrderPosition position = m_session.positions().at(index);
         const long double target = requireTarget(position);
         m_record.positionCurrent();
@@ -218,7 +225,15 @@ CommandSequence OrderSequencer::positionRun(int index, PositionForm form)
 bool OrderSequencer::showPosition(int num, PositionForm form)
 {
     try {
-        emit pictureChanged(readPositionPicture(picturePath(m_session.jobFile(), m_session.orderTag(), num)));
+        QImage picture;
+        try {
+            picture = readPositionPicture(picturePath(m_session.jobFile(), m_session.orderTag(), num));
+        } catch (const StationError &) {
+            // No picture rather than another piece's.
+            emit pictureChanged(QImage());
+            throw;
+        }
+        emit pictureChanged(picture);
         emit sheetChanged(sheetText(m_session.order().comment,
                                     form == PositionForm::First ? QStringLiteral("  ") : QStringLiteral(" ")));
     } catch (const StationError &error) {
@@ -246,12 +261,17 @@ void OrderSequencer::dropWithdrawnPiece()
 // The label rows of the order's positions, read with the order: a position
 // made current needs no database, so the stop moves on while a database
 // server is away. With several rows for one position the last one returned
-// decides.
-QHash<int, QString> OrderSequencer::readStickers(int orderId)
+// decides. rowsPerPosition gets how many label rows print for each position.
+QHash<int, QString> OrderSequencer::readStickers(int orderId, QHash<int, int> &rowsPerPosition)
 {
     QHash<int, QString> stickers;
     const QList<QSqlRecord> rows = m_database.openQuery(QString::fromUtf16(stickersSql), {orderId});
     for (const QSqlRecord &row : rows)
         stickers.insert(row.value(0).toInt(), row.value(1).toString());
+    // The rows of the COORDINATESID that prints, counted: its pieces.
+    for (const QSqlRecord &row : rows) {
+        if (stickers.value(row.value(0).toInt()) == row.value(1).toString())
+            ++rowsPerPosition[row.value(0).toInt()];
+    }
     return stickers;
 }

@@ -80,7 +80,11 @@ public:
 
 signals:
     void sheetChanged(const QString &text);
+    // The current position's picture, once its stop is up; a null image when
+    // the position has none.
     void pictureChanged(const QImage &picture);
+    // A position was made current: the picture shown is no longer its.
+    void pictureWithdrawn();
     // The position's picture or its sheet line failed (a job folder without
     // the pictures, an order with a short first line): the same at every
     // position, so one notice that counts them, not an error box each time.
@@ -114,7 +118,7 @@ private:
     // not looked up.
     bool showPosition(int num, PositionForm form);
     void dropWithdrawnPiece();
-    QHash<int, QString> readStickers(int orderId);
+    QHash<int, QString> readStickers(int orderId, QHash<int, int> &rowsPerPosition);
 
     OrderSession &m_session;
     const StationSettings &m_settings;

@@ -47,10 +47,18 @@ void OrderSession::markCut(int index)
     emit positionMarked(index);
 }
 
+void OrderSession::markBroken(int index, const QString &reason)
+{
+    if (index < 0 || index >= m_order.positions.size() || m_order.positions.at(index).brokenReason == reason)
+        return;
+    m_order.positions[index].brokenReason = reason;
+    emit positionMarked(index);
+}
+
 int OrderSession::cutCount() const
 {
     return int(std::count_if(m_order.positions.cbegin(), m_order.positions.cend(),
-                             [](const OrderPosition &position) { return position.cut; }));
+                             [](const OrderPosition &position) { return position.done(); }));
 }
 
 std::optional<OrderedPosition> OrderSession::currentOrderedPosition() const

@@ -14,6 +14,13 @@ struct OrderPosition
     int num = 0;
     std::optional<long double> targetMm; // none when the job file gave no length
     bool cut = false;                    // cut now or in an earlier run of the same job file
+    double widthMm = 0;                  // K2 of the job file; 0 when it gave none
+    int labelRows = 0;                   // its label rows: one piece each
+    // Why one of its pieces was found broken; empty while none is. A broken
+    // piece is not done, whether its cut is booked or not.
+    QString brokenReason{};
+
+    bool done() const { return cut && brokenReason.isEmpty(); }
 };
 
 // A position of one particular load of an order: loading an order (again)
@@ -92,6 +99,9 @@ public:
 
     void setCurrent(int index);
     void markCut(int index);
+    // A piece of the position at index was found broken, for reason.
+    void markBroken(int index, const QString &reason);
+    // The positions done: cut, and none of their pieces broken.
     int cutCount() const;
 
     // The stop went down for a piece at the current position (or with none).
@@ -111,6 +121,7 @@ signals:
     void ordersChanged();
     void orderLoaded();
     void currentChanged(int index);
+    // The position at index was marked cut or broken.
     void positionMarked(int index);
     void shownTargetChanged(long double mm);
 

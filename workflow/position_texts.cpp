@@ -75,3 +75,8 @@ QString sheetText(const QString &orderComment, const QString &separator)
     const QString glass = field(4);
     return QStringLiteral("Лист: ") + length + u'X' + width + separator + glass;
 }
+
+QString brokenMarkText(const QString &reason)
+{
+    return QStringLiteral("Бой: ") + reason;
+}

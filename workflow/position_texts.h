@@ -18,6 +18,10 @@ QString orderTag(int orderId, const QString &name);
 // space for a position without a target).
 QString positionEntryText(int num, std::optional<long double> targetMm);
 
+// What a position's entry adds when one of its pieces was found broken: the
+// reason after "Бой: ".
+QString brokenMarkText(const QString &reason);
+
 // The number in a picture file name: two digits up to 99 (07), the plain
 // number from 100 on.
 QString pictureNumber(int num);

@@ -6,6 +6,7 @@
 #include "core/start_folder.h"
 #include "core/station_error.h"
 #include "core/trace_log.h"
+#include "database/broken_pieces.h"
 #include "database/cut_record_writer.h"
 #include "database/schema.h"
 #include "database/station_database.h"
@@ -50,7 +51,13 @@ int ProductionRecord::markEarlierCuts()
     emit orderDoneChanged(QString());
     const OrderSession::Order &order = m_session.order();
     QList<CutPosition> cut;
-    tryStore([&] { cut = cutPositionsOf(m_database, order.name, order.fingerprint); });
+    QList<BrokenPiece> broken;
+    tryStore([&] {
+        cut = cutPositionsOf(m_database, order.name, order.fingerprint);
+        broken = brokenPiecesOfOrder(m_database, stationName(), order.name, order.fingerprint);
+    });
+    for (const BrokenPiece &piece : broken)
+        markBrokenIn(piece.positionNum, piece.reason);
     int start = -1;
     for (int index = 0; index < order.positions.size(); ++index) {
         const OrderPosition &position = order.positions.at(index);
@@ -90,11 +97,30 @@ void ProductionRecord::pieceCut(const PieceUnderStop &piece, int axisTenths)
     if (!piece.position.isValid())
         return;
     book(piece, PositionOutcome::Cut, axisTenths);
+    emit positionCut(piece);
     if (m_visit && m_visit->where.position == piece.position)
         m_visit->cut = true;
     if (m_session.isCurrentLoad(piece.position)) {
         m_session.markCut(piece.position.index);
         showProgress(true);
+    }
+}
+
+void ProductionRecord::pieceBroken(const QString &orderName, const QString &orderSource, int num, const QString &reason)
+{
+    const OrderSession::Order &order = m_session.order();
+    if (order.name != orderName || order.fingerprint != orderSource)
+        return;
+    markBrokenIn(num, reason);
+    showProgress(false);
+}
+
+void ProductionRecord::markBrokenIn(int num, const QString &reason)
+{
+    const QList<OrderPosition> &positions = m_session.positions();
+    for (int index = 0; index < positions.size(); ++index) {
+        if (positions.at(index).num == num)
+            m_session.markBroken(index, reason);
     }
 }
 

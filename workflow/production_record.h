@@ -43,7 +43,8 @@ public:
     // A new order is about to replace the chosen one: the current visit ends.
     void orderLeaving();
     // The session holds a new load of an order: the positions cut before
-    // from the same job file (same order name and content) are marked.
+    // from the same job file (same order name and content) are marked, and
+    // those with a piece booked broken, wherever it was marked.
     // Returns the index to start at: the first uncut position, or 0.
     int markEarlierCuts();
     // The session's current position is being made current; a position made
@@ -54,6 +55,9 @@ public:
     void pieceCut(const PieceUnderStop &piece, int axisTenths);
     // The piece under the stop was taken away uncut.
     void pieceWithdrawn(const PieceUnderStop &piece);
+    // A piece of position num of that order (its name and content) was found
+    // broken: when the order is the chosen one, its position is not done.
+    void pieceBroken(const QString &orderName, const QString &orderSource, int num, const QString &reason);
 
     // A job was imported: noted in the log (the import kept its file with
     // the orders, so that a restarted station finds the pictures again).
@@ -65,6 +69,9 @@ public:
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
 signals:
+    // A position's piece was cut (not one cut by hand); the order session's
+    // load it belonged to may have been replaced since.
+    void positionCut(const OrderedPosition &piece);
     // "Порезано N из M" of the chosen order.
     void progressChanged(const QString &text);
     // The chosen order is all cut (its notice), or a new order is chosen (empty).
@@ -82,6 +89,7 @@ private:
     };
 
     void leaveVisit();
+    void markBrokenIn(int num, const QString &reason);
     void book(const OrderedPosition &position, PositionOutcome outcome, int axisTenths);
     bool tryStore(const std::function<void()> &work);
     void reportFailure(const QString &reason);

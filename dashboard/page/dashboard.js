@@ -23,6 +23,11 @@ function spanQuery() {
   return text ? "?" + text : "";
 }
 
+// The reasons of broken pieces as one line: "Скол кромки — 2, Трещина — 1".
+function reasonsText(broken) {
+  return broken.reasons.map((r) => r.reason + " — " + r.pieces).join(", ");
+}
+
 function card(station) {
   const box = element("article", "card");
   // The server says what holds first: silent, no job, no order, done, idle.
@@ -48,6 +53,10 @@ function card(station) {
   box.appendChild(element("p", "card-last-cut", "Последний рез: " + (station.lastCut || "—")));
   box.appendChild(element("p", "card-output",
     "За период: " + station.output.pieces + " шт., " + station.output.area + " м²"));
+  if (station.broken.pieces > 0) {
+    box.appendChild(element("p", "card-broken", "Бой: " + station.broken.pieces + " шт., " + station.broken.area +
+      " м² (" + reasonsText(station.broken) + ")"));
+  }
   if (station.failure) box.appendChild(element("p", "failure", station.failure));
   return box;
 }
@@ -117,7 +126,11 @@ function show(data) {
   document.getElementById("line-unsized").textContent = data.line.withoutSize > 0 ?
     "(без размеров в заданиях: " + data.line.withoutSize + " шт.)" : "";
   document.querySelector("#station-output tbody").replaceChildren(
-    ...data.stations.map((s) => row([s.name, s.pieces, s.area, s.idle])));
+    ...data.stations.map((s) => row([s.name, s.pieces, s.area, s.idle, s.broken.pieces, s.broken.area])));
+  document.getElementById("line-broken-pieces").textContent = String(data.lineBroken.pieces);
+  document.getElementById("line-broken-area").textContent = data.lineBroken.area;
+  document.getElementById("line-broken-reasons").textContent =
+    data.lineBroken.pieces > 0 ? "(" + reasonsText(data.lineBroken) + ")" : "";
 
   drawChart(data.hours);
 

@@ -1,6 +1,8 @@
 #include "app/report_command.h"
 #include "app/shift_report_chart.h"
 #include "app/shift_report_window.h"
+#include "core/database_location.h"
+#include "database/broken_pieces.h"
 #include "database/cut_record.h"
 #include "database/shift_report.h"
 #include "database/station_database.h"
@@ -20,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTableWidget>
@@ -63,11 +66,44 @@ const QList<PositionSize> JobSizes = {
     {QStringLiteral("240117"), 3, 800, 1000},
 };
 
-// A station whose record holds entries and whose loaded job has sizes.
-void fillStation(StationDatabase &database, const QList<CutEntry> &entries, const QList<PositionSize> &sizes)
+const QString Own = QStringLiteral("Станок 1");
+const QString Other = QStringLiteral("Станок 2");
+
+// A piece cut at cutBy, found broken at markedBy.
+BrokenPiece broken(const QString &markedAt, const QString &markedBy, const QString &cutBy, int num, double target,
+                   double width, const QString &reason)
+{
+    BrokenPiece piece;
+    piece.markedAt = at(markedAt);
+    piece.markedBy = markedBy;
+    piece.station = cutBy;
+    piece.pieceCode = QStringLiteral("V1-%1-%2-%3").arg(cutBy, markedAt).arg(num);
+    piece.orderName = QStringLiteral("240117");
+    piece.positionNum = num;
+    piece.targetMm = target;
+    piece.widthMm = width;
+    piece.reason = reason;
+    return piece;
+}
+
+// Two of 240117's pieces chipped, one cracked whose width the job did not
+// give, and one of another station's pieces that this one found broken.
+const QList<BrokenPiece> Breaks = {
+    broken(QStringLiteral("2024-01-17 07:20:00"), Own, Own, 1, 1000, 500, QStringLiteral("Скол кромки")),
+    broken(QStringLiteral("2024-01-17 07:30:00"), Own, Own, 2, 1234.5, 0, QStringLiteral("Трещина")),
+    broken(QStringLiteral("2024-01-18 08:10:00"), Own, Own, 3, 800, 1000, QStringLiteral("Скол кромки")),
+    broken(QStringLiteral("2024-01-18 08:20:00"), Own, Other, 4, 700, 700, QStringLiteral("Царапина")),
+};
+
+// A station whose record holds entries and broken pieces, and whose loaded
+// job has sizes.
+void fillStation(StationDatabase &database, const QList<CutEntry> &entries, const QList<PositionSize> &sizes,
+                 const QList<BrokenPiece> &breaks = {})
 {
     for (const CutEntry &cut : entries)
         writeCutEntry(database, cut);
+    for (const BrokenPiece &piece : breaks)
+        QVERIFY(writeBrokenPiece(database, piece));
     QString order;
     for (const PositionSize &size : sizes) {
         if (size.orderName != order) {
@@ -117,19 +153,29 @@ struct ReportWindowFixture
     RecordingMessages messages;
     std::unique_ptr<ShiftReportWindow> window;
 
-    bool open(const QList<CutEntry> &entries, const QList<PositionSize> &sizes)
+    // Connected as the station Own is, so that the window counts its pieces.
+    bool open(const QList<CutEntry> &entries, const QList<PositionSize> &sizes, const QList<BrokenPiece> &breaks = {})
     {
         if (!station.isValid())
             return false;
-        database.connect(station.databasePath());
-        fillStation(database, entries, sizes);
+        DatabaseLogin login;
+        login.station = Own;
+        database.connect(DatabaseLocation{station.databasePath(), false}, login);
+        fillStation(database, entries, sizes, breaks);
         window = std::make_unique<ShiftReportWindow>(database, messages);
         window->fromDate->setDate(QDate(2024, 1, 17));
         window->toDate->setDate(QDate(2024, 1, 18));
         window->resize(reportWindowSize(QSize(1024, 768)));
-        window->showReport();
         window->show();
-        return QTest::qWaitForWindowExposed(window.get());
+        return QTest::qWaitForWindowExposed(window.get()) && shown(*window);
+    }
+
+    // Asks for a read and waits until it is shown.
+    static bool shown(ShiftReportWindow &window)
+    {
+        QSignalSpy spy(&window, &ShiftReportWindow::reportShown);
+        window.showReport();
+        return spy.wait(30000);
     }
 };
 
@@ -266,9 +312,27 @@ private slots:
     void windowIsTouchSized()
     {
         ReportWindowFixture fixture;
-        QVERIFY(fixture.open(TwoDays, JobSizes));
+        QVERIFY(fixture.open(TwoDays, JobSizes, Breaks));
         ShiftReportWindow &window = *fixture.window;
         QCOMPARE(window.size(), reportWindowSize(QSize(1024, 768)));
+        // The station's own pieces, also the one another station found; not
+        // the other station's piece it found itself.
+        QLabel *breakage = window.breakageNotice;
+        QVERIFY(breakage->isVisible());
+        // Figures and their units never part at a wrap.
+        QCOMPARE(breakage->text().replace(QChar(0xA0), u'_'),
+                 QStringLiteral("Бой: 3_шт., 1,30_м² (без_ширины_1) — Скол кромки: 2_шт., 1,30_м²; "
+                                "Трещина: 1_шт. (без_ширины_1)."));
+        // Every line of it shows in its own font size, with the table and
+        // the charts.
+        QCoreApplication::processEvents();
+        QVERIFY2(breakage->height() >= breakage->heightForWidth(breakage->width()),
+                 qPrintable(QStringLiteral("%1 < %2 at %3")
+                                .arg(breakage->height())
+                                .arg(breakage->heightForWidth(breakage->width()))
+                                .arg(breakage->width())));
+        QVERIFY(breakage->font().pixelSize() >= 20);
+        QVERIFY(window.minimumSizeHint().height() <= window.height());
         QVERIFY(window.frameGeometry().width() <= 1024 && window.frameGeometry().height() <= 768);
         const auto tooSmall = [](const QSize &size) { return std::min(size.width(), size.height()) < 48; };
         for (const QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
@@ -314,7 +378,9 @@ private slots:
         QCOMPARE(open.size(), 1);
         QVERIFY(open.first()->isVisible());
         QVERIFY(!open.first()->isModal());
+        QTRY_VERIFY(!open.first()->isReading());
         QVERIFY(open.first()->emptyNotice->isVisible());
+        QVERIFY(!open.first()->breakageNotice->isVisible());
         openShiftReport(fixture.database, fixture.messages, &settings);
         QCOMPARE(settings.findChildren<ShiftReportWindow *>(), open);
         open.first()->closeButton->click();
@@ -327,7 +393,7 @@ private slots:
     void windowSavesAndPrints()
     {
         ReportWindowFixture fixture;
-        QVERIFY(fixture.open(TwoDays, JobSizes));
+        QVERIFY(fixture.open(TwoDays, JobSizes, Breaks));
         ShiftReportWindow &window = *fixture.window;
         QTemporaryDir out;
         QString offered;
@@ -340,7 +406,9 @@ private slots:
         QCOMPARE(offered, QStringLiteral("Отчёт о резах 2024-01-17_2024-01-18.csv"));
         QFile csv(chosen);
         QVERIFY(csv.open(QIODevice::ReadOnly));
-        QCOMPARE(csv.readAll(), reportCsv(summariseCuts(TwoDays, JobSizes)));
+        ShiftReport expected = summariseCuts(TwoDays, JobSizes);
+        expected.breakage = summariseBreakage(Breaks, Own);
+        QCOMPARE(csv.readAll(), reportCsv(expected));
 
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -349,7 +417,8 @@ private slots:
         const QString text = pdfText(printer.outputFileName());
         for (const QString &expected :
              {QStringLiteral("Отчёт о резах"), QStringLiteral("Площадь, м²"), QStringLiteral("240118;B"),
-              QStringLiteral("Итого"), QStringLiteral("07:14:00"), QStringLiteral("1,79")})
+              QStringLiteral("Итого"), QStringLiteral("07:14:00"), QStringLiteral("1,79"),
+              QStringLiteral("Бой, причина"), QStringLiteral("Скол кромки"), QStringLiteral("1,30")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));
 
         // Without a printer the print button asks for a PDF file instead.
@@ -384,12 +453,18 @@ private slots:
         scroll->setValue(scroll->maximum() / 2);
         const int scrolled = scroll->value();
 
-        // A new order that sorts before the selected one.
+        // A new order that sorts before the selected one, and a piece found
+        // broken.
+        QSignalSpy shown(&window, &ShiftReportWindow::reportShown);
         writeCutEntry(fixture.database,
                       entry(QStringLiteral("2024-01-18 10:00:00"), QStringLiteral("2400"), 1, 500, Cut, 1));
+        QVERIFY(writeBrokenPiece(fixture.database, broken(QStringLiteral("2024-01-18 10:05:00"), Own, Own, 1, 1000, 500,
+                                                          QStringLiteral("Трещина"))));
         clock.advance(ShiftReportWindow::RefreshMs - 100);
-        QCOMPARE(table->rowCount(), 23);
+        QVERIFY(!window.isReading());
+        QCOMPARE(shown.count(), 0);
         clock.advance(100);
+        QTRY_COMPARE(shown.count(), 1);
         QCOMPARE(table->rowCount(), 24);
         QCOMPARE(table->item(0, 0)->text(), QStringLiteral("2400"));
         const QList<QTableWidgetItem *> selected = table->selectedItems();
@@ -397,14 +472,107 @@ private slots:
         QCOMPARE(table->item(selected.first()->row(), 0)->text(), QStringLiteral("240118;B"));
         QCOMPARE(scroll->value(), scrolled);
         QCOMPARE(hoursText(window.report().hours).right(4), QStringLiteral("10:1"));
+        QCOMPARE(window.breakageNotice->text().replace(QChar(0xA0), u' '),
+                 QStringLiteral("Бой: 1 шт., 0,50 м² — Трещина: 1 шт., 0,50 м²."));
 
-        // Hidden, it reads nothing.
+        // Hidden, it asks for nothing: no read waits and none came.
         window.hide();
         writeCutEntry(fixture.database,
                       entry(QStringLiteral("2024-01-18 11:00:00"), QStringLiteral("2401"), 1, 500, Cut, 1));
         clock.advance(3 * ShiftReportWindow::RefreshMs);
+        QVERIFY(!window.isReading());
+        QCOMPARE(shown.count(), 1);
         QCOMPARE(table->rowCount(), 24);
         QCOMPARE(fixture.messages.total(), 0);
+    }
+
+    // A read that fails while the window is open shows once and stops the
+    // refresh, the report shown stays; "Показать" reads again and starts it.
+    void windowReadFailsOnce()
+    {
+        VirtualClock clock;
+        ReportWindowFixture fixture;
+        QVERIFY(fixture.open(TwoDays, JobSizes, Breaks));
+        ShiftReportWindow &window = *fixture.window;
+        fixture.database.disconnect();
+        clock.advance(ShiftReportWindow::RefreshMs);
+        QTRY_VERIFY(!window.isReading());
+        QCOMPARE(fixture.messages.errors.size(), 1);
+        clock.advance(3 * ShiftReportWindow::RefreshMs);
+        QVERIFY(!window.isReading());
+        QCOMPARE(fixture.messages.errors.size(), 1);
+        QCOMPARE(window.reportTable->rowCount(), 3);
+        QVERIFY(window.breakageNotice->isVisible());
+
+        fixture.database.reconnect();
+        QSignalSpy shown(&window, &ShiftReportWindow::reportShown);
+        window.showButton->click();
+        QVERIFY(shown.wait(30000));
+        clock.advance(ShiftReportWindow::RefreshMs);
+        QTRY_COMPARE(shown.count(), 2);
+        QCOMPARE(fixture.messages.errors.size(), 1);
+    }
+
+    // The pieces marked broken in the report's span, as the command writes
+    // them after the orders' lines of its CSV file; the station's own file
+    // counts the pieces it cut. The orders' part stays what it was byte for
+    // byte.
+    void breakageInReport_data()
+    {
+        QTest::addColumn<QList<BrokenPiece>>("breaks");
+        QTest::addColumn<QStringList>("breakageLines");
+        QTest::newRow("no breaks: the report as before") << QList<BrokenPiece>{} << QStringList();
+        QTest::newRow("two reasons, one piece without width")
+            << Breaks.mid(0, 3)
+            << QStringList{QStringLiteral("Скол кромки;2;1,30;0"), QStringLiteral("Трещина;1;;1"),
+                           QStringLiteral("Итого;3;1,30;1")};
+        QTest::newRow("found broken at another station: the cutting one's")
+            << QList<BrokenPiece>{broken(QStringLiteral("2024-01-17 09:00:00"), Other, Own, 1, 1000, 500,
+                                         QStringLiteral("Царапина")),
+                                  Breaks[3]}
+            << QStringList{QStringLiteral("Царапина;1;0,50;0"), QStringLiteral("Итого;1;0,50;0")};
+        QTest::newRow("outside the span: the days before and after")
+            << QList<BrokenPiece>{broken(QStringLiteral("2024-01-16 23:59:59"), Own, Own, 1, 1000, 500,
+                                         QStringLiteral("Другое")),
+                                  broken(QStringLiteral("2024-01-18 23:59:59"), Own, Own, 2, 600, 500,
+                                         QStringLiteral("Другое")),
+                                  broken(QStringLiteral("2024-01-19 00:00:00"), Own, Own, 3, 800, 500,
+                                         QStringLiteral("Другое"))}
+            << QStringList{QStringLiteral("Другое;1;0,30;0"), QStringLiteral("Итого;1;0,30;0")};
+    }
+    void breakageInReport()
+    {
+        QFETCH(QList<BrokenPiece>, breaks);
+        QFETCH(QStringList, breakageLines);
+        TempStation station;
+        QVERIFY2(station.isValid(), qPrintable(station.error()));
+        {
+            StationDatabase database;
+            database.connect(station.databasePath());
+            fillStation(database, TwoDays, JobSizes, breaks);
+        }
+        const QString csv = station.path(QStringLiteral("smena.csv"));
+        const CommandRun run = report(
+            {QStringLiteral("--report"), QStringLiteral("--from"), QStringLiteral("17.01.2024"), QStringLiteral("--to"),
+             QStringLiteral("18.01.2024"), QStringLiteral("--dir"), station.dir(), QStringLiteral("--csv"), csv});
+        QCOMPARE(run.code, 0);
+        QFile written(csv);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        const QByteArray orders = reportCsv(summariseCuts(TwoDays, JobSizes));
+        QVERIFY2(bytes.startsWith(orders), bytes.constData());
+        QByteArray expected;
+        if (!breakageLines.isEmpty())
+            expected =
+                (QStringList{QString(), QStringLiteral("Бой, причина;Штук;Площадь, м²;Без ширины")} + breakageLines)
+                    .join(QStringLiteral("\r\n"))
+                    .toUtf8() +
+                "\r\n";
+        QCOMPARE(bytes.mid(orders.size()), expected);
+        // The terminal shows the same lines, aligned.
+        QCOMPARE(run.out.contains(QStringLiteral("Бой, причина")), !breakageLines.isEmpty());
+        for (const QString &line : breakageLines)
+            QVERIFY2(run.out.contains(line.section(u';', 0, 0)), qPrintable(run.out));
     }
 
     // The command on a real station database: the span of days, a span

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -274,8 +275,19 @@ private slots:
         rig.start();
         const QLabel &state = rig.label("machineStateLine");
         QCOMPARE(state.text(), QStringLiteral("Упор опущен")); // the start-up download lowers it
+        // Every text the line takes while the first position runs: the job's
+        // own length is never a length by hand, not even before it arrives.
+        QStringList shown;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, &sampler, [&] {
+            if (shown.isEmpty() || shown.last() != state.text())
+                shown << state.text();
+        });
+        sampler.start(0);
         QVERIFY(importJob(*rig.station));
         rig.settle();
+        sampler.stop();
+        QVERIFY2(shown.filter(QStringLiteral("Вручную")).isEmpty(), qPrintable(shown.join(u'|')));
         QCOMPARE(state.text(), QStringLiteral("Упор поднят"));
         rig.click("sawOnButton");
         rig.click("stopDownButton");
@@ -290,7 +302,10 @@ private slots:
         // The next position's own target ends the length by hand.
         rig.click("nextButton");
         QCOMPARE(state.text(), QStringLiteral("Упор поднят, Пила включена"));
-        rig.click("zeroButton");
+        // Shown at the press, not once the homing download has gone out.
+        rig.button("zeroButton").click();
+        QCOMPARE(state.text(), QStringLiteral("Выход в ноль\nУпор поднят, Пила включена"));
+        rig.settle();
         QCOMPARE(state.text(), QStringLiteral("Выход в ноль\nУпор опущен, Пила включена"));
         rig.click("sawOffButton");
         QCOMPARE(state.text(), QStringLiteral("Упор опущен, Пила выключена"));

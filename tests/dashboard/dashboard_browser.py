@@ -7,7 +7,9 @@ station processes, a standing station's name and the start folder Varmet
 progress moving, that the standing station's card is amber with its idle
 time as text, that hostile names stay text, that a stopped station turns
 stale, and that the totals and the chart agree with Varmet --report once the
-cutting stations have stopped. Exits non-zero with the
+cutting stations have stopped, that a piece booked broken counts on its
+station's card and the line, and that its piece view shows the piece, its
+label row and its breakage as text. Exits non-zero with the
 reason on the first check that fails.
 """
 import argparse
@@ -61,7 +63,7 @@ def card_named(driver, name):
 
 
 def report_total_cut(varmet, start_dir, day_from, day_to):
-    """The "Порезано" of the total line of Varmet --report's CSV over the
+    """The "Порезано" of the orders' total line of Varmet --report's CSV over the
     page's days (without dates the report covers every day, and a cut of
     yesterday counts there but not on the page of today)."""
     csv_path = os.path.join(start_dir, "report-check.csv")
@@ -69,7 +71,10 @@ def report_total_cut(varmet, start_dir, day_from, day_to):
                     "--csv", csv_path], check=True, stdout=subprocess.DEVNULL)
     with open(csv_path, encoding="utf-8-sig") as file:
         rows = list(csv.reader(io.StringIO(file.read()), delimiter=";"))
-    return int(rows[-1][2])
+    # The orders' total ends the orders' table; a breakage table may follow
+    # after an empty line.
+    orders = rows[:rows.index([])] if [] in rows else rows
+    return int(orders[-1][2])
 
 
 def main():
@@ -81,6 +86,9 @@ def main():
     parser.add_argument("--hostile-station", required=True)
     parser.add_argument("--hostile-order", required=True)
     parser.add_argument("--idle-station", required=True)
+    parser.add_argument("--piece", required=True)
+    parser.add_argument("--piece-position", required=True)
+    parser.add_argument("--reason", required=True)
     parser.add_argument("--screenshot", default="")
     args = parser.parse_args()
 
@@ -127,6 +135,19 @@ def main():
         if args.hostile_order not in order_names:
             fail("the hostile order name is not shown as text: %r" % order_names)
 
+        # The broken piece counts to the station that cut it and to the line,
+        # its reason as text.
+        def broken_shown():
+            line = driver.find_element(By.ID, "line-broken-pieces").text
+            notes = [card.find_element(By.CSS_SELECTOR, ".card-broken").text
+                     for card in driver.find_elements(By.CSS_SELECTOR, "#cards .card")
+                     if card.find_element(By.CSS_SELECTOR, ".card-name").text == "Line"
+                     and card.find_elements(By.CSS_SELECTOR, ".card-broken")]
+            return line == "1" and notes and args.reason in notes[0] and notes[0]
+        broken_note = wait_for("the broken piece on the line and its station's card", broken_shown, 30,
+                               lambda: driver.find_element(By.ID, "line-broken-pieces").text)
+        print("dashboard_browser: broken piece shows %r" % broken_note)
+
         # Both stations cut: each card's "Порезано N из M" moves on.
         wait_for("both cards' progress to move", lambda: all(
             card_named(driver, name) and card_named(driver, name)[1] != progress
@@ -163,6 +184,39 @@ def main():
                            lambda: page_figures() == (report_cut,) * 3 and page_figures(), 30,
                            lambda: (page_figures(), [c.text for c in driver.find_elements(By.CSS_SELECTOR, "#cards .card")]))
         print("dashboard_browser: report %d, page total/chart/table %r, stale %r" % (report_cut, figures, stale))
+
+        # The piece view of the sticker's code: the piece, the label row of
+        # its loaded job and its breakage, every outside text as text.
+        driver.get(args.url + "piece/" + args.piece)
+        shown = {name: driver.find_element(By.ID, name).text
+                 for name in ("piece-code", "piece-order", "piece-position", "piece-station", "piece-state")}
+        expected = {"piece-code": args.piece, "piece-order": "250101", "piece-position": args.piece_position,
+                    "piece-station": "Line", "piece-state": "Бой: " + args.reason}
+        if shown != expected:
+            fail("the piece view shows %r, not %r" % (shown, expected))
+        fields = [cell.text for cell in driver.find_elements(By.CSS_SELECTOR, "#sticker td")]
+        if "250101" not in fields:
+            fail("the piece view shows no label row of the loaded job: %r" % fields)
+        history = [item.text for item in driver.find_elements(By.CSS_SELECTOR, "#history li")]
+        broken_items = [item.text for item in driver.find_elements(By.CSS_SELECTOR, "#history .broken")]
+        if not any("Порезана на станции «Line»" in item for item in history) or \
+                not any(args.reason in item for item in broken_items):
+            fail("the piece view's history lacks the cut or the breakage: %r" % history)
+        if driver.find_elements(By.CSS_SELECTOR, "img"):
+            fail("an <img> element was made from the reason")
+        try:
+            driver.switch_to.alert
+            fail("the reason ran a script")
+        except NoAlertPresentException:
+            pass
+        print("dashboard_browser: piece view shows %r, label %r, history %r" % (shown, fields, history))
+
+        # A code that is not this plant's: a page that says so, the code as text.
+        driver.get(args.url + "piece/" + args.piece[:-3] + "<b>x")
+        missing = driver.find_element(By.ID, "missing").text
+        asked = driver.find_element(By.ID, "asked-code").text
+        if not missing.startswith("Это не код штуки") or asked != args.piece[:-3] + "<b>x":
+            fail("a damaged code shows %r for %r" % (missing, asked))
     finally:
         driver.quit()
 

@@ -1,3 +1,6 @@
+#include "core/piece_code.h"
+#include "database/broken_pieces.h"
+#include "database/station_database.h"
 #include "tests/support/firebird_server.h"
 #include "tests/support/simulator_process.h"
 #include "tests/support/temp_station.h"
@@ -27,6 +30,8 @@ namespace {
 // can make them.
 const QString HostileStation = u"\"><img src=x onerror=alert(1)>"_qs;
 const QString HostileOrder = u"<script>alert(1)</script>"_qs;
+// A reason for breakage as an installer's list may spell it.
+const QString HostileReason = u"<img src=x onerror=alert(2)> Скол"_qs;
 
 // A job of one order of many positions, so that the station is still cutting
 // when the browser looks: lines as the optimiser writes them (length;width).
@@ -195,6 +200,36 @@ private slots:
                               u"axis_tenths, outcome, order_positions) values (current_timestamp, 'Line', '%1', "
                               u"1, 1000, 0, 'cut', 1);\ncommit;"_qs.arg(HostileOrder));
 
+        // A piece the first station cut, booked broken as a station books it:
+        // its code is what the sticker's QR code carries.
+        QStringList cutPiece;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                cutPiece = scalar(server, database,
+                                  u"select first 1 order_source, position_num, target_mm from cuts where station = "
+                                  u"'Line' and outcome = 'cut' and order_source is not null order by cutsid;"_qs)
+                               .split(u' ', Qt::SkipEmptyParts);
+                return cutPiece.size() == 3;
+            },
+            60000));
+        QCOMPARE(cutPiece.size(), 3);
+        const PieceIdentity identity{u"Line"_qs, cutPiece[0], cutPiece[1].toInt(), 1};
+        {
+            StationDatabase booking;
+            booking.connect(DatabaseLocation{database, true}, server.login());
+            BrokenPiece broken;
+            broken.markedAt = QDateTime::currentDateTime();
+            broken.markedBy = u"Idle"_qs;
+            broken.pieceCode = pieceCode(identity);
+            broken.station = identity.station;
+            broken.orderName = u"250101"_qs;
+            broken.orderSource = identity.orderSource;
+            broken.positionNum = identity.position;
+            broken.targetMm = cutPiece[2].toDouble();
+            broken.reason = HostileReason;
+            QVERIFY(writeBrokenPiece(booking, broken));
+        }
+
         const quint16 port = freePort();
         QProcess dashboard;
         dashboard.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -209,13 +244,30 @@ private slots:
         browser.setProcessChannelMode(QProcess::ForwardedChannels);
         const QString screenshot = qEnvironmentVariable("VARMET_DASHBOARD_SCREENSHOT");
         // Debian's python, which has Debian's selenium.
-        browser.start(u"/usr/bin/python3"_qs,
-                      {QFINDTESTDATA("dashboard_browser.py"), u"--url"_qs, u"http://127.0.0.1:%1/"_qs.arg(port),
-                       u"--varmet"_qs, builtExecutable(u"Varmet"_qs), u"--dir"_qs, lines[0].folder.path(),
-                       u"--stations"_qs, QString::number(lines[0].process.processId()),
-                       QString::number(lines[1].process.processId()), u"--hostile-station"_qs, HostileStation,
-                       u"--hostile-order"_qs, HostileOrder, u"--idle-station"_qs, u"Idle"_qs, u"--screenshot"_qs,
-                       screenshot});
+        browser.start(u"/usr/bin/python3"_qs, {QFINDTESTDATA("dashboard_browser.py"),
+                                               u"--url"_qs,
+                                               u"http://127.0.0.1:%1/"_qs.arg(port),
+                                               u"--varmet"_qs,
+                                               builtExecutable(u"Varmet"_qs),
+                                               u"--dir"_qs,
+                                               lines[0].folder.path(),
+                                               u"--stations"_qs,
+                                               QString::number(lines[0].process.processId()),
+                                               QString::number(lines[1].process.processId()),
+                                               u"--hostile-station"_qs,
+                                               HostileStation,
+                                               u"--hostile-order"_qs,
+                                               HostileOrder,
+                                               u"--idle-station"_qs,
+                                               u"Idle"_qs,
+                                               u"--piece"_qs,
+                                               pieceCode(identity),
+                                               u"--piece-position"_qs,
+                                               QString::number(identity.position),
+                                               u"--reason"_qs,
+                                               HostileReason,
+                                               u"--screenshot"_qs,
+                                               screenshot});
         QVERIFY(QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, 400000));
         // Ends on a request, as systemd stops it.
         dashboard.terminate();

@@ -6,12 +6,16 @@
 #include "dashboard/dashboard_source.h"
 #include "dashboard/dashboard_view.h"
 #include "dashboard/idle_setting.h"
+#include "dashboard/piece_page.h"
+#include "dashboard/piece_record.h"
 #include "dashboard/station_order_cuts.h"
 #include "database/shift_report.h"
 #include "database/shift_report_reading.h"
 #include "database/station_database.h"
+#include "database/station_presence.h"
 #include "database/table_columns.h"
 #include "tests/support/temp_station.h"
+#include "workflow/order_fingerprint.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +24,7 @@
 #include <QUrlQuery>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -113,6 +118,36 @@ QJsonObject parsed(const QByteArray &json)
 QString longName(QChar last)
 {
     return QString(300, u'Ж') + last;
+}
+
+// Order 240117 as station 1 has it loaded: position 1 with two label rows
+// (two pieces), position 2 with one.
+const QString LoadedComment = u"240117;6000;3210;1;4M1;Стекло 4М1"_qs;
+const QString OtherSource = QString(64, u'b');
+const QString GoneSource = QString(64, u'c');
+const QString Gone = u"Станок снят"_qs;
+
+PieceIdentity piece(const QString &station, const QString &source, int position, int copy = 1)
+{
+    return {station, source, position, copy};
+}
+
+BrokenPiece broken(const PieceIdentity &identity, const QString &order, double targetMm, double widthMm,
+                   const QString &reason, const QDateTime &markedAt)
+{
+    BrokenPiece booked;
+    booked.markedAt = markedAt;
+    booked.markedBy = identity.station;
+    booked.pieceCode = pieceCode(identity);
+    booked.station = identity.station;
+    booked.orderName = order;
+    booked.orderSource = identity.orderSource;
+    booked.positionNum = identity.position;
+    booked.copy = identity.copy;
+    booked.targetMm = targetMm;
+    booked.widthMm = widthMm;
+    booked.reason = reason;
+    return booked;
 }
 
 } // namespace
@@ -210,6 +245,43 @@ class DashboardDataTest : public QObject
         const QSet<QString> columns = tableColumns(m_database, {u"STATIONS"_qs, u"CUTS"_qs});
         return {stations, CutTotalsReader().read(m_database, reportSpan(Day, Day)), Day, Day,
                 readStationOrderCuts(m_database, columns)};
+    }
+
+    // Station 1 with order 240117 loaded (its digest returned), station 2
+    // having cut an order of the same name from another job, and a station
+    // no longer in the plant whose piece was booked broken.
+    QString pieceFixture()
+    {
+        for (const QString &table : {u"CUTS"_qs, u"GRORDERS"_qs, u"STICKERS"_qs, u"STATIONS"_qs, u"BROKEN_PIECES"_qs})
+            m_database.runStatement(u"DELETE FROM "_qs + table);
+        m_database.runStatement(u"INSERT INTO GRORDERS (GRORDERSID, NAME, RCOMMENT) VALUES (1, ?, ?)"_qs,
+                                {Order, LoadedComment});
+        m_database.runStatement(u"INSERT INTO COORDINATES (COORDINATESID, GRORDERSID, AXIS, K0, K1, K2, NUM) VALUES "
+                                "(11, 1, 'X', 1, 2600, 915, 1)"_qs);
+        m_database.runStatement(u"INSERT INTO COORDINATES (COORDINATESID, GRORDERSID, AXIS, K0, K1, K2, NUM) VALUES "
+                                "(12, 1, 'X', 1, 850, 520, 2)"_qs);
+        // Label rows listed out of key order: the copy is the place by key.
+        for (const auto &[id, position, field] :
+             {std::tuple{32, 11, u"Ряд 2"_qs}, std::tuple{31, 11, u"<b>Ряд 1</b>"_qs}, std::tuple{33, 12, u"Поз 2"_qs}})
+            m_database.runStatement(u"INSERT INTO STICKERS (STICKERSID, COORDINATESID, POLE01) VALUES (?, ?, ?)"_qs,
+                                    {id, position, field});
+        QString loaded = orderFingerprint(
+            Order, LoadedComment,
+            m_database.openQuery(u"select COORDINATESID, AXIS, K0, K1, K2, K3, K4, K5, NUM from COORDINATES where "
+                                 "GRORDERSID = 1 order by 9"_qs));
+        for (const QString &station : {S1, S2})
+            writeStationPresence(m_database, reportedRow(station, QString(), Order, QString(), 0));
+        const auto at = [](int hour, int minute) { return QDateTime(Day, QTime(hour, minute)); };
+        for (const CutEntry &entry :
+             {CutEntry{at(8, 0), S1, Order, 1, 2600, 0, PositionOutcome::Cut, 2, loaded},
+              CutEntry{at(8, 30), S1, Order, 1, 2600, 0, PositionOutcome::Cut, 2, loaded},
+              CutEntry{at(8, 10), S1, Order, 2, 850, 0, Skipped, 2, loaded},
+              CutEntry{at(9, 0), S2, Order, 1, 2600, 0, PositionOutcome::Cut, 2, OtherSource},
+              CutEntry{at(7, 0), Gone, u"240001"_qs, 3, 1000, 0, PositionOutcome::Cut, 3, GoneSource}})
+            writeCutEntry(m_database, entry);
+        writeBrokenPiece(m_database,
+                         broken(piece(Gone, GoneSource, 3), u"240001"_qs, 1000, 0, u"Трещина"_qs, at(7, 5)));
+        return loaded;
     }
 
 private slots:
@@ -622,6 +694,136 @@ private slots:
         QVERIFY(ordersCsv(view).contains(csvTable({{name}}).mid(3).chopped(2)));
         QVERIFY(!parsed(dashboardErrorJson(name)).isEmpty());
         QVERIFY(!dashboardErrorJson(name).contains('<'));
+    }
+
+    // A code finds its piece among the stations' cuts by its digests; the
+    // loaded job's label row is the copy's, by the rows' keys. A code whose
+    // station, order content or position was never cut finds nothing.
+    void pieceIsFoundFromItsCode_data()
+    {
+        QTest::addColumn<QString>("station"); // of the code
+        QTest::addColumn<QString>("source");  // empty: the loaded order's
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("copy");
+        QTest::addColumn<int>("cuts"); // -1: not found
+        QTest::addColumn<QString>("sticker");
+        QTest::addColumn<bool>("jobLoaded");
+        QTest::newRow("first copy, cut twice") << S1 << QString() << 1 << 1 << 2 << u"<b>Ряд 1</b>"_qs << true;
+        QTest::newRow("second copy") << S1 << QString() << 1 << 2 << 2 << u"Ряд 2"_qs << true;
+        QTest::newRow("copy beyond the label rows") << S1 << QString() << 1 << 3 << 2 << QString() << true;
+        QTest::newRow("skipped position") << S1 << QString() << 2 << 1 << 1 << u"Поз 2"_qs << true;
+        QTest::newRow("same order name at another station, job replaced")
+            << S2 << OtherSource << 1 << 1 << 1 << QString() << false;
+        QTest::newRow("order of other content at the station")
+            << S1 << OtherSource << 1 << 1 << -1 << QString() << false;
+        QTest::newRow("position never cut") << S1 << QString() << 5 << 1 << -1 << QString() << false;
+        QTest::newRow("station of another plant") << u"Чужой"_qs << QString() << 1 << 1 << -1 << QString() << false;
+        QTest::newRow("booked broken at a station gone from the plant")
+            << Gone << GoneSource << 3 << 1 << 1 << QString() << false;
+    }
+    void pieceIsFoundFromItsCode()
+    {
+        QFETCH(QString, station);
+        QFETCH(QString, source);
+        QFETCH(int, position);
+        QFETCH(int, copy);
+        QFETCH(int, cuts);
+        QFETCH(QString, sticker);
+        QFETCH(bool, jobLoaded);
+        const QString loaded = pieceFixture();
+        const PieceIdentity asked = piece(station, source.isEmpty() ? loaded : source, position, copy);
+        const std::optional<ParsedPieceCode> code = parsePieceCode(pieceCode(asked));
+        QVERIFY(code);
+        const std::optional<PieceRecord> found = findPiece(m_database, *code);
+        QCOMPARE(found.has_value(), cuts >= 0);
+        if (!found)
+            return;
+        QCOMPARE(found->identity, asked);
+        QCOMPARE(found->cuts.size(), cuts);
+        QCOMPARE(found->jobLoaded, jobLoaded);
+        QCOMPARE(found->stickerFields.value(0), sticker);
+        QCOMPARE(found->broken.has_value(), station == Gone);
+        const QByteArray page = piecePage(*found);
+        QVERIFY(page.contains(pieceCode(asked).toUtf8()));
+        QVERIFY2(!page.contains("<b>Ряд"), page.constData());
+        if (!sticker.isEmpty())
+            QVERIFY(page.contains(sticker.toHtmlEscaped().toUtf8()));
+    }
+
+    // A broken piece leads to its remake and the remake's cut; the remake's
+    // own code leads back to the piece it replaces.
+    void brokenPieceLeadsToItsRemakeAndBack()
+    {
+        const QString loaded = pieceFixture();
+        const PieceIdentity original = piece(S1, loaded, 1, 2);
+        QVERIFY(writeBrokenPiece(m_database,
+                                 broken(original, Order, 2600, 915, u"Скол кромки"_qs, QDateTime(Day, QTime(10, 0)))));
+        // A "%1" in a name stays text, wherever arg() meets it.
+        const QString remakeOrder = u"%1-П1"_qs;
+        setRemake(m_database, pieceCode(original), remakeOrder, 1);
+        const QString remakeSource = QString(64, u'd');
+        writeCutEntry(m_database, {QDateTime(Day, QTime(11, 0)), S2, remakeOrder, 1, 2600, 0, PositionOutcome::Cut, 1,
+                                   remakeSource});
+
+        const std::optional<PieceRecord> piece = findPiece(m_database, *parsePieceCode(pieceCode(original)));
+        QVERIFY(piece && piece->broken);
+        QCOMPARE(piece->broken->reason, u"Скол кромки"_qs);
+        QCOMPARE(piece->broken->remakeOrder, remakeOrder);
+        QCOMPARE(piece->cuts.size(), 2);
+        QCOMPARE(piece->remakeCuts.size(), 1);
+        QCOMPARE(piece->remakeCuts.first().station, S2);
+        QCOMPARE(piece->stickerFields.value(0), u"Ряд 2"_qs);
+        const QString page = QString::fromUtf8(piecePage(*piece));
+        for (const QString &said : {u"Бой: Скол кромки"_qs, u"Отправлена на переделку: заказ «%1-П1», позиция 1"_qs,
+                                    u"Переделка порезана"_qs})
+            QVERIFY2(page.contains(said), qPrintable(page));
+
+        const std::optional<PieceRecord> remake =
+            findPiece(m_database, *parsePieceCode(pieceCode({S2, remakeSource, 1, 1})));
+        QVERIFY(remake && remake->remakeOf);
+        QCOMPARE(remake->remakeOf->pieceCode, pieceCode(original));
+        QVERIFY(piecePage(*remake).contains(QByteArray("href=\"/piece/" + pieceCode(original).toUtf8() + '"')));
+    }
+
+    // Pieces booked broken in the span count to the station that cut them,
+    // on its card, in the day's table (a station with no cut in the span
+    // included), on the line and in the CSV, with the reasons split; a piece
+    // booked the day before stays out.
+    void brokenPiecesCountPerStation()
+    {
+        const QString loaded = pieceFixture();
+        const QDateTime morning(Day, QTime(10, 0));
+        for (const BrokenPiece &booked :
+             {broken(piece(S1, loaded, 1, 1), Order, 2600, 915, u"Скол кромки"_qs, morning),
+              broken(piece(S1, loaded, 1, 2), Order, 2600, 0, u"Трещина"_qs, morning.addSecs(60)),
+              broken(piece(S2, OtherSource, 1), Order, 2000, 1000, u"Скол кромки"_qs, morning.addSecs(120)),
+              broken(piece(S2, OtherSource, 2), Order, 2000, 1000, u"Царапина"_qs, morning.addDays(-1))})
+            QVERIFY(writeBrokenPiece(m_database, booked));
+        DashboardSource source(DatabaseLocation{m_folder->databasePath(), false}, QString());
+        const DashboardSource::Answer answer = source.read(Day, Day);
+        QVERIFY2(answer.view, qPrintable(source.lastReason()));
+        const QJsonObject data = parsed(dashboardJson(*answer.view, 0));
+
+        const QJsonObject line = data[u"lineBroken"_qs].toObject();
+        QCOMPARE(line[u"pieces"_qs].toInt(), 4); // with the gone station's piece of 07:05
+        QCOMPARE(line[u"area"_qs].toString(), u"4,38"_qs);
+        QCOMPARE(line[u"withoutSize"_qs].toInt(), 2);
+        QCOMPARE(line[u"reasons"_qs].toArray(),
+                 QJsonArray({QJsonObject{{u"reason"_qs, u"Скол кромки"_qs}, {u"pieces"_qs, 2}},
+                             QJsonObject{{u"reason"_qs, u"Трещина"_qs}, {u"pieces"_qs, 2}}}));
+        QHash<QString, QJsonObject> rows;
+        for (const QJsonValue &row : data[u"stations"_qs].toArray())
+            rows.insert(row[u"name"_qs].toString(), row[u"broken"_qs].toObject());
+        QCOMPARE(rows.value(S1)[u"pieces"_qs].toInt(), 2);
+        QCOMPARE(rows.value(S1)[u"area"_qs].toString(), u"2,38"_qs);
+        QCOMPARE(rows.value(S2)[u"pieces"_qs].toInt(), 1);
+        QCOMPARE(rows.value(Gone)[u"pieces"_qs].toInt(), 1);
+        for (const QJsonValue &card : data[u"cards"_qs].toArray()) {
+            if (card[u"name"_qs].toString() == S2)
+                QCOMPARE(card[u"broken"_qs][u"area"_qs].toString(), u"2,00"_qs);
+        }
+        // The page's CSV is Varmet --report's for the day, breakage table and all.
+        QCOMPARE(ordersCsv(*answer.view), reportCsv(readShiftReport(m_database, reportSpan(Day, Day))));
     }
 
     // The span as --report takes it: either date form, today when missing,

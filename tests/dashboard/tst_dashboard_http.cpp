@@ -1,5 +1,7 @@
+#include "core/piece_code.h"
 #include "dashboard/dashboard_server.h"
 #include "dashboard/dashboard_source.h"
+#include "database/broken_pieces.h"
 #include "database/cut_record.h"
 #include "database/shift_report.h"
 #include "database/station_database.h"
@@ -92,6 +94,17 @@ bool hasPageHeaders(const QByteArray &head)
     return head.contains("\r\nContent-Security-Policy: default-src 'self'") &&
            head.contains("\r\nX-Content-Type-Options: nosniff") && head.contains("\r\nCache-Control: no-store") &&
            head.contains("\r\nReferrer-Policy: no-referrer");
+}
+
+// A piece of station "Линия 1", and an order name as hostile as a job file
+// can make it.
+const QString PieceStation = u"Линия 1"_qs;
+const QString PieceSource = QString(64, u'a');
+const QString HostileOrder = u"<script>alert(1)</script>"_qs;
+// Codes made when asked: the code's own constants are set up at start like these.
+QByteArray pieceOf(int position)
+{
+    return pieceCode({PieceStation, PieceSource, position, 1}).toLatin1();
 }
 
 struct ServedStation
@@ -306,6 +319,11 @@ private slots:
                                         << 303;
         QTest::newRow("in the address, other token") << "GET /?token=nope HTTP/1.1\r\n" + host + "\r\n" << 401;
         QTest::newRow("head without it") << "HEAD / HTTP/1.1\r\n" + host + "\r\n" << 401;
+        QTest::newRow("piece view without it") << "GET /piece/" + pieceOf(3) + " HTTP/1.1\r\n" + host + "\r\n" << 401;
+        // Through the gate: the guarded station's record has no such piece.
+        QTest::newRow("piece view, bearer")
+            << "GET /piece/" + pieceOf(3) + " HTTP/1.1\r\n" + host + "Authorization: Bearer " + Token + "\r\n\r\n"
+            << 404;
     }
     void tokenGuardsThePage()
     {
@@ -415,9 +433,10 @@ private slots:
         QCOMPARE(data[u"hours"_qs].toArray()[9].toInt(), 1);
         QCOMPARE(data[u"cards"_qs].toArray().size(), 1);
         QCOMPARE(data[u"cards"_qs][0][u"silent"_qs].toBool(), false);
-        // A handful of reads per refresh, however many rows: six, and one
-        // more for each grouping that meets a longer name than before.
-        QVERIFY2(data[u"queries"_qs].toInt() <= 8, answer.body.constData());
+        // A handful of reads per refresh, however many rows: seven (the
+        // breakage's one among them), and one more for each grouping that
+        // meets a longer name than before.
+        QVERIFY2(data[u"queries"_qs].toInt() <= 9, answer.body.constData());
         QVERIFY(!answer.body.contains("<script>"));
         const Answer csv = exchange(station.port, get("/orders.csv"));
         QVERIFY(csv.head.contains("attachment; filename=\"orders-20240117-20240117.csv\""));
@@ -507,6 +526,64 @@ private slots:
         QVERIFY(page.waitForFinished(10000));
     }
 
+    // The piece view answers a sticker's code with the piece, escaped
+    // throughout; a code that finds nothing, and a text that is no code,
+    // get a page that says so in Russian, the text shown as text. Every
+    // answer passes the page's gate.
+    void pieceViewAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("known code") << get("/piece/" + pieceOf(3)) << 200 << HostileOrder.toHtmlEscaped();
+        QTest::newRow("known code in lower case") << get("/piece/" + pieceOf(3).toLower()) << 200 << u"Трещина"_qs;
+        QTest::newRow("head of a known code") << "HEAD /piece/" + pieceOf(3) + " HTTP/1.1\r\nHost: localhost\r\n\r\n"
+                                              << 200 << QString();
+        QTest::newRow("unknown code") << get("/piece/" + pieceOf(4)) << 404 << u"Штука с этим кодом не найдена"_qs;
+        QTest::newRow("damaged code") << get("/piece/" + pieceOf(3).chopped(3) + "X-1") << 404
+                                      << u"Это не код штуки этого завода"_qs;
+        QTest::newRow("markup for a code")
+            << get("/piece/%3Cimg%20src=x%20onerror=alert(1)%3E") << 404 << u"&lt;img src=x onerror=alert(1)&gt;"_qs;
+        QTest::newRow("nothing after the path") << get("/piece/") << 404 << u"Нет такой страницы"_qs;
+        QTest::newRow("another site's name")
+            << "GET /piece/" + pieceOf(3) + " HTTP/1.1\r\nHost: attacker.example\r\n\r\n"
+            << 421 << QString();
+    }
+    void pieceViewAnswers()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        ServedStation station;
+        writeCutEntry(station.database, {QDateTime(Day, QTime(8, 0)), PieceStation, HostileOrder, 3, 1200, 0,
+                                         PositionOutcome::Cut, 4, PieceSource});
+        writeStationPresence(station.database, {PieceStation, QString(), HostileOrder, 3, 1200, 1, 4, QString(),
+                                                u"answering"_qs, QString(), PieceSource});
+        BrokenPiece broken;
+        broken.markedAt = QDateTime(Day, QTime(8, 5));
+        broken.markedBy = PieceStation;
+        broken.pieceCode = QString::fromLatin1(pieceOf(3));
+        broken.station = PieceStation;
+        broken.orderName = HostileOrder;
+        broken.orderSource = PieceSource;
+        broken.positionNum = 3;
+        broken.targetMm = 1200;
+        broken.reason = u"Трещина"_qs;
+        QVERIFY(writeBrokenPiece(station.database, broken));
+
+        const Answer answer = exchange(station.port, request);
+        QCOMPARE(answer.status, status);
+        QVERIFY2(hasPageHeaders(answer.head), answer.head.constData());
+        QCOMPARE(station.messages.errors, QStringList());
+        if (status == 421)
+            return;
+        QVERIFY2(answer.head.contains("\r\nContent-Type: text/"), answer.head.constData());
+        const QString body = QString::fromUtf8(answer.body);
+        QVERIFY2(body.contains(shown), qPrintable(body));
+        for (const char *markup : {"<script", "<img"})
+            QVERIFY2(!answer.body.contains(markup), answer.body.constData());
+    }
+
     // A database that cannot be opened shows one line, never the password;
     // once it is there, the next refresh shows the data by itself.
     void unreachableDatabaseShowsOneLineAndComesBack()
@@ -523,6 +600,9 @@ private slots:
         const QJsonObject error = QJsonDocument::fromJson(down.body).object();
         QCOMPARE(error[u"error"_qs].toString(), databaseUnreachableText());
         QCOMPARE(exchange(station.port, get("/data")).status, 503);
+        const Answer pieceDown = exchange(station.port, get("/piece/" + pieceOf(3)));
+        QCOMPARE(pieceDown.status, 503);
+        QVERIFY(pieceDown.body.contains(databaseUnreachableText().toUtf8()));
 
         station.database.disconnect();
         QVERIFY(QFile::copy(station.folder.databasePath(), later));

@@ -30,6 +30,8 @@ struct SequencingRig
                          [this](const QString &text) { sheet = text; });
         QObject::connect(&workflow.sequencer, &OrderSequencer::pictureChanged, &workflow.sequencer,
                          [this](const QImage &shown) { picture = shown; });
+        QObject::connect(&workflow.sequencer, &OrderSequencer::pictureWithdrawn, &workflow.sequencer,
+                         [this] { picture = QImage(); });
         QObject::connect(&workflow.monitor, &CycleMonitor::displayChanged, &workflow.monitor,
                          [this](const CycleDisplay &shown) { display = shown; });
         QObject::connect(&workflow.sequencer, &OrderSequencer::shownIncomplete, &workflow.sequencer,

@@ -201,32 +201,39 @@ private slots:
         QCOMPARE(CycleMonitor::positionText(tenths), text);
     }
 
-    // Red: the axis more than 0.3 mm from the target shown.
+    // Red: the axis more than 0.3 mm from where it was last sent, a length
+    // typed on the keypad included, whatever target the position shows.
     void colour_data()
     {
-        QTest::addColumn<double>("target");
+        QTest::addColumn<double>("sent");
         QTest::addColumn<int>("actualTenths");
         QTest::addColumn<bool>("red");
-        QTest::newRow("0.4 short") << 1000.0 << 9996 << true;
-        QTest::newRow("0.2 short") << 1000.0 << 9998 << false;
-        QTest::newRow("0.4 beyond") << 1000.0 << 10004 << true;
-        QTest::newRow("on target, a fraction") << 1234.5 << 12345 << false;
-        QTest::newRow("no target shown yet") << 0.0 << 0 << false;
-        QTest::newRow("far away") << 2600.0 << 8500 << true;
+        QTest::addColumn<bool>("byHand");
+        QTest::newRow("0.4 short") << 1000.0 << 9996 << true << false;
+        QTest::newRow("0.2 short") << 1000.0 << 9998 << false << false;
+        QTest::newRow("0.4 beyond") << 1000.0 << 10004 << true << false;
+        QTest::newRow("on target, a fraction") << 1234.5 << 12345 << false << false;
+        QTest::newRow("far away") << 2600.0 << 8500 << true << false;
+        // The position shows 1000 while the stop stands where the keypad sent it.
+        QTest::newRow("at a length by hand") << 1500.5 << 15005 << false << true;
+        QTest::newRow("at the position's target, a length by hand sent") << 1500.5 << 10000 << true << true;
     }
     void colour()
     {
-        QFETCH(double, target);
+        QFETCH(double, sent);
         QFETCH(int, actualTenths);
         QFETCH(bool, red);
+        QFETCH(bool, byHand);
         auto r = rig();
-        r->workflow.session.setShownTarget(target);
+        QCOMPARE(double(r->workflow.session.shownTarget()), 1000.0);
+        r->channel.play(byHand ? r->channel.moveByHand(sent) : r->channel.moveTo(sent));
+        QVERIFY(settleScheduler(r->scheduler));
         r->report(0, actualTenths);
         tick(*r);
         QCOMPARE(r->display.awayFromTarget, red);
         if (red) {
             // Back to normal once the axis arrives.
-            r->report(0, int(target * 10));
+            r->report(0, int(qRound(sent * 10)));
             tick(*r);
             QVERIFY(!r->display.awayFromTarget);
         }

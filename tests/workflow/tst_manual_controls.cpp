@@ -90,14 +90,26 @@ private slots:
         QCOMPARE(rig.link.texts(), QStringList(4, command));
     }
 
-    void closedPortIsReportedForEachSend()
+    // One press with the port closed, one message: the second send of the
+    // press is not tried once the first was refused.
+    void closedPortIsReportedOncePerPress_data()
     {
+        QTest::addColumn<QString>("button");
+        for (const char *button : {"stopUpButton", "stopDownButton", "sawOnButton", "sawOffButton"})
+            QTest::newRow(button) << QString::fromLatin1(button);
+    }
+
+    void closedPortIsReportedOncePerPress()
+    {
+        QFETCH(QString, button);
         ManualRig rig;
-        rig.press(QStringLiteral("stopUpButton")); // the working speeds downloaded
+        rig.press(button); // the working speeds downloaded
         rig.link.clear();
         rig.link.setOpen(false);
-        rig.press(QStringLiteral("stopUpButton"));
+        rig.press(button);
         QVERIFY(rig.link.texts().isEmpty());
+        QCOMPARE(rig.messages.messages, QStringList{QStringLiteral("Порт закрыт!!!")});
+        rig.press(button);
         QCOMPARE(rig.messages.messages, QStringList(2, QStringLiteral("Порт закрыт!!!")));
     }
 

@@ -313,7 +313,8 @@ private slots:
         QCOMPARE(r->link.texts(), positionCommands(QStringLiteral("850")));
         QCOMPARE(double(r->workflow.session.shownTarget()), 850.0);
         QCOMPARE(r->sheet, sheet);
-        QCOMPARE(r->picture.width(), 101);
+        // No picture rather than the last position's.
+        QVERIFY(r->picture.isNull());
         QCOMPARE(r->workflow.sequencer.currentSticker(), sticker);
         QVERIFY(r->printer.printed.isEmpty());
         // The next position with its picture is shown whole again.
