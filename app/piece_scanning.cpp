@@ -38,6 +38,12 @@ void PieceScanning::scanned(const ParsedPieceCode &code)
     readRecords(facts);
 }
 
+void PieceScanning::lookAgain()
+{
+    if (m_shown && m_view && m_view->isVisible())
+        readRecords(pieceFactsInJob(*m_shown, m_station, m_session));
+}
+
 void PieceScanning::readRecords(const PieceFacts &facts)
 {
     m_reader.post([this, facts](StationDatabase &database) {

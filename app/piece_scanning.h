@@ -29,6 +29,8 @@ public:
 
     // The view, made at the first scan.
     PieceView &view();
+    // Reads the records of the piece shown again (it was just booked broken).
+    void lookAgain();
 
 signals:
     // The operator touched "Бой" in the view for the piece.

@@ -4,6 +4,7 @@
 #include "database/cut_record.h"
 #include "tests/app/sample_job_window.h"
 #include "tests/app/scan_keys.h"
+#include "tests/support/broken_piece_row.h"
 #include "tests/support/recording_messages.h"
 #include "tests/support/simulator_process.h"
 #include "tests/support/temp_station.h"
@@ -60,6 +61,13 @@ class TestPieceView : public QObject
         scan(focused, code);
         return QTest::qWaitFor(
             [this, code] { return view().isVisible() && view().shownCode() == code && !shownFacts().contains(u'…'); });
+    }
+
+    // Books the piece broken at this station, as the "Бой" button does.
+    bool book(const PieceIdentity &piece, const QString &orderName, const QString &reason) const
+    {
+        return writeBrokenPiece(station->database,
+                                brokenPieceRow(piece, orderName, reason, QDateTime::currentDateTime(), stationName()));
     }
 
 private slots:
@@ -155,17 +163,7 @@ private slots:
                                               1500, 15000, PositionOutcome::Cut, 12, piece.orderSource});
         }
         if (broken) {
-            BrokenPiece booked;
-            booked.markedAt = QDateTime::currentDateTime();
-            booked.markedBy = stationName();
-            booked.pieceCode = code;
-            booked.station = piece.station;
-            booked.orderName = orderName;
-            booked.orderSource = piece.orderSource;
-            booked.positionNum = piece.position;
-            booked.copy = piece.copy;
-            booked.reason = QStringLiteral("Трещина");
-            QVERIFY(writeBrokenPiece(station->database, booked));
+            QVERIFY(book(piece, orderName, QStringLiteral("Трещина")));
         }
         QSignalSpy asked(&station->scanning, &PieceScanning::breakageAsked);
 
@@ -180,6 +178,19 @@ private slots:
             QCOMPARE(asked.size(), 1);
             QCOMPARE(asked.first().first().value<PieceIdentity>(), piece);
         }
+    }
+
+    // A piece booked broken while its view is open: looked up again, the
+    // view says so and offers no second booking.
+    void bookedWhileShownLooksAgain()
+    {
+        const PieceIdentity piece = jobPiece(0, 3);
+        QVERIFY(scanAndRead(positionList(), pieceCode(piece)));
+        QVERIFY(viewButton("breakageButton").isVisible());
+        QVERIFY(book(piece, station->workflow.session.order().name, QStringLiteral("Скол кромки")));
+        station->scanning.lookAgain();
+        QTRY_VERIFY2(shownFacts().contains(QStringLiteral("Бой: Скол кромки")), qPrintable(shownFacts()));
+        QVERIFY(!viewButton("breakageButton").isVisible());
     }
 
     // Another plant's label or a damaged code: one line with the text as
