@@ -224,6 +224,11 @@ void Station::offerBreakage()
     // Each booking that reached the database may complete a remake file; what
     // the last run left unwritten goes now.
     QObject::connect(&breakage, &Breakage::pieceBooked, &remakeWriter, &RemakeWriter::writeAwaiting);
+    // A scanned piece is marked through the same choice; its open view hears
+    // of the booking.
+    connectGuarded(&scanning, &PieceScanning::breakageAsked, &breakage, messages,
+                   [this](const PieceIdentity &piece) { breakage.chooseBreakageOf(piece); });
+    QObject::connect(&breakage, &Breakage::pieceBooked, &scanning, [this] { scanning.lookAgain(); });
     QObject::connect(&databaseSupervisor, &DatabaseSupervisor::back, &remakeWriter, &RemakeWriter::writeAwaiting);
     // Without a database the start-up has said so once; nothing waits then.
     if (database.isConnected())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "app/piece_scanning.h"
 #include "controller/command_channel.h"
 #include "controller/link_supervisor.h"
 #include "controller/serial_port_link.h"
@@ -86,6 +87,9 @@ public:
     Breakage breakage;
     // Broken pieces this station marked go back to the optimiser as job files.
     RemakeWriter remakeWriter{database, startFolder, failureNotice};
+    // A scanned piece's code, whatever has the focus, opens its view.
+    PieceScanning scanning{database,   startFolder.stationName(), workflow.session, workflow.sequencer, messages,
+                           &mainWindow};
     // The station's row for the office's page.
     StationPresenceWriter presenceWriter{database, [this] { return presenceNow(); }};
 

@@ -39,6 +39,22 @@ QVariant fingerprintValue(const QString &fingerprint)
     return fingerprint.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(fingerprint);
 }
 
+// The columns of a whole entry, its fingerprint column or stand-in as %1.
+const QString entryColumns =
+    QStringLiteral("CUT_TIME, STATION, ORDER_NAME, POSITION_NUM, TARGET_MM, AXIS_TENTHS, OUTCOME, ORDER_POSITIONS, %1");
+
+QList<CutEntry> cutEntriesOf(const QList<QSqlRecord> &rows)
+{
+    QList<CutEntry> entries;
+    for (const QSqlRecord &row : rows) {
+        entries.append({row.value(0).toDateTime(), row.value(1).toString(), row.value(2).toString(),
+                        row.value(3).toInt(), row.value(4).toDouble(), row.value(5).toInt(),
+                        row.value(6).toString() == cutText ? PositionOutcome::Cut : PositionOutcome::Skipped,
+                        row.value(7).toInt(), row.value(8).toString()});
+    }
+    return entries;
+}
+
 } // namespace
 
 QStringList cutRecordSchema()
@@ -120,19 +136,22 @@ QList<CutEntry> readCutEntries(StationDatabase &database, const QDateTime &from,
         return {};
     const QString fingerprint =
         hasOrderSource(database) ? QStringLiteral("ORDER_SOURCE") : QStringLiteral("cast(null as varchar(64))");
-    const QList<QSqlRecord> rows = database.openQuery(
-        QStringLiteral("select CUT_TIME, STATION, ORDER_NAME, POSITION_NUM, TARGET_MM, AXIS_TENTHS, OUTCOME, "
-                       "ORDER_POSITIONS, %1 from CUTS where CUT_TIME >= ? and CUT_TIME < ? order by CUT_TIME, CUTSID")
-            .arg(fingerprint),
-        {from, to});
-    QList<CutEntry> entries;
-    for (const QSqlRecord &row : rows) {
-        entries.append({row.value(0).toDateTime(), row.value(1).toString(), row.value(2).toString(),
-                        row.value(3).toInt(), row.value(4).toDouble(), row.value(5).toInt(),
-                        row.value(6).toString() == cutText ? PositionOutcome::Cut : PositionOutcome::Skipped,
-                        row.value(7).toInt(), row.value(8).toString()});
-    }
-    return entries;
+    return cutEntriesOf(database.openQuery(
+        QStringLiteral("select %1 from CUTS where CUT_TIME >= ? and CUT_TIME < ? order by CUT_TIME, CUTSID")
+            .arg(entryColumns.arg(fingerprint)),
+        {from, to}));
+}
+
+QList<CutEntry> cutsOfPosition(StationDatabase &database, const QString &orderSourcePrefix, int positionNum)
+{
+    // Without the fingerprint no cut can be told to be of that order.
+    if (!database.hasTable(QStringLiteral("CUTS")) || !hasOrderSource(database))
+        return {};
+    return cutEntriesOf(database.openQuery(
+        QStringLiteral("select %1 from CUTS where POSITION_NUM = ? and OUTCOME = ? and ORDER_SOURCE starting with ? "
+                       "order by CUT_TIME desc, CUTSID desc")
+            .arg(entryColumns.arg(QStringLiteral("ORDER_SOURCE"))),
+        {positionNum, cutText, orderSourcePrefix}));
 }
 
 void storeJobFilePath(StationDatabase &database, const QString &jobFilePath)

@@ -70,6 +70,11 @@ QList<CutPosition> cutPositionsOf(StationDatabase &database, const QString &orde
 // from a database made before the record.
 QList<CutEntry> readCutEntries(StationDatabase &database, const QDateTime &from, const QDateTime &to);
 
+// The cuts of one position of the orders whose fingerprint begins with
+// orderSourcePrefix (as a piece code carries it), newest first; none from a
+// record without fingerprints.
+QList<CutEntry> cutsOfPosition(StationDatabase &database, const QString &orderSourcePrefix, int positionNum);
+
 // The job file the stored orders came from, so that a restarted station
 // finds the position pictures again; empty when none was stored. Stored
 // inside the transaction of the import that stores those orders: the two

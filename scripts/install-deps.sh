@@ -23,7 +23,7 @@ packages=(
 # the sanitizers' runtime, the browser test, the package check.
 test_packages=(
   firebird3.0-server cups
-  x11-apps xdotool openbox
+  x11-apps x11-xkb-utils xdotool openbox
   zbar-tools poppler-utils
   clang libclang-rt-14-dev
   socat python3 procps

@@ -185,6 +185,25 @@ private slots:
         QCOMPARE(scalar(u"select count(*) from BROKEN_PIECES"_qs, {}), 1);
         QVERIFY2(m_messages.errors.isEmpty(), qPrintable(m_messages.errors.join(u'\n')));
     }
+
+    // "Бой" in a scanned piece's view opens the button's own choice for that
+    // piece, and the view hears of the booking.
+    void scannedPieceGetsTheSameChoice()
+    {
+        const OrderSession &session = station().workflow.session;
+        QTRY_VERIFY(!station().mainWindow.findChild<BreakageDialog *>() ||
+                    !station().mainWindow.findChild<BreakageDialog *>()->isVisible());
+        const PieceIdentity piece{station().startFolder.stationName(), session.order().fingerprint,
+                                  session.currentPosition()->num, 1};
+        emit station().scanning.breakageAsked(piece);
+        BreakageDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = station().mainWindow.findChild<BreakageDialog *>()) && dialog->isVisible());
+        chooseReason(dialog, u"Царапина"_qs);
+        std::optional<BrokenPiece> booked;
+        QTRY_VERIFY_WITH_TIMEOUT((booked = brokenPieceOf(station().database, pieceCode(piece))).has_value(), 10000);
+        QCOMPARE(booked->reason, u"Царапина"_qs);
+        QVERIFY2(m_messages.errors.isEmpty(), qPrintable(m_messages.errors.join(u'\n')));
+    }
 };
 
 QTEST_MAIN(TestBreakageWindow)

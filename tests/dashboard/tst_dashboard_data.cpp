@@ -14,6 +14,7 @@
 #include "database/station_database.h"
 #include "database/station_presence.h"
 #include "database/table_columns.h"
+#include "tests/support/broken_piece_row.h"
 #include "tests/support/temp_station.h"
 #include "workflow/order_fingerprint.h"
 
@@ -135,18 +136,9 @@ PieceIdentity piece(const QString &station, const QString &source, int position,
 BrokenPiece broken(const PieceIdentity &identity, const QString &order, double targetMm, double widthMm,
                    const QString &reason, const QDateTime &markedAt)
 {
-    BrokenPiece booked;
-    booked.markedAt = markedAt;
-    booked.markedBy = identity.station;
-    booked.pieceCode = pieceCode(identity);
-    booked.station = identity.station;
-    booked.orderName = order;
-    booked.orderSource = identity.orderSource;
-    booked.positionNum = identity.position;
-    booked.copy = identity.copy;
+    BrokenPiece booked = brokenPieceRow(identity, order, reason, markedAt, identity.station);
     booked.targetMm = targetMm;
     booked.widthMm = widthMm;
-    booked.reason = reason;
     return booked;
 }
 
