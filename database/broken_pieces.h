@@ -38,6 +38,8 @@ struct BrokenPiece
     // empty and 0 until the remake file is written.
     QString remakeOrder;
     int remakePosition = 0;
+
+    bool operator==(const BrokenPiece &) const = default;
 };
 
 // The statements that make the record in a new database.
