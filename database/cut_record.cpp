@@ -22,6 +22,8 @@ const char16_t *const recordStatements[] = {
      u"AXIS_TENTHS INTEGER, OUTCOME VARCHAR(8), ORDER_POSITIONS INTEGER, ORDER_SOURCE VARCHAR(64))"),
     u"CREATE INDEX IX_CUTS_ORDER ON CUTS (ORDER_NAME)",
     u"CREATE INDEX IX_CUTS_TIME ON CUTS (CUT_TIME)",
+    // A piece's code names its order by the start of this digest.
+    u"CREATE INDEX IX_CUTS_SOURCE ON CUTS (ORDER_SOURCE)",
     u"CREATE GENERATOR GEN_CUTS_ID",
     (u"CREATE TRIGGER CUTS_BI FOR CUTS ACTIVE BEFORE INSERT POSITION 0 AS BEGIN "
      u"IF (NEW.CUTSID IS NULL) THEN NEW.CUTSID = GEN_ID(GEN_CUTS_ID, 1); END"),
@@ -75,6 +77,15 @@ void ensureCutRecordTables(StationDatabase &database)
     // A record from before the fingerprint: its rows keep NULL there.
     if (!hasOrderSource(database))
         database.runStatement(QStringLiteral("ALTER TABLE CUTS ADD ORDER_SOURCE VARCHAR(64)"));
+    // A record from before pieces were looked up by their code: built once,
+    // at this start. A plant's record is a view over its own table, indexed
+    // when the plant was made.
+    if (database
+            .openQuery(QStringLiteral("select 1 from RDB$RELATIONS r where r.RDB$RELATION_NAME = 'CUTS' and "
+                                      "r.RDB$VIEW_BLR is null and not exists (select 1 from RDB$INDICES i "
+                                      "where i.RDB$INDEX_NAME = 'IX_CUTS_SOURCE')"))
+            .size() == 1)
+        database.runStatement(QStringLiteral("CREATE INDEX IX_CUTS_SOURCE ON CUTS (ORDER_SOURCE)"));
 }
 
 void writeCutEntry(StationDatabase &database, const CutEntry &entry)

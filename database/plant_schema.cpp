@@ -52,6 +52,7 @@ const char16_t *const plantIndexes[] = {
     u"CREATE INDEX IX_PLANT_CUTS_ORDER ON PLANT_CUTS (ORDER_NAME)",
     u"CREATE INDEX IX_PLANT_CUTS_TIME ON PLANT_CUTS (CUT_TIME)",
     u"CREATE INDEX IX_PLANT_CUTS_STATION ON PLANT_CUTS (STATION)",
+    u"CREATE INDEX IX_PLANT_CUTS_SOURCE ON PLANT_CUTS (ORDER_SOURCE)",
 };
 
 // Deleting an order takes its positions with it, and a position its labels,

@@ -82,7 +82,7 @@ private slots:
         TempStation station;
         QVERIFY2(station.isValid(), qPrintable(station.error()));
         const QString out = station.isql(
-            u"ALTER TABLE CUTS DROP ORDER_SOURCE; COMMIT; "
+            u"DROP INDEX IX_CUTS_SOURCE; ALTER TABLE CUTS DROP ORDER_SOURCE; COMMIT; "
             u"INSERT INTO CUTS (CUT_TIME, STATION, ORDER_NAME, POSITION_NUM, TARGET_MM, AXIS_TENTHS, OUTCOME, "
             u"ORDER_POSITIONS) VALUES ('2024-01-17 07:10:01', 'Станок 1', '240117', 1, 1001, 10001, 'cut', 5); "
             u"COMMIT;"_qs);
@@ -98,6 +98,12 @@ private slots:
         writeCutEntry(database, cut(u"240117"_qs, u"bb22"_qs, 3));
 
         QCOMPARE(fingerprintsRead(database), (QStringList{u"1 "_qs, u"2 aa11"_qs, u"3 bb22"_qs}));
+        // Pieces are found by their code through an index, not a scan of the record.
+        QCOMPARE(database.openQuery(u"select count(*) from RDB$INDICES where RDB$INDEX_NAME = 'IX_CUTS_SOURCE'"_qs)
+                     .value(0)
+                     .value(0)
+                     .toInt(),
+                 1);
         QCOMPARE(numbers(cutPositionsOf(database, u"240117"_qs, u"aa11"_qs)), (QList<int>{1, 2}));
     }
 };
