@@ -9,6 +9,7 @@
 class AlignedFigure;
 class CommandButton;
 class CommandChannel;
+class DatabaseSupervisor;
 class FailureNotice;
 class LinkSupervisor;
 class OperatorMessages;
@@ -19,6 +20,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QScrollArea;
 class QToolButton;
+class StationDatabase;
 class StatusReports;
 class TraceLog;
 class Workflow;
@@ -49,6 +51,8 @@ public:
     void setSideWindows(std::function<QWidget *()> keypad, std::function<QWidget *()> machineSettings);
     // Shows what the axis was last told (stop, saw, a length by hand, homing).
     void showCommanded(CommandChannel &channel);
+    // Shows whether the station works with its database.
+    void showDatabase(const StationDatabase &database, const DatabaseSupervisor &supervisor);
 
 signals:
     // The Close button.
@@ -127,9 +131,13 @@ private:
     CommandButton *m_stopDownButton = nullptr;
     CommandButton *m_sawOffButton = nullptr;
     CommandButton *m_sawOnButton = nullptr;
-    QLabel *m_machineStateLine = nullptr; // what the stop, the saw and the axis were told last
+    QLabel *m_stopStateLine = nullptr;    // the stop as last switched
+    QLabel *m_sawStateLine = nullptr;     // the saw as last switched
+    QLabel *m_machineStateLine = nullptr; // a length by hand, the homing
     QLabel *m_emergencyStopLabel = nullptr;
-    QLabel *m_linkIndicator = nullptr;   // the line to the controller
+    QLabel *m_linkIndicator = nullptr;  // the line to the controller
+    QLabel *m_linkReportTime = nullptr; // the time of its last report
+    QLabel *m_databaseIndicator = nullptr;
     QLabel *m_orderProgress = nullptr;   // how much of the chosen order is cut
     QLabel *m_orderDoneNotice = nullptr; // says when the chosen order is all cut
 };

@@ -3,7 +3,6 @@
 #include "app/breakage_choice.h"
 #include "app/job_file_dialog.h"
 #include "app/kill_process.h"
-#include "app/link_indicator.h"
 #include "app/shift_report_window.h"
 #include "app/whole_window_placement.h"
 #include "core/event_log.h"
@@ -84,8 +83,7 @@ void Station::buildMainWindow()
         return;
     mainWindow.buildControls();
     mainWindow.showCommanded(channel);
-    if (auto *indicator = mainWindow.findChild<LinkIndicator *>())
-        indicator->watchDatabase(databaseSupervisor);
+    mainWindow.showDatabase(database, databaseSupervisor);
 }
 
 // An error in any step shows one error box and skips the remaining steps.

@@ -108,7 +108,8 @@ private slots:
         QSignalSpy rowsMadeCurrent(&rig.station->workflow.session, &OrderSession::currentChanged);
         QVERIFY(importJob(*rig.station));
         QTRY_COMPARE_WITH_TIMEOUT(rig.linkState(), LinkState::Answering, 5000);
-        QVERIFY(rig.label("linkIndicator").text().startsWith(QStringLiteral("Связь есть\nпоследний ответ ")));
+        QCOMPARE(rig.label("linkIndicator").text(), QStringLiteral("Связь есть"));
+        QVERIFY(rig.label("linkReportTime").text().startsWith(QStringLiteral("последний ответ ")));
         rig.cutPiece();
         rig.cutPiece();
         QCOMPARE(list.currentRow(), 2);
@@ -116,7 +117,8 @@ private slots:
 
         rig.simulator->input("drop");
         QTRY_COMPARE_WITH_TIMEOUT(rig.linkState(), LinkState::Lost, 5000);
-        QVERIFY(rig.label("linkIndicator").text().startsWith(QStringLiteral("Связь потеряна\nпоследний ответ ")));
+        QCOMPARE(rig.label("linkIndicator").text(), QStringLiteral("Связь потеряна"));
+        QVERIFY(rig.label("linkReportTime").text().startsWith(QStringLiteral("последний ответ ")));
         QVERIFY(!actualPosition.styleSheet().isEmpty());      // greyed
         QTest::qWait(LinkSupervisor::ReconnectEveryMs + 500); // at least one retry while it is gone
         const qsizetype positionsBefore = rig.logged(QStringLiteral("UPOR1"));
