@@ -6,6 +6,7 @@
 #include "app/main_window_buttons.h"
 #include "app/main_window_figures.h"
 #include "app/maker_links.h"
+#include "app/next_step_line.h"
 #include "app/picture_box.h"
 #include "app/session_lists.h"
 #include "app/trace_view_feed.h"
@@ -133,6 +134,7 @@ void MainWindow::connectWorkflow()
         m_importProgress->setValue(done);
         m_importProgress->setFormat(text);
     });
+    m_nextStep = new NextStepLine(m_workflow, m_link, m_nextStepLine, this);
     new LinkIndicator(m_link, m_linkIndicator, m_linkReportTime,
                       {m_actualPosition, m_controllerTraceLine, m_cycleFlagsLine}, this);
 }
@@ -249,6 +251,8 @@ void MainWindow::fitToWindow()
     const int capitals = (drawnDigit + 2) / 3;
     for (QLabel *line : {m_linkIndicator, m_databaseIndicator, m_stopStateLine, m_sawStateLine})
         sizeStateLine(line, capitals);
+    setCapitalHeight(m_nextStepLine, capitals);
+    m_nextStep->place();
     // The link's column is as wide as its longest words: they never wrap.
     const QFontMetrics stateMetrics(m_linkIndicator->font());
     int widest = 0;

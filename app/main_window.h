@@ -12,6 +12,7 @@ class CommandChannel;
 class DatabaseSupervisor;
 class FailureNotice;
 class LinkSupervisor;
+class NextStepLine;
 class OperatorMessages;
 class PictureBox;
 class QLabel;
@@ -109,6 +110,8 @@ private:
     QListWidget *m_orderList = nullptr;
     QListWidget *m_positionList = nullptr;
     PictureBox *m_positionPicture = nullptr;
+    QLabel *m_nextStepLine = nullptr; // what to do next, over the picture's foot
+    NextStepLine *m_nextStep = nullptr;
     // Bottom strip.
     QToolButton *m_nextButton = nullptr;
     QToolButton *m_keypadButton = nullptr;

@@ -28,15 +28,21 @@ int pixelSizeFor(const QFont &font, QChar glyph, int pixels)
 
 } // namespace
 
-void sizeStateLine(QLabel *line, int capitalHeight)
+void setCapitalHeight(QWidget *control, int capitalHeight)
 {
-    QFont sized = line->font();
+    QFont sized = control->font();
     sized.setPixelSize(pixelSizeFor(sized, u'Н', capitalHeight));
     // The size is rounded: never below the height asked for.
     while (QFontMetrics(sized).tightBoundingRect(QStringLiteral("Н")).height() < capitalHeight)
         sized.setPixelSize(sized.pixelSize() + 1);
-    if (sized != line->font())
-        line->setFont(sized);
+    if (sized != control->font())
+        control->setFont(sized);
+}
+
+void sizeStateLine(QLabel *line, int capitalHeight)
+{
+    setCapitalHeight(line, capitalHeight);
+    const QFont &sized = line->font();
     // From the top of a capital to the foot of "у": the line's leading is
     // room the right column does not have.
     const QRect ink = QFontMetrics(sized).tightBoundingRect(QStringLiteral("Ну"));

@@ -268,6 +268,12 @@ QWidget *MainWindow::buildClientArea()
     m_positionPicture->setAccessibleName(QStringLiteral("Рисунок позиции"));
     m_positionPicture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(m_positionPicture, 1);
+    // Over the foot of the picture, read from across the line.
+    m_nextStepLine = wrappingLabel(QStringLiteral("nextStepLine"));
+    m_nextStepLine->setParent(m_positionPicture);
+    m_nextStepLine->setAlignment(Qt::AlignCenter);
+    m_nextStepLine->setFont(fontOf(QStringLiteral("Arial"), true));
+    m_nextStepLine->setStyleSheet(QStringLiteral("background: rgba(255, 255, 235, 230); color: #00307f;"));
     // Over the top of the picture while something keeps failing (prints, the
     // cut record): one notice that counts, instead of a box per position. It
     // follows the picture's size and leaves the layout alone.

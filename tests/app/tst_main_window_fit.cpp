@@ -27,6 +27,7 @@ namespace {
 // Controls that lie over another on purpose.
 const QList<QPair<QString, QString>> intendedOverlays = {
     {QStringLiteral("positionPicture"), QStringLiteral("failureNotice")}, // the notice over the picture's top
+    {QStringLiteral("positionPicture"), QStringLiteral("nextStepLine")},  // what to do next over its foot
 };
 
 bool intendedOverlay(const QWidget *a, const QWidget *b)
@@ -245,7 +246,8 @@ private slots:
     {
         const int digit =
             QFontMetrics(control<AlignedFigure>("targetLength").font()).tightBoundingRect(QStringLiteral("0")).height();
-        for (const char *name : {"linkIndicator", "databaseIndicator", "stopStateLine", "sawStateLine"}) {
+        for (const char *name :
+             {"linkIndicator", "databaseIndicator", "stopStateLine", "sawStateLine", "nextStepLine"}) {
             const int capital = QFontMetrics(label(name).font()).tightBoundingRect(QStringLiteral("Н")).height();
             QVERIFY2(3 * capital >= digit,
                      qPrintable(QStringLiteral("%1: %2 of %3").arg(QString::fromLatin1(name)).arg(capital).arg(digit)));
@@ -253,6 +255,25 @@ private slots:
         QCOMPARE(label("databaseIndicator").text(), QStringLiteral("База данных: нет"));
         QCOMPARE(label("databaseIndicator").palette().color(QPalette::WindowText), QColor(Qt::red));
         QCOMPARE(label("linkIndicator").text(), QStringLiteral("Нет порта"));
+    }
+
+    // What to do next shows whole over the foot of the picture, even in its
+    // longest words, and lays out nothing.
+    void nextStepShowsOverThePicture()
+    {
+        const MainWindow &form = m_station->mainWindow;
+        const auto &line = label("nextStepLine");
+        QCOMPARE(line.text(), QStringLiteral("Ждите связи с контроллером"));
+        QVERIFY(line.isVisible());
+        const QRect picture = inWindow(&control<QWidget>("positionPicture"), form);
+        QVERIFY2(picture.contains(inWindow(&line, form)), qPrintable(describe(&line, form)));
+        QCOMPARE(inWindow(&line, form).bottom(), picture.bottom());
+        QVERIFY2(line.heightForWidth(line.width()) <= line.height(), qPrintable(describe(&line, form)));
+        const QFontMetrics metrics(line.font());
+        const QString longest = QStringLiteral("Связь восстановлена: коснитесь позиции");
+        QVERIFY2(metrics.boundingRect(QRect(0, 0, line.width(), 10000), Qt::TextWordWrap, longest).height() <
+                     picture.height() / 4,
+                 qPrintable(describe(&line, form)));
     }
 
     // Each state's longest words show whole, and a new state moves no
