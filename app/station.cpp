@@ -168,8 +168,8 @@ void Station::logLinkEvents()
 
 // A database server that goes away: one notice, which the event log gets once,
 // and one line when it answers again. Meanwhile the stop moves on (the chosen
-// order is in memory), the cut record and the stickers wait, and the link
-// indicator says the database is not there.
+// order is in memory), the cut record and the stickers wait, and the database
+// indicator says it is not there.
 void Station::waitForDatabaseServer()
 {
     const QString lostKind = QStringLiteral("Нет связи с сервером базы данных");
