@@ -5,33 +5,29 @@
 #include <QList>
 #include <QObject>
 
-class DatabaseSupervisor;
 class QLabel;
 
-// Shows the state of the line to the controller, with the time of the last
-// status report, and greys the controller's figures while they are not
-// current (no report for a few poll intervals, or the line down). While the
-// database server is away it says so in the same place.
+// Shows the state of the line to the controller in words read from across
+// the line, the time of the last status report small beside, and greys the
+// controller's figures while they are not current (no report for a few poll
+// intervals, or the line down).
 class LinkIndicator : public QObject
 {
     Q_OBJECT
 public:
-    LinkIndicator(const LinkSupervisor &supervisor, QLabel *indicator, const QList<QLabel *> &figures,
-                  QObject *parent = nullptr);
+    LinkIndicator(const LinkSupervisor &supervisor, QLabel *indicator, QLabel *reportTime,
+                  const QList<QLabel *> &figures, QObject *parent = nullptr);
 
-    // Shows the database server's state as well.
-    void watchDatabase(const DatabaseSupervisor &database);
-
-    // The indicator's text: the state, then the time of the last report; the
-    // database lost in place of that time.
-    static QString text(LinkSupervisor::LinkState state, const std::optional<QTime> &lastReport,
-                        bool databaseLost = false);
+    // The state in the operator's words.
+    static QString text(LinkSupervisor::LinkState state);
+    // The time of the last report; empty before the first.
+    static QString reportTimeText(const std::optional<QTime> &lastReport);
 
 private:
     void show();
 
     const LinkSupervisor &m_supervisor;
-    const DatabaseSupervisor *m_database = nullptr;
     QLabel *m_indicator;
+    QLabel *m_reportTime;
     QList<QLabel *> m_figures;
 };

@@ -1,10 +1,12 @@
 #include "app/main_window.h"
 
 #include "app/click_filter.h"
+#include "app/database_indicator.h"
 #include "app/link_indicator.h"
 #include "app/main_window_buttons.h"
 #include "app/main_window_figures.h"
 #include "app/maker_links.h"
+#include "app/next_step_line.h"
 #include "app/picture_box.h"
 #include "app/session_lists.h"
 #include "app/trace_view_feed.h"
@@ -81,6 +83,11 @@ void MainWindow::showCommanded(CommandChannel &channel)
     showMachineState();
 }
 
+void MainWindow::showDatabase(const StationDatabase &database, const DatabaseSupervisor &supervisor)
+{
+    new DatabaseIndicator(database, supervisor, m_databaseIndicator, this);
+}
+
 // The state the operator set by hand holds until something else is sent, so
 // it stays on screen until then: the stop and the saw as last switched, a
 // length typed on the keypad until the next length goes out, and the homing
@@ -93,14 +100,18 @@ void MainWindow::showMachineState()
         lines << QStringLiteral("Выход в ноль");
     if (axis.targetMm && axis.targetByHand)
         lines << QStringLiteral("Вручную: ") + NumberFormat::general(*axis.targetMm) + QStringLiteral(" мм");
-    QStringList switched;
-    if (axis.stopUp)
-        switched << (*axis.stopUp ? QStringLiteral("Упор поднят") : QStringLiteral("Упор опущен"));
-    if (axis.sawOn)
-        switched << (*axis.sawOn ? QStringLiteral("Пила включена") : QStringLiteral("Пила выключена"));
-    if (!switched.isEmpty())
-        lines << switched.join(QStringLiteral(", "));
     showText(m_machineStateLine, lines.join(u'\n'));
+    // Unknown until first switched: no word and neither button marked.
+    showText(m_stopStateLine, !axis.stopUp   ? QString()
+                              : *axis.stopUp ? QStringLiteral("Упор поднят")
+                                             : QStringLiteral("Упор опущен"));
+    showText(m_sawStateLine, !axis.sawOn   ? QString()
+                             : *axis.sawOn ? QStringLiteral("Пила включена")
+                                           : QStringLiteral("Пила выключена"));
+    m_stopUpButton->setHolds(axis.stopUp == true);
+    m_stopDownButton->setHolds(axis.stopUp == false);
+    m_sawOnButton->setHolds(axis.sawOn == true);
+    m_sawOffButton->setHolds(axis.sawOn == false);
 }
 
 void MainWindow::connectWorkflow()
@@ -123,7 +134,9 @@ void MainWindow::connectWorkflow()
         m_importProgress->setValue(done);
         m_importProgress->setFormat(text);
     });
-    new LinkIndicator(m_link, m_linkIndicator, {m_actualPosition, m_controllerTraceLine, m_cycleFlagsLine}, this);
+    m_nextStep = new NextStepLine(m_workflow, m_link, m_nextStepLine, this);
+    new LinkIndicator(m_link, m_linkIndicator, m_linkReportTime,
+                      {m_actualPosition, m_controllerTraceLine, m_cycleFlagsLine}, this);
 }
 
 void MainWindow::connectButtons()
@@ -232,6 +245,27 @@ void MainWindow::fitToWindow()
     const int digits = MainWindowLook::figureDigitHeight(size());
     m_targetLength->setDigitHeight(digits);
     m_actualPosition->setDigitHeight(digits);
+    // The machine's state is read from as far as the figures: capitals at
+    // least a third of the digits as drawn.
+    const int drawnDigit = QFontMetrics(m_targetLength->font()).tightBoundingRect(QStringLiteral("0")).height();
+    const int capitals = (drawnDigit + 2) / 3;
+    for (QLabel *line : {m_linkIndicator, m_databaseIndicator, m_stopStateLine, m_sawStateLine})
+        sizeStateLine(line, capitals);
+    setCapitalHeight(m_nextStepLine, capitals);
+    m_nextStep->place();
+    // The link's column is as wide as its longest words: they never wrap.
+    const QFontMetrics stateMetrics(m_linkIndicator->font());
+    int widest = 0;
+    for (const auto state : {LinkSupervisor::LinkState::NoPort, LinkSupervisor::LinkState::WaitingForReport,
+                             LinkSupervisor::LinkState::Answering, LinkSupervisor::LinkState::Lost})
+        widest = std::max(widest, stateMetrics.horizontalAdvance(LinkIndicator::text(state)));
+    for (const bool answering : {false, true})
+        widest = std::max(widest, stateMetrics.horizontalAdvance(DatabaseIndicator::text(answering)));
+    m_linkIndicator->setMinimumWidth(widest + stateMetrics.horizontalAdvance(u'0'));
+    // The time's place is that of the widest time: its first report moves nothing.
+    const QFontMetrics timeMetrics(m_linkReportTime->font());
+    m_linkReportTime->setFixedWidth(timeMetrics.horizontalAdvance(LinkIndicator::reportTimeText(QTime(0, 0))) +
+                                    timeMetrics.horizontalAdvance(u'0'));
     const QSize needed = m_scrollArea->widget()->minimumSizeHint();
     const bool tooSmall = width() < needed.width() || height() < needed.height();
     m_screenTooSmallNotice->setVisible(tooSmall);

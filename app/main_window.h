@@ -9,8 +9,10 @@
 class AlignedFigure;
 class CommandButton;
 class CommandChannel;
+class DatabaseSupervisor;
 class FailureNotice;
 class LinkSupervisor;
+class NextStepLine;
 class OperatorMessages;
 class PictureBox;
 class QLabel;
@@ -19,6 +21,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QScrollArea;
 class QToolButton;
+class StationDatabase;
 class StatusReports;
 class TraceLog;
 class Workflow;
@@ -49,6 +52,8 @@ public:
     void setSideWindows(std::function<QWidget *()> keypad, std::function<QWidget *()> machineSettings);
     // Shows what the axis was last told (stop, saw, a length by hand, homing).
     void showCommanded(CommandChannel &channel);
+    // Shows whether the station works with its database.
+    void showDatabase(const StationDatabase &database, const DatabaseSupervisor &supervisor);
 
 signals:
     // The Close button.
@@ -105,6 +110,8 @@ private:
     QListWidget *m_orderList = nullptr;
     QListWidget *m_positionList = nullptr;
     PictureBox *m_positionPicture = nullptr;
+    QLabel *m_nextStepLine = nullptr; // what to do next, over the picture's foot
+    NextStepLine *m_nextStep = nullptr;
     // Bottom strip.
     QToolButton *m_nextButton = nullptr;
     QToolButton *m_keypadButton = nullptr;
@@ -127,9 +134,13 @@ private:
     CommandButton *m_stopDownButton = nullptr;
     CommandButton *m_sawOffButton = nullptr;
     CommandButton *m_sawOnButton = nullptr;
-    QLabel *m_machineStateLine = nullptr; // what the stop, the saw and the axis were told last
+    QLabel *m_stopStateLine = nullptr;    // the stop as last switched
+    QLabel *m_sawStateLine = nullptr;     // the saw as last switched
+    QLabel *m_machineStateLine = nullptr; // a length by hand, the homing
     QLabel *m_emergencyStopLabel = nullptr;
-    QLabel *m_linkIndicator = nullptr;   // the line to the controller
+    QLabel *m_linkIndicator = nullptr;  // the line to the controller
+    QLabel *m_linkReportTime = nullptr; // the time of its last report
+    QLabel *m_databaseIndicator = nullptr;
     QLabel *m_orderProgress = nullptr;   // how much of the chosen order is cut
     QLabel *m_orderDoneNotice = nullptr; // says when the chosen order is all cut
 };

@@ -11,6 +11,14 @@ CommandButton::CommandButton(const QString &words, const QString &command, QWidg
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+void CommandButton::setHolds(bool holds)
+{
+    if (holds == m_holds)
+        return;
+    m_holds = holds;
+    update();
+}
+
 QFont CommandButton::commandFont() const
 {
     QFont small = font();
@@ -35,7 +43,15 @@ void CommandButton::paintEvent(QPaintEvent *)
     initStyleOption(&option);
     option.text.clear();
     option.icon = QIcon();
+    if (m_holds)
+        option.state |= QStyle::State_On | QStyle::State_Sunken;
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    if (m_holds) {
+        const int frame = std::max(3, height() / 16);
+        painter.fillRect(rect().adjusted(frame, frame, -frame, -frame), QColor(60, 170, 60, 90));
+        painter.setPen(QPen(QColor(0, 120, 0), frame));
+        painter.drawRect(rect().adjusted(frame / 2, frame / 2, -(frame + 1) / 2, -(frame + 1) / 2));
+    }
 
     const QFontMetrics command(commandFont());
     const int commandHeight = m_command.isEmpty() ? 0 : command.height();

@@ -14,6 +14,11 @@ public:
 
     const QString &command() const { return m_command; }
 
+    // The state the button sets is the one the axis was last told: the
+    // button shows pressed, framed in green, until the other one is sent.
+    void setHolds(bool holds);
+    bool holds() const { return m_holds; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -23,4 +28,5 @@ private:
     QFont commandFont() const;
 
     QString m_command;
+    bool m_holds = false;
 };

@@ -16,7 +16,38 @@ int sideMargin(const QFontMetrics &metrics)
     return metrics.horizontalAdvance(u'0') / 4;
 }
 
+// The pixel size of the font at which the glyph is this many pixels high;
+// measured, not assumed (a digit of Arial is about 0.72 of the pixel size).
+int pixelSizeFor(const QFont &font, QChar glyph, int pixels)
+{
+    QFont probe = font;
+    probe.setPixelSize(100);
+    const int heightAt100 = QFontMetrics(probe).tightBoundingRect(QString(glyph)).height();
+    return std::max(1, int(std::lround(pixels * 100.0 / std::max(1, heightAt100))));
+}
+
 } // namespace
+
+void setCapitalHeight(QWidget *control, int capitalHeight)
+{
+    QFont sized = control->font();
+    sized.setPixelSize(pixelSizeFor(sized, u'Н', capitalHeight));
+    // The size is rounded: never below the height asked for.
+    while (QFontMetrics(sized).tightBoundingRect(QStringLiteral("Н")).height() < capitalHeight)
+        sized.setPixelSize(sized.pixelSize() + 1);
+    if (sized != control->font())
+        control->setFont(sized);
+}
+
+void sizeStateLine(QLabel *line, int capitalHeight)
+{
+    setCapitalHeight(line, capitalHeight);
+    const QFont &sized = line->font();
+    // From the top of a capital to the foot of "у": the line's leading is
+    // room the right column does not have.
+    const QRect ink = QFontMetrics(sized).tightBoundingRect(QStringLiteral("Ну"));
+    line->setFixedHeight(ink.height() + 2);
+}
 
 AlignedFigure::AlignedFigure(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
@@ -31,12 +62,8 @@ void AlignedFigure::setDigitHeight(int pixels)
     if (pixels == m_digitHeight)
         return;
     m_digitHeight = pixels;
-    // A digit of Arial is about 0.72 of the font's pixel size; measured, not assumed.
-    QFont probe = font();
-    probe.setPixelSize(100);
-    const int digitAt100 = QFontMetrics(probe).tightBoundingRect(QStringLiteral("0")).height();
     QFont sized = font();
-    sized.setPixelSize(std::max(1, int(std::lround(pixels * 100.0 / std::max(1, digitAt100)))));
+    sized.setPixelSize(pixelSizeFor(sized, u'0', pixels));
     setFont(sized);
     updateGeometry();
 }
@@ -45,7 +72,7 @@ QSize AlignedFigure::sizeHint() const
 {
     const QFontMetrics metrics(font());
     return {metrics.horizontalAdvance(widestWhole + oneDecimal) + 2 * sideMargin(metrics),
-            int(std::lround(m_digitHeight * 1.3))};
+            int(std::lround(m_digitHeight * 1.15))};
 }
 
 QSize AlignedFigure::minimumSizeHint() const

@@ -24,3 +24,12 @@ protected:
 private:
     int m_digitHeight = 0;
 };
+
+// A text whose capitals are this many pixels high.
+void setCapitalHeight(QWidget *control, int capitalHeight);
+
+// A one-line state of the machine (the stop, the saw, the link, the
+// database) that the operator reads from across the line: its capitals this
+// many pixels high, and its height the same whatever it says, so that a new
+// text moves nothing around it.
+void sizeStateLine(QLabel *line, int capitalHeight);

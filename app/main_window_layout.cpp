@@ -73,6 +73,17 @@ QLabel *traceLabel(const QString &name, const QString &text)
     return label;
 }
 
+// A line of the machine's state: our own words, centred, on one line; its
+// font and height follow the figures.
+QLabel *stateLine(const QString &name)
+{
+    QLabel *label = plainLabel(name, QString());
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(fontOf(QStringLiteral("Arial"), true));
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    return label;
+}
+
 // A picture button: the hint is also the name assistive tools read, since
 // the picture says nothing to them.
 QToolButton *pictureButton(const QString &name, const QIcon &icon, const QString &hint)
@@ -196,14 +207,32 @@ QWidget *MainWindow::buildTopStrip()
     m_importProgress->hide();
     lines->addWidget(m_controllerTraceLine, 1, 0, 1, 2);
     lines->addWidget(m_cycleFlagsLine, 1, 2);
+    // The time of the link's last report, small: the link's state itself
+    // stands large at the strip's right end.
+    m_linkReportTime = plainLabel(QStringLiteral("linkReportTime"), QString());
+    m_linkReportTime->setAlignment(Qt::AlignCenter);
+    auto *progressRow = new QHBoxLayout;
+    progressRow->addWidget(m_importProgress, 1);
+    // Its time moves on every second; the text keeps its room.
+    progressRow->addWidget(new SteadySizeBox(m_linkReportTime));
     lines->addWidget(m_versionLabel, 2, 0);
-    lines->addWidget(m_importProgress, 2, 1);
+    lines->addLayout(progressRow, 2, 1);
     lines->addWidget(m_stageLabel, 2, 2);
     lines->setColumnStretch(1, 1);
     lines->setColumnStretch(2, 1);
-    for (QLabel *line : {m_controllerTraceLine, m_cycleFlagsLine, m_versionLabel, m_stageLabel})
+    for (QLabel *line : {m_controllerTraceLine, m_cycleFlagsLine, m_versionLabel, m_stageLabel, m_linkReportTime})
         m_look.font(line, 13);
     m_look.font(m_importProgress, 13);
+
+    // The link to the controller and the database, read from across the line.
+    auto *states = new QVBoxLayout;
+    states->setSpacing(0);
+    m_linkIndicator = stateLine(QStringLiteral("linkIndicator"));
+    m_databaseIndicator = stateLine(QStringLiteral("databaseIndicator"));
+    states->addWidget(m_linkIndicator);
+    states->addWidget(m_databaseIndicator);
+    states->addStretch();
+    layout->addLayout(states);
     return strip;
 }
 
@@ -239,6 +268,12 @@ QWidget *MainWindow::buildClientArea()
     m_positionPicture->setAccessibleName(QStringLiteral("Рисунок позиции"));
     m_positionPicture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(m_positionPicture, 1);
+    // Over the foot of the picture, read from across the line.
+    m_nextStepLine = wrappingLabel(QStringLiteral("nextStepLine"));
+    m_nextStepLine->setParent(m_positionPicture);
+    m_nextStepLine->setAlignment(Qt::AlignCenter);
+    m_nextStepLine->setFont(fontOf(QStringLiteral("Arial"), true));
+    m_nextStepLine->setStyleSheet(QStringLiteral("background: rgba(255, 255, 235, 230); color: #00307f;"));
     // Over the top of the picture while something keeps failing (prints, the
     // cut record): one notice that counts, instead of a box per position. It
     // follows the picture's size and leaves the layout alone.
@@ -281,24 +316,13 @@ QWidget *MainWindow::buildRightColumn()
     m_traceView->hide();
     layout->addWidget(m_traceView, 1);
 
-    // The small trace buttons at the two ends of their row, the link to the
-    // controller between them.
+    // The small trace buttons beside the stop and saw buttons.
     QStyle *look = style();
-    auto *traceRow = new QHBoxLayout;
     m_saveTraceButton =
         pictureButton(QStringLiteral("saveTraceButton"), look->standardIcon(QStyle::SP_DialogSaveButton),
                       QStringLiteral("Сохранить журнал команд"));
     m_traceButton = pictureButton(QStringLiteral("traceButton"), look->standardIcon(QStyle::SP_FileDialogContentsView),
                                   QStringLiteral("Показать или скрыть журнал команд"));
-    m_linkIndicator = wrappingLabel(QStringLiteral("linkIndicator"));
-    m_linkIndicator->setAlignment(Qt::AlignCenter);
-    m_linkIndicator->setFont(fontOf(QStringLiteral("Arial"), true));
-    m_look.font(m_linkIndicator, 15);
-    traceRow->addWidget(m_saveTraceButton);
-    // Its time moves on every second; only its state changes its size.
-    traceRow->addWidget(new SteadySizeBox(m_linkIndicator), 1);
-    traceRow->addWidget(m_traceButton);
-    layout->addLayout(traceRow);
 
     auto *machine = new QGridLayout;
     m_stopUpButton = named(new CommandButton(QStringLiteral("Упор\nвверх"), QStringLiteral("UPOR1")),
@@ -313,6 +337,8 @@ QWidget *MainWindow::buildRightColumn()
     machine->addWidget(m_stopDownButton, 0, 1);
     machine->addWidget(m_sawOffButton, 1, 0);
     machine->addWidget(m_sawOnButton, 1, 1);
+    machine->addWidget(m_saveTraceButton, 0, 2);
+    machine->addWidget(m_traceButton, 1, 2);
     for (CommandButton *button : {m_stopUpButton, m_stopDownButton, m_sawOffButton, m_sawOnButton}) {
         button->setAccessibleName(button->text().replace(u'\n', u' '));
         button->setFont(fontOf(QStringLiteral("Arial"), true));
@@ -324,6 +350,10 @@ QWidget *MainWindow::buildRightColumn()
         m_look.icon(button, 30);
     }
     layout->addLayout(machine);
+    m_stopStateLine = stateLine(QStringLiteral("stopStateLine"));
+    m_sawStateLine = stateLine(QStringLiteral("sawStateLine"));
+    layout->addWidget(m_stopStateLine);
+    layout->addWidget(m_sawStateLine);
     m_machineStateLine = wrappingLabel(QStringLiteral("machineStateLine"));
     m_machineStateLine->setFont(fontOf(QStringLiteral("Arial"), true));
     m_look.font(m_machineStateLine, 16);

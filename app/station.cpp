@@ -3,7 +3,6 @@
 #include "app/breakage_choice.h"
 #include "app/job_file_dialog.h"
 #include "app/kill_process.h"
-#include "app/link_indicator.h"
 #include "app/shift_report_window.h"
 #include "app/whole_window_placement.h"
 #include "core/event_log.h"
@@ -84,8 +83,7 @@ void Station::buildMainWindow()
         return;
     mainWindow.buildControls();
     mainWindow.showCommanded(channel);
-    if (auto *indicator = mainWindow.findChild<LinkIndicator *>())
-        indicator->watchDatabase(databaseSupervisor);
+    mainWindow.showDatabase(database, databaseSupervisor);
 }
 
 // An error in any step shows one error box and skips the remaining steps.
@@ -170,8 +168,8 @@ void Station::logLinkEvents()
 
 // A database server that goes away: one notice, which the event log gets once,
 // and one line when it answers again. Meanwhile the stop moves on (the chosen
-// order is in memory), the cut record and the stickers wait, and the link
-// indicator says the database is not there.
+// order is in memory), the cut record and the stickers wait, and the database
+// indicator says it is not there.
 void Station::waitForDatabaseServer()
 {
     const QString lostKind = QStringLiteral("Нет связи с сервером базы данных");

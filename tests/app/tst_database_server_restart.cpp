@@ -91,7 +91,7 @@ private slots:
         QVERIFY(importJob(*station));
         QCOMPARE(messages.errors, QStringList());
         const QListWidget &positions = mainControl<QListWidget>(*station, "positionList");
-        const QLabel &indicator = mainControl<QLabel>(*station, "linkIndicator");
+        const QLabel &indicator = mainControl<QLabel>(*station, "databaseIndicator");
         QTRY_VERIFY_WITH_TIMEOUT(positions.currentRow() >= 2, 60000);
 
         server.stop();
@@ -99,7 +99,7 @@ private slots:
         const int rowAtStop = positions.currentRow();
         QTRY_VERIFY_WITH_TIMEOUT(positions.currentRow() >= rowAtStop + 3, 60000);
         QVERIFY(station->databaseSupervisor.lost());
-        QVERIFY2(indicator.text().contains(QStringLiteral("Нет связи с базой данных")), qPrintable(indicator.text()));
+        QCOMPARE(indicator.text(), QStringLiteral("База данных: нет"));
         QVERIFY(station->cutWriter.waitingCount() > 0);
         QVERIFY(station->stickerReport.waitingCount() > 0);
 
@@ -107,7 +107,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!station->databaseSupervisor.lost(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(station->cutWriter.waitingCount(), 0, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(station->stickerReport.waitingCount(), 0, 10000);
-        QVERIFY2(!indicator.text().contains(QStringLiteral("базой данных")), qPrintable(indicator.text()));
+        QCOMPARE(indicator.text(), QStringLiteral("База данных"));
 
         // Two more positions with the server back, then the machine stands.
         const int rowAtReturn = positions.currentRow();

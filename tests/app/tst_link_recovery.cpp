@@ -108,7 +108,8 @@ private slots:
         QSignalSpy rowsMadeCurrent(&rig.station->workflow.session, &OrderSession::currentChanged);
         QVERIFY(importJob(*rig.station));
         QTRY_COMPARE_WITH_TIMEOUT(rig.linkState(), LinkState::Answering, 5000);
-        QVERIFY(rig.label("linkIndicator").text().startsWith(QStringLiteral("Связь есть\nпоследний ответ ")));
+        QCOMPARE(rig.label("linkIndicator").text(), QStringLiteral("Связь есть"));
+        QVERIFY(rig.label("linkReportTime").text().startsWith(QStringLiteral("последний ответ ")));
         rig.cutPiece();
         rig.cutPiece();
         QCOMPARE(list.currentRow(), 2);
@@ -116,7 +117,9 @@ private slots:
 
         rig.simulator->input("drop");
         QTRY_COMPARE_WITH_TIMEOUT(rig.linkState(), LinkState::Lost, 5000);
-        QVERIFY(rig.label("linkIndicator").text().startsWith(QStringLiteral("Связь потеряна\nпоследний ответ ")));
+        QCOMPARE(rig.label("linkIndicator").text(), QStringLiteral("Связь потеряна"));
+        QCOMPARE(rig.label("nextStepLine").text(), QStringLiteral("Ждите связи с контроллером"));
+        QVERIFY(rig.label("linkReportTime").text().startsWith(QStringLiteral("последний ответ ")));
         QVERIFY(!actualPosition.styleSheet().isEmpty());      // greyed
         QTest::qWait(LinkSupervisor::ReconnectEveryMs + 500); // at least one retry while it is gone
         const qsizetype positionsBefore = rig.logged(QStringLiteral("UPOR1"));
@@ -139,10 +142,15 @@ private slots:
         QCOMPARE(since.count(QStringLiteral("GET_ALL")), since.size());
         QCOMPARE(rig.logged(QStringLiteral("UPOR1")), positionsBefore);
         QCOMPARE(list.currentRow(), 2);
+        // The screen says what only the operator can do.
+        const QLabel &nextStep = rig.label("nextStepLine");
+        QCOMPARE(nextStep.text(), QStringLiteral("Связь восстановлена: коснитесь позиции"));
+        QVERIFY(!nextStep.isHidden());
 
         // The operator sends the current position again, and the order goes on.
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(2)).center());
         QTRY_VERIFY_WITH_TIMEOUT(rig.logged(QStringLiteral("UPOR1")) > positionsBefore, 5000);
+        QCOMPARE(nextStep.text(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(!rig.station->workflow.sequencer.positionRunning(), 5000);
         rig.cutPiece();
         QCOMPARE(list.currentRow(), 3);

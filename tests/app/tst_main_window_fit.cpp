@@ -1,3 +1,5 @@
+#include "app/database_indicator.h"
+#include "app/link_indicator.h"
 #include "app/main_window_figures.h"
 #include "app/named_control.h"
 #include "app/session_lists.h"
@@ -25,6 +27,7 @@ namespace {
 // Controls that lie over another on purpose.
 const QList<QPair<QString, QString>> intendedOverlays = {
     {QStringLiteral("positionPicture"), QStringLiteral("failureNotice")}, // the notice over the picture's top
+    {QStringLiteral("positionPicture"), QStringLiteral("nextStepLine")},  // what to do next over its foot
 };
 
 bool intendedOverlay(const QWidget *a, const QWidget *b)
@@ -234,6 +237,73 @@ private slots:
         QCOMPARE(actual.mapToGlobal(QPoint()).x(), target.mapToGlobal(QPoint()).x());
         qInfo("screen %dx%d: digits %d px high, figure %dx%d", screen.width(), screen.height(), digit, target.width(),
               target.height());
+    }
+
+    // The link, the database, the stop and the saw read from as far as the
+    // figures: capitals at least a third of their digits. Started without its
+    // database, the station says so beside the link.
+    void machineStateReadsFromAfar()
+    {
+        const int digit =
+            QFontMetrics(control<AlignedFigure>("targetLength").font()).tightBoundingRect(QStringLiteral("0")).height();
+        for (const char *name :
+             {"linkIndicator", "databaseIndicator", "stopStateLine", "sawStateLine", "nextStepLine"}) {
+            const int capital = QFontMetrics(label(name).font()).tightBoundingRect(QStringLiteral("Н")).height();
+            QVERIFY2(3 * capital >= digit,
+                     qPrintable(QStringLiteral("%1: %2 of %3").arg(QString::fromLatin1(name)).arg(capital).arg(digit)));
+        }
+        QCOMPARE(label("databaseIndicator").text(), QStringLiteral("База данных: нет"));
+        QCOMPARE(label("databaseIndicator").palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(label("linkIndicator").text(), QStringLiteral("Нет порта"));
+    }
+
+    // What to do next shows whole over the foot of the picture, even in its
+    // longest words, and lays out nothing.
+    void nextStepShowsOverThePicture()
+    {
+        const MainWindow &form = m_station->mainWindow;
+        const auto &line = label("nextStepLine");
+        QCOMPARE(line.text(), QStringLiteral("Ждите связи с контроллером"));
+        QVERIFY(line.isVisible());
+        const QRect picture = inWindow(&control<QWidget>("positionPicture"), form);
+        QVERIFY2(picture.contains(inWindow(&line, form)), qPrintable(describe(&line, form)));
+        QCOMPARE(inWindow(&line, form).bottom(), picture.bottom());
+        QVERIFY2(line.heightForWidth(line.width()) <= line.height(), qPrintable(describe(&line, form)));
+        const QFontMetrics metrics(line.font());
+        const QString longest = QStringLiteral("Связь восстановлена: коснитесь позиции");
+        QVERIFY2(metrics.boundingRect(QRect(0, 0, line.width(), 10000), Qt::TextWordWrap, longest).height() <
+                     picture.height() / 4,
+                 qPrintable(describe(&line, form)));
+    }
+
+    // Each state's longest words show whole, and a new state moves no
+    // control of the window.
+    void stateTextsMoveNothing()
+    {
+        const MainWindow &form = m_station->mainWindow;
+        QList<QPair<QString, QRect>> before;
+        for (const QWidget *shown : visibleControls(form))
+            before.append({shown->objectName(), inWindow(shown, form)});
+        QList<QPair<const char *, QString>> texts;
+        for (const auto state : {LinkSupervisor::LinkState::NoPort, LinkSupervisor::LinkState::WaitingForReport,
+                                 LinkSupervisor::LinkState::Answering, LinkSupervisor::LinkState::Lost})
+            texts.append({"linkIndicator", LinkIndicator::text(state)});
+        texts.append({"linkReportTime", LinkIndicator::reportTimeText(QTime(23, 59, 59))});
+        texts.append({"databaseIndicator", DatabaseIndicator::text(true)});
+        texts.append({"stopStateLine", QStringLiteral("Упор поднят")});
+        texts.append({"stopStateLine", QStringLiteral("Упор опущен")});
+        texts.append({"sawStateLine", QStringLiteral("Пила выключена")});
+        texts.append({"sawStateLine", QStringLiteral("Пила включена")});
+        for (const auto &[name, text] : texts) {
+            auto &line = const_cast<QLabel &>(label(name));
+            line.setText(text);
+            QTest::qWait(50); // the layouts have had their turn
+            QVERIFY2(line.sizeHint().width() <= line.width() + 1, qPrintable(describe(&line, form) + u' ' + text));
+            for (const auto &[other, place] : std::as_const(before)) {
+                const QWidget &moved = namedControl<QWidget>(form, other);
+                QVERIFY2(inWindow(&moved, form) == place, qPrintable(text + u' ' + describe(&moved, form)));
+            }
+        }
     }
 
     // A touch on the stop buttons reads in words; the command stays beside.

@@ -1,3 +1,4 @@
+#include "app/main_window_buttons.h"
 #include "app/session_lists.h"
 #include "core/event_log.h"
 #include "core/piece_code.h"
@@ -266,49 +267,69 @@ private slots:
     }
 
     // What the operator set by hand stays on screen while it holds: the stop
-    // and the saw as last switched, a length from the keypad beside the
-    // order's target, the homing after "0".
+    // and the saw as last switched, each in its own line and its button
+    // marked, a length from the keypad beside the order's target, the homing
+    // after "0".
     void handSetStateShowsWhileItHolds()
     {
         Rig rig(QStringLiteral("update variables set var_str = '0' where kods = 'PRNE';"));
         QVERIFY2(rig.problem().isEmpty(), qPrintable(rig.problem()));
         rig.start();
-        const QLabel &state = rig.label("machineStateLine");
-        QCOMPARE(state.text(), QStringLiteral("Упор опущен")); // the start-up download lowers it
+        const QLabel &byHand = rig.label("machineStateLine");
+        // The stop and saw lines with the buttons that hold: "+" marked, "-" not.
+        const auto switched = [&rig] {
+            QStringList held;
+            for (const char *name : {"stopUpButton", "stopDownButton", "sawOffButton", "sawOnButton"}) {
+                const auto *button = qobject_cast<const CommandButton *>(&rig.button(name));
+                held << (button->holds() ? u'+' : u'-') + QString::fromLatin1(name);
+            }
+            return QStringList{rig.label("stopStateLine").text(), rig.label("sawStateLine").text(), held.join(u' ')}
+                .join(u'|');
+        };
+        // The start-up download lowers the stop; the saw is not yet switched.
+        QCOMPARE(switched(), QStringLiteral("Упор опущен||-stopUpButton +stopDownButton -sawOffButton -sawOnButton"));
+        QCOMPARE(byHand.text(), QString());
         // Every text the line takes while the first position runs: the job's
         // own length is never a length by hand, not even before it arrives.
         QStringList shown;
         QTimer sampler;
         QObject::connect(&sampler, &QTimer::timeout, &sampler, [&] {
-            if (shown.isEmpty() || shown.last() != state.text())
-                shown << state.text();
+            if (shown.isEmpty() || shown.last() != byHand.text())
+                shown << byHand.text();
         });
         sampler.start(0);
         QVERIFY(importJob(*rig.station));
         rig.settle();
         sampler.stop();
         QVERIFY2(shown.filter(QStringLiteral("Вручную")).isEmpty(), qPrintable(shown.join(u'|')));
-        QCOMPARE(state.text(), QStringLiteral("Упор поднят"));
+        QCOMPARE(switched(), QStringLiteral("Упор поднят||+stopUpButton -stopDownButton -sawOffButton -sawOnButton"));
         rig.click("sawOnButton");
         rig.click("stopDownButton");
-        QCOMPARE(state.text(), QStringLiteral("Упор опущен, Пила включена"));
+        const QString downSawOn =
+            QStringLiteral("Упор опущен|Пила включена|-stopUpButton +stopDownButton -sawOffButton +sawOnButton");
+        QCOMPARE(switched(), downSawOn);
 
         KeypadWindow &keypad = rig.station->keypad();
         keypad.lengthEntry->setText(QStringLiteral("1500,5"));
         keypad.sendButton->click();
         rig.settle();
         QCOMPARE(rig.messages.total(), 0);
-        QCOMPARE(state.text(), QStringLiteral("Вручную: 1500,5 мм\nУпор опущен, Пила включена"));
+        QCOMPARE(byHand.text(), QStringLiteral("Вручную: 1500,5 мм"));
+        QCOMPARE(switched(), downSawOn);
         // The next position's own target ends the length by hand.
         rig.click("nextButton");
-        QCOMPARE(state.text(), QStringLiteral("Упор поднят, Пила включена"));
+        QCOMPARE(byHand.text(), QString());
+        QCOMPARE(switched(),
+                 QStringLiteral("Упор поднят|Пила включена|+stopUpButton -stopDownButton -sawOffButton +sawOnButton"));
         // Shown at the press, not once the homing download has gone out.
         rig.button("zeroButton").click();
-        QCOMPARE(state.text(), QStringLiteral("Выход в ноль\nУпор поднят, Пила включена"));
+        QCOMPARE(byHand.text(), QStringLiteral("Выход в ноль"));
         rig.settle();
-        QCOMPARE(state.text(), QStringLiteral("Выход в ноль\nУпор опущен, Пила включена"));
+        QCOMPARE(byHand.text(), QStringLiteral("Выход в ноль"));
+        QCOMPARE(switched(), downSawOn);
         rig.click("sawOffButton");
-        QCOMPARE(state.text(), QStringLiteral("Упор опущен, Пила выключена"));
+        QCOMPARE(switched(),
+                 QStringLiteral("Упор опущен|Пила выключена|-stopUpButton +stopDownButton +sawOffButton -sawOnButton"));
     }
 };
 

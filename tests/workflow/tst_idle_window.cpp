@@ -111,7 +111,7 @@ private slots:
         MainWindow window(rig.workflow, rig.reports, supervisor, notice, rig.trace, rig.messages);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const auto &indicator = namedControl<QLabel>(window, QStringLiteral("linkIndicator"));
+        const auto &indicator = namedControl<QLabel>(window, QStringLiteral("linkReportTime"));
 
         // The controller answers every request with the same report, once the
         // request is written.
@@ -131,7 +131,7 @@ private slots:
         rig.pollTimer.setInterval(settings.pollIntervalMs);
         rig.pollTimer.setEnabled(true);
         m_clock.advance(2000);
-        QVERIFY(indicator.text().startsWith(QStringLiteral("Связь есть\n")));
+        QCOMPARE(namedControl<QLabel>(window, QStringLiteral("linkIndicator")).text(), QStringLiteral("Связь есть"));
 
         WindowWork work(window);
         const int readsBefore = database.readsRun();
