@@ -13,9 +13,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <memory>
@@ -183,6 +185,23 @@ private slots:
             const QScrollBar *bar = list.verticalScrollBar();
             const QRect shown = QRect(bar->mapTo(&list, QPoint(0, 0)), bar->size()) & list.rect();
             QVERIFY2(shown.width() >= least, name);
+            if (!bar->isVisible())
+                continue;
+            // The bar's arrows as long as they are wide: a finger hits them too.
+            QStyleOptionSlider option;
+            option.initFrom(bar);
+            option.orientation = Qt::Vertical;
+            option.minimum = bar->minimum();
+            option.maximum = bar->maximum();
+            option.pageStep = bar->pageStep();
+            option.sliderPosition = option.sliderValue = bar->value();
+            for (const QStyle::SubControl arrow : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+                const QRect rect = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar);
+                QVERIFY2(std::min(rect.width(), rect.height()) >= least, qPrintable(QStringLiteral("%1 arrow %2x%3")
+                                                                                        .arg(QLatin1String(name))
+                                                                                        .arg(rect.width())
+                                                                                        .arg(rect.height())));
+            }
         }
     }
 
@@ -306,6 +325,35 @@ private slots:
 
         notice.acknowledge();
         QTRY_VERIFY(!shown.isVisible());
+    }
+
+    // A swipe over the positions moves the list and chooses nothing: the
+    // highlight stays on the current position. A tap still chooses.
+    void swipeScrollsAndTapChooses()
+    {
+        OrderSession &session = m_station->workflow.session;
+        session.setCurrent(0);
+        auto &positions = const_cast<QListWidget &>(control<QListWidget>("positionList"));
+        QWidget *area = positions.viewport();
+        QTRY_COMPARE(positions.verticalScrollBar()->value(), 0);
+        // Through the X server, as a touch screen's finger comes.
+        const QPoint start = area->mapToGlobal(area->rect().center() + QPoint(0, area->height() / 4));
+        QStringList swipe{QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()),
+                          QStringLiteral("mousedown"), QStringLiteral("1")};
+        for (int step = 1; step <= 10; ++step) {
+            swipe << QStringLiteral("sleep") << QStringLiteral("0.02") << QStringLiteral("mousemove")
+                  << QString::number(start.x()) << QString::number(start.y() - step * area->height() / 20);
+        }
+        swipe << QStringLiteral("mouseup") << QStringLiteral("1");
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), swipe), 0);
+        QTRY_VERIFY(positions.verticalScrollBar()->value() > 0);
+        QCOMPARE(positions.currentRow(), 0);
+        QCOMPARE(session.currentIndex(), 0);
+
+        const int tapped = positions.indexAt(area->rect().center()).row();
+        QVERIFY(tapped > 0);
+        QTest::mouseClick(area, Qt::LeftButton, {}, positions.visualItemRect(positions.item(tapped)).center());
+        QCOMPARE(positions.currentRow(), tapped);
     }
 
     void cleanupTestCase() { m_station.reset(); }
