@@ -4,7 +4,7 @@
 
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QScrollBar>
+#include <QScroller>
 
 OperatorSelection::OperatorSelection(QListWidget *list) : QObject(list), m_list(list), m_viewport(list->viewport())
 {
@@ -38,20 +38,27 @@ bool OperatorSelection::eventFilter(QObject *watched, QEvent *event)
         m_pressed = press->button() == Qt::LeftButton;
         m_pressedRow = m_pressed ? m_list->indexAt(m_pressedAt).row() : -1;
         m_swiping = false;
-        m_scrollAtPress = m_list->verticalScrollBar()->value();
+        if (m_pressed)
+            QScroller::scroller(m_list->viewport())
+                ->handleInput(QScroller::InputPress, press->position(), press->timestamp());
         return true;
     }
     case QEvent::MouseMove: {
         // The rows follow the finger once it has slid further than a tap's tremble.
-        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-        if (m_pressed && (m_swiping || (at - m_pressedAt).manhattanLength() > GloveTapSlopPx)) {
-            m_swiping = true;
-            m_list->verticalScrollBar()->setValue(m_scrollAtPress - (at.y() - m_pressedAt.y()));
+        const auto *move = static_cast<QMouseEvent *>(event);
+        if (m_pressed) {
+            m_swiping = m_swiping || (move->position().toPoint() - m_pressedAt).manhattanLength() > GloveTapSlopPx;
+            QScroller::scroller(m_list->viewport())
+                ->handleInput(QScroller::InputMove, move->position(), move->timestamp());
         }
         return true;
     }
     case QEvent::MouseButtonRelease: {
-        const QPoint liftedAt = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const auto *lift = static_cast<QMouseEvent *>(event);
+        const QPoint liftedAt = lift->position().toPoint();
+        if (m_pressed)
+            QScroller::scroller(m_list->viewport())
+                ->handleInput(QScroller::InputRelease, lift->position(), lift->timestamp());
         if (tapped(liftedAt)) {
             m_list->setFocus(Qt::MouseFocusReason);
             m_list->setCurrentRow(m_pressedRow);

@@ -9,7 +9,8 @@ class QListWidget;
 // moving through it with the keys) from one made by code: only the
 // operator's own choice is told. A tap is a press and a lift on the same
 // entry with no more than a tremble between; a finger that slides further
-// swipes the list and leaves the entries as they were, highlight included.
+// swipes the list, which runs on after the finger lifts, and leaves the
+// entries as they were, highlight included.
 class OperatorSelection : public QObject
 {
     Q_OBJECT
@@ -32,5 +33,4 @@ private:
     QPoint m_pressedAt;
     bool m_pressed = false;
     bool m_swiping = false;
-    int m_scrollAtPress = 0;
 };

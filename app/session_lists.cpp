@@ -33,8 +33,7 @@ SessionLists::SessionLists(OrderSession &session, OrderSequencer &sequencer, QLi
     // A new size lays the rows out anew (long entries wrap), which can move
     // the current position out of view.
     positions->viewport()->installEventFilter(this);
-    // The lists follow a swipe themselves (OperatorSelection), so that
-    // telling a tap from a swipe stays in one place.
+    // A swipe moves the lists (OperatorSelection tells it from a tap).
     sizeScrollBarsForGloves(orders);
     sizeScrollBarsForGloves(positions);
     connectGuarded(new OperatorSelection(orders), &OperatorSelection::chosen, this, messages,

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScrollBar>
-#include <QScroller>
 #include <QWidget>
 
 namespace {
@@ -63,11 +62,4 @@ void sizeScrollBarsForGloves(QAbstractScrollArea *area)
 {
     sizeForTheFinger(area->verticalScrollBar());
     sizeForTheFinger(area->horizontalScrollBar());
-}
-
-void scrollByTouch(QAbstractScrollArea *area)
-{
-    sizeScrollBarsForGloves(area);
-    // A touch screen under X gives the finger as the left mouse button.
-    QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
 }

@@ -19,8 +19,3 @@ void sizeForGloves(QWidget *window);
 
 // Scroll bars and their arrows as wide and as long as a gloved finger.
 void sizeScrollBarsForGloves(QAbstractScrollArea *area);
-
-// A list or scroll area the operator moves with a swipe: the content follows
-// the finger and runs on after it lifts, and its scroll bars and their arrows
-// are as wide and as long as a gloved finger.
-void scrollByTouch(QAbstractScrollArea *area);
