@@ -5,6 +5,7 @@
 #include "core/event_log.h"
 #include "core/failure_notice.h"
 #include "tests/support/recording_messages.h"
+#include "tests/support/scroll_arrows.h"
 #include "tests/support/temp_station.h"
 
 #include <QAbstractButton>
@@ -17,7 +18,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <memory>
@@ -188,20 +188,7 @@ private slots:
             if (!bar->isVisible())
                 continue;
             // The bar's arrows as long as they are wide: a finger hits them too.
-            QStyleOptionSlider option;
-            option.initFrom(bar);
-            option.orientation = Qt::Vertical;
-            option.minimum = bar->minimum();
-            option.maximum = bar->maximum();
-            option.pageStep = bar->pageStep();
-            option.sliderPosition = option.sliderValue = bar->value();
-            for (const QStyle::SubControl arrow : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
-                const QRect rect = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar);
-                QVERIFY2(std::min(rect.width(), rect.height()) >= least, qPrintable(QStringLiteral("%1 arrow %2x%3")
-                                                                                        .arg(QLatin1String(name))
-                                                                                        .arg(rect.width())
-                                                                                        .arg(rect.height())));
-            }
+            QVERIFY2(shortestScrollArrowSide(*bar) >= least, name);
         }
     }
 

@@ -4,6 +4,7 @@
 #include "labels/default_template.h"
 #include "labels/sticker_designer.h"
 #include "tests/support/recording_messages.h"
+#include "tests/support/scroll_arrows.h"
 #include "tests/support/temp_station.h"
 
 #include <QAbstractButton>
@@ -83,8 +84,10 @@ private slots:
         }
         QVERIFY(controls > 15);
         // Scroll bars and their arrows (as long as the bar is wide) for a glove.
-        for (const QScrollBar *bar : designer->findChildren<QScrollBar *>())
-            QVERIFY(bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar) >= 48);
+        for (const QScrollBar *bar : designer->findChildren<QScrollBar *>()) {
+            if (bar->isVisible())
+                QVERIFY2(shortestScrollArrowSide(*bar) >= 48, qPrintable(bar->parentWidget()->objectName()));
+        }
         designer->close();
     }
 };
