@@ -39,8 +39,7 @@ bool OperatorSelection::eventFilter(QObject *watched, QEvent *event)
         m_pressedRow = m_pressed ? m_list->indexAt(m_pressedAt).row() : -1;
         m_swiping = false;
         if (m_pressed)
-            QScroller::scroller(m_list->viewport())
-                ->handleInput(QScroller::InputPress, press->position(), press->timestamp());
+            feedScroller(QScroller::InputPress, *press);
         return true;
     }
     case QEvent::MouseMove: {
@@ -48,8 +47,7 @@ bool OperatorSelection::eventFilter(QObject *watched, QEvent *event)
         const auto *move = static_cast<QMouseEvent *>(event);
         if (m_pressed) {
             m_swiping = m_swiping || (move->position().toPoint() - m_pressedAt).manhattanLength() > GloveTapSlopPx;
-            QScroller::scroller(m_list->viewport())
-                ->handleInput(QScroller::InputMove, move->position(), move->timestamp());
+            feedScroller(QScroller::InputMove, *move);
         }
         return true;
     }
@@ -57,8 +55,7 @@ bool OperatorSelection::eventFilter(QObject *watched, QEvent *event)
         const auto *lift = static_cast<QMouseEvent *>(event);
         const QPoint liftedAt = lift->position().toPoint();
         if (m_pressed)
-            QScroller::scroller(m_list->viewport())
-                ->handleInput(QScroller::InputRelease, lift->position(), lift->timestamp());
+            feedScroller(QScroller::InputRelease, *lift);
         if (tapped(liftedAt)) {
             m_list->setFocus(Qt::MouseFocusReason);
             m_list->setCurrentRow(m_pressedRow);
@@ -72,6 +69,13 @@ bool OperatorSelection::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
+}
+
+// The list's scroller follows the finger as the list itself does not see it.
+void OperatorSelection::feedScroller(QScroller::Input input, const QMouseEvent &event) const
+{
+    QScroller::scroller(m_list->viewport())
+        ->handleInput(input, event.position(), static_cast<qint64>(event.timestamp()));
 }
 
 bool OperatorSelection::tapped(const QPoint &liftedAt) const

@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QScroller>
+
+class QMouseEvent;
 
 class QListWidget;
 
@@ -24,6 +27,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void feedScroller(QScroller::Input input, const QMouseEvent &event) const;
     bool tapped(const QPoint &liftedAt) const;
 
     QListWidget *m_list;
