@@ -2,6 +2,7 @@
 
 #include "dialogs/glove_touch.h"
 
+#include <QAbstractScrollArea>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -61,6 +62,8 @@ JobFileDialog makeJobFileDialog(QWidget *parent)
         }
         // Every part of Qt's dialog, whose lists and buttons bring fonts of their own.
         dialog.setStyleSheet(dialog.styleSheet() + QStringLiteral("QWidget { font-size: 18px; }"));
+        for (QAbstractScrollArea *area : dialog.findChildren<QAbstractScrollArea *>())
+            sizeScrollBarsForGloves(area);
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             dialog.resize(screen->availableSize().boundedTo(QSize(960, 680)));
         if (dialog.exec() != QDialog::Accepted)

@@ -2,6 +2,7 @@
 
 #include "app/operator_selection.h"
 #include "core/handler_guard.h"
+#include "dialogs/glove_touch.h"
 #include "workflow/order_sequencer.h"
 #include "workflow/order_session.h"
 #include "workflow/position_texts.h"
@@ -32,6 +33,9 @@ SessionLists::SessionLists(OrderSession &session, OrderSequencer &sequencer, QLi
     // A new size lays the rows out anew (long entries wrap), which can move
     // the current position out of view.
     positions->viewport()->installEventFilter(this);
+    // A swipe moves the lists (OperatorSelection tells it from a tap).
+    sizeScrollBarsForGloves(orders);
+    sizeScrollBarsForGloves(positions);
     connectGuarded(new OperatorSelection(orders), &OperatorSelection::chosen, this, messages,
                    [this, &sequencer] { sequencer.openOrder(m_orders->currentRow()); });
     connectGuarded(new OperatorSelection(positions), &OperatorSelection::chosen, this, messages,

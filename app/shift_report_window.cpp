@@ -7,7 +7,9 @@
 #include "database/database_thread.h"
 #include "database/shift_report_reading.h"
 #include "database/station_database.h"
+#include "dialogs/glove_touch.h"
 
+#include <QAbstractScrollArea>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -42,6 +44,8 @@ void makeCalendarTouchSized(QCalendarWidget *calendar)
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     for (QToolButton *button : calendar->findChildren<QToolButton *>())
         button->setMinimumSize(TouchPx, TouchPx);
+    for (QAbstractScrollArea *area : calendar->findChildren<QAbstractScrollArea *>())
+        sizeScrollBarsForGloves(area);
 }
 
 // A cell as the table shows it: date and time on two lines, so that every
@@ -133,6 +137,7 @@ ShiftReportWindow::ShiftReportWindow(StationDatabase &database, OperatorMessages
     // The order names take what the figures leave, so the table fills the window.
     reportTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     reportTable->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    sizeScrollBarsForGloves(reportTable);
 
     hourChart = new BarChartView;
     areaChart = new BarChartView;

@@ -1,6 +1,49 @@
 #include "dialogs/glove_touch.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QScrollBar>
 #include <QWidget>
+
+namespace {
+
+// The scroll bar's thickness alone can come from a style sheet; its arrows
+// are as long as the style's own thickness, so the style says it.
+class GloveScrollBarStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        const int own = QProxyStyle::pixelMetric(metric, option, widget);
+        if (metric == PM_ScrollBarExtent || metric == PM_ScrollBarSliderMin)
+            return std::max(own, GloveTouchPx);
+        return own;
+    }
+};
+
+QStyle *gloveScrollBarStyle()
+{
+    // One for the whole application, made on first use and ended with it.
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new GloveScrollBarStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+void sizeForTheFinger(QScrollBar *bar)
+{
+    bar->setStyle(gloveScrollBarStyle());
+    if (bar->orientation() == Qt::Vertical)
+        bar->setMinimumWidth(GloveTouchPx);
+    else
+        bar->setMinimumHeight(GloveTouchPx);
+}
+
+} // namespace
 
 void sizeForGloves(QWidget *window)
 {
@@ -13,4 +56,10 @@ void sizeForGloves(QWidget *window)
                                          "QCheckBox::indicator { width: %1px; height: %1px; }"
                                          "QAbstractItemView::item { min-height: %1px; }")
                               .arg(GloveTouchPx));
+}
+
+void sizeScrollBarsForGloves(QAbstractScrollArea *area)
+{
+    sizeForTheFinger(area->verticalScrollBar());
+    sizeForTheFinger(area->horizontalScrollBar());
 }

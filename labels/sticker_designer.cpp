@@ -3,6 +3,7 @@
 #include "core/handler_guard.h"
 #include "core/operator_messages.h"
 #include "core/station_error.h"
+#include "dialogs/glove_touch.h"
 #include "labels/default_template.h"
 #include "labels/sticker_design_canvas.h"
 #include "labels/sticker_designer_controls.h"
@@ -100,6 +101,7 @@ StickerDesigner::StickerDesigner(StickerReport &report, const QString &coordinat
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setWidget(content);
+    sizeScrollBarsForGloves(scroller);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroller);
@@ -117,7 +119,7 @@ QWidget *StickerDesigner::buildObjectColumn()
     m_objects->setObjectName(QStringLiteral("objectList"));
     giveTouchRows(m_objects);
     // Long texts end in "…" rather than widen the list; a finger drags the
-    // list up and down, the scroll bar is too narrow for it.
+    // list up and down.
     m_objects->setTextElideMode(Qt::ElideRight);
     m_objects->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QScroller::grabGesture(m_objects->viewport(), QScroller::LeftMouseButtonGesture);
@@ -407,8 +409,14 @@ void StickerDesigner::askBeforeClosing()
 
 StickerDesigner *openStickerDesigner(StickerReport &report, const QString &coordinatesId, QWidget *parent)
 {
-    auto *designer = new StickerDesigner(report, coordinatesId, parent);
+    // A window of its own, not the opener's child: a child window takes the
+    // opener's style sheet (the settings window's wide glove buttons and
+    // check boxes), which made the designer wider than a 1024 pixel screen.
+    // It still goes with the opener, whose report it works on.
+    auto *designer = new StickerDesigner(report, coordinatesId, nullptr);
     designer->setAttribute(Qt::WA_DeleteOnClose);
+    if (parent)
+        QObject::connect(parent, &QObject::destroyed, designer, [designer] { delete designer; });
     // Modal for the operator, but shown, not run: exec() would hold whatever
     // handler opened it (a click is often handled inside a command
     // sequence's pause) until the window closes.

@@ -1,5 +1,7 @@
 #include "labels/sticker_designer_controls.h"
 
+#include "dialogs/glove_touch.h"
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -70,4 +72,5 @@ QWidget *withStepButtons(QAbstractSpinBox *box, const QString &caption)
 void giveTouchRows(QAbstractItemView *view)
 {
     view->setItemDelegate(new TouchRowDelegate(view));
+    sizeScrollBarsForGloves(view);
 }

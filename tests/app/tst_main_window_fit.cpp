@@ -7,6 +7,7 @@
 #include "core/event_log.h"
 #include "core/failure_notice.h"
 #include "tests/support/recording_messages.h"
+#include "tests/support/scroll_arrows.h"
 #include "tests/support/temp_station.h"
 
 #include <QAbstractButton>
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -186,6 +188,10 @@ private slots:
             const QScrollBar *bar = list.verticalScrollBar();
             const QRect shown = QRect(bar->mapTo(&list, QPoint(0, 0)), bar->size()) & list.rect();
             QVERIFY2(shown.width() >= least, name);
+            if (!bar->isVisible())
+                continue;
+            // The bar's arrows as long as they are wide: a finger hits them too.
+            QVERIFY2(shortestScrollArrowSide(*bar) >= least, name);
         }
     }
 
@@ -376,6 +382,35 @@ private slots:
 
         notice.acknowledge();
         QTRY_VERIFY(!shown.isVisible());
+    }
+
+    // A swipe over the positions moves the list and chooses nothing: the
+    // highlight stays on the current position. A tap still chooses.
+    void swipeScrollsAndTapChooses()
+    {
+        OrderSession &session = m_station->workflow.session;
+        session.setCurrent(0);
+        auto &positions = const_cast<QListWidget &>(control<QListWidget>("positionList"));
+        QWidget *area = positions.viewport();
+        QTRY_COMPARE(positions.verticalScrollBar()->value(), 0);
+        // Through the X server, as a touch screen's finger comes.
+        const QPoint start = area->mapToGlobal(area->rect().center() + QPoint(0, area->height() / 4));
+        QStringList swipe{QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()),
+                          QStringLiteral("mousedown"), QStringLiteral("1")};
+        for (int step = 1; step <= 10; ++step) {
+            swipe << QStringLiteral("sleep") << QStringLiteral("0.02") << QStringLiteral("mousemove")
+                  << QString::number(start.x()) << QString::number(start.y() - step * area->height() / 20);
+        }
+        swipe << QStringLiteral("mouseup") << QStringLiteral("1");
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), swipe), 0);
+        QTRY_VERIFY(positions.verticalScrollBar()->value() > 0);
+        QCOMPARE(positions.currentRow(), 0);
+        QCOMPARE(session.currentIndex(), 0);
+
+        const int tapped = positions.indexAt(area->rect().center()).row();
+        QVERIFY(tapped > 0);
+        QTest::mouseClick(area, Qt::LeftButton, {}, positions.visualItemRect(positions.item(tapped)).center());
+        QCOMPARE(positions.currentRow(), tapped);
     }
 
     void cleanupTestCase() { m_station.reset(); }

@@ -7,6 +7,7 @@
 #include "database/shift_report.h"
 #include "database/station_database.h"
 #include "tests/support/recording_messages.h"
+#include "tests/support/scroll_arrows.h"
 #include "tests/support/temp_station.h"
 #include "tests/support/virtual_clock.h"
 
@@ -358,6 +359,10 @@ private slots:
         QCOMPARE(table->rowCount(), 3);
         QVERIFY(table->rowHeight(0) >= 48 && table->horizontalHeader()->height() >= 48);
         QVERIFY(table->verticalScrollBar()->sizeHint().width() >= 48);
+        table->setRowCount(40);
+        QTRY_VERIFY(table->verticalScrollBar()->isVisible());
+        QVERIFY(shortestScrollArrowSide(*table->verticalScrollBar()) >= 48);
+        table->setRowCount(3);
         // The table takes the window's width, less the margins, and shows
         // every column without scrolling sideways.
         QVERIFY(table->width() >= window.width() - 30);

@@ -2,6 +2,7 @@
 
 #include "dialogs/clickable_label.h"
 #include "dialogs/glove_touch.h"
+#include "tests/support/scroll_arrows.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -30,7 +31,8 @@ inline QString described(const QWidget *control, QSize size)
 }
 
 // The area a touch has to hit: a check box takes it on its box and its text,
-// a slider on its handle, a list on each row, any other control whole.
+// a slider on its handle, a list on each row, a scroll bar on each of its
+// arrows, any other control whole.
 inline QSize touchArea(const QWidget *control)
 {
     if (const auto *box = qobject_cast<const QCheckBox *>(control)) {
@@ -53,6 +55,10 @@ inline QSize touchArea(const QWidget *control)
         option.subControls = QStyle::SC_SliderHandle | QStyle::SC_SliderGroove;
         return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).size();
     }
+    if (const auto *bar = qobject_cast<const QScrollBar *>(control)) {
+        const int side = shortestScrollArrowSide(*bar);
+        return {side, side};
+    }
     if (const auto *list = qobject_cast<const QAbstractItemView *>(control)) {
         const QModelIndex first = list->model()->index(0, 0, list->rootIndex());
         return first.isValid() ? list->visualRect(first).size() : QSize(GloveTouchPx, GloveTouchPx);
@@ -67,7 +73,8 @@ inline bool isTouchTarget(const QWidget *widget)
         return false;
     return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget) ||
            qobject_cast<const QComboBox *>(widget) || qobject_cast<const QSlider *>(widget) ||
-           qobject_cast<const ClickableLabel *>(widget) || qobject_cast<const QAbstractItemView *>(widget);
+           qobject_cast<const ClickableLabel *>(widget) || qobject_cast<const QAbstractItemView *>(widget) ||
+           qobject_cast<const QScrollBar *>(widget);
 }
 
 // The visible touch targets of the window smaller than a fingertip.
