@@ -166,10 +166,14 @@ void MainWindow::connectButtons()
     };
     onClick(m_keypadButton, [this, showSideWindow] { showSideWindow(m_keypad); });
     onClick(m_settingsButton, [this, showSideWindow] { showSideWindow(m_machineSettings); });
-    new ClickFilter(m_makerLogo,
-                    [this] { runGuarded(m_messages, [] { QDesktopServices::openUrl(makerHomePage()); }); });
-    new ClickFilter(m_webAddressLabel,
-                    [this] { runGuarded(m_messages, [] { QDesktopServices::openUrl(makerContactPage()); }); });
+    const auto opening = [this](const QUrl &page) {
+        return [this, page] {
+            if (m_webLinksOpen)
+                runGuarded(m_messages, [&page] { QDesktopServices::openUrl(page); });
+        };
+    };
+    new ClickFilter(m_makerLogo, opening(makerHomePage()));
+    new ClickFilter(m_webAddressLabel, opening(makerContactPage()));
     onClick(m_closeButton, [this] { emit closeRequested(); });
 }
 
@@ -269,4 +273,11 @@ void MainWindow::fitToWindow()
     const QSize needed = m_scrollArea->widget()->minimumSizeHint();
     const bool tooSmall = width() < needed.width() || height() < needed.height();
     m_screenTooSmallNotice->setVisible(tooSmall);
+}
+
+void MainWindow::openWebLinks(bool open)
+{
+    m_webLinksOpen = open;
+    for (QLabel *link : {m_makerLogo, m_webAddressLabel})
+        link->setCursor(open ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }

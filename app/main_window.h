@@ -54,6 +54,9 @@ public:
     void showCommanded(CommandChannel &channel);
     // Shows whether the station works with its database.
     void showDatabase(const StationDatabase &database, const DatabaseSupervisor &supervisor);
+    // Whether the logo and the web address open the maker's pages: a
+    // browser over the station is for a desk, not for a line that runs.
+    void openWebLinks(bool open);
 
 signals:
     // The Close button.
@@ -120,6 +123,7 @@ private:
     QToolButton *m_settingsButton = nullptr;
     QLabel *m_sheetLabel = nullptr;
     QLabel *m_webAddressLabel = nullptr;
+    bool m_webLinksOpen = true;
     QToolButton *m_breakButton = nullptr;
     CommandButton *m_closeButton = nullptr;
     // Right column.

@@ -84,6 +84,7 @@ void Station::buildMainWindow()
     mainWindow.buildControls();
     mainWindow.showCommanded(channel);
     mainWindow.showDatabase(database, databaseSupervisor);
+    mainWindow.openWebLinks(startFolder.webLinks());
 }
 
 // An error in any step shows one error box and skips the remaining steps.

@@ -91,6 +91,11 @@ QString StartFolder::brokenJournalPath() const
     return QDir(EventLog::folderIn(m_path)).filePath(QStringLiteral("broken-journal.txt"));
 }
 
+bool StartFolder::webLinks() const
+{
+    return readOptionalIniValue(m_path, QStringLiteral("web_links"), QString()).trimmed() != u'0';
+}
+
 QStringList StartFolder::breakageReasons() const
 {
     QStringList reasons;

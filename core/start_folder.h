@@ -49,6 +49,9 @@ public:
     // by ";", in the order the operator sees them; the shop's usual ones when
     // the key is missing or names none.
     QStringList breakageReasons() const;
+    // "web_links": whether the logo and the web address open the maker's
+    // pages in a browser; on unless it is "0".
+    bool webLinks() const;
 
 private:
     QString m_path;

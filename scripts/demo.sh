@@ -26,7 +26,8 @@ if [ ! -f "$demo/KV.GDB" ]; then
   "$varmet" --init-db "$demo" --comport "$demo/ttyVARMET" --job-folder "$demo/jobs"
   mkdir -p "$demo/jobs" "$demo/stickers"
   cp "$build"/sample-job/* "$demo/jobs/"
-  printf 'printer=%s\r\n' "$demo/stickers" >>"$demo/Korvel.INI"
+  # Stickers as PDF files; no browser over the station.
+  printf 'printer=%s\r\nweb_links=0\r\n' "$demo/stickers" >>"$demo/Korvel.INI"
 fi
 
 pids=()

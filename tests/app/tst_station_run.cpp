@@ -10,6 +10,7 @@
 #include "tests/support/temp_station.h"
 #include "tests/support/virtual_clock.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,16 @@
 #include <QToolButton>
 
 #include <memory>
+
+// The pages the station asks the desktop to open, instead of a browser.
+class OpenedPages : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> pages;
+public slots:
+    void open(const QUrl &page) { pages << page; }
+};
 
 // The real station in a start folder made by the init command, talking to
 // the axis simulator over a pseudo-terminal.
@@ -270,6 +281,39 @@ private slots:
     // and the saw as last switched, each in its own line and its button
     // marked, a length from the keypad beside the order's target, the homing
     // after "0".
+    // The logo and the web address open the maker's pages unless the
+    // installer switched that off (the demo does).
+    void webLinksOpenUnlessSwitchedOff_data()
+    {
+        QTest::addColumn<QString>("iniLine");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("as installed") << QString() << true;
+        QTest::newRow("web_links=1") << QStringLiteral("web_links=1") << true;
+        QTest::newRow("web_links=0") << QStringLiteral("web_links=0") << false;
+    }
+    void webLinksOpenUnlessSwitchedOff()
+    {
+        QFETCH(QString, iniLine);
+        QFETCH(bool, opens);
+        Rig rig;
+        QVERIFY2(rig.problem().isEmpty(), qPrintable(rig.problem()));
+        if (!iniLine.isEmpty()) {
+            QFile ini(rig.folder.path(QStringLiteral("Korvel.INI")));
+            QVERIFY(ini.open(QIODevice::Append));
+            ini.write(iniLine.toLatin1() + "\r\n");
+        }
+        rig.start();
+        OpenedPages opened;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &opened, "open");
+        QTest::mouseClick(&rig.label("webAddressLabel"), Qt::LeftButton);
+        QTest::mouseClick(&rig.label("makerLogo"), Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QCOMPARE(opened.pages.size(), opens ? 2 : 0);
+        QCOMPARE(rig.label("webAddressLabel").cursor().shape(), opens ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+
     void handSetStateShowsWhileItHolds()
     {
         Rig rig(QStringLiteral("update variables set var_str = '0' where kods = 'PRNE';"));
