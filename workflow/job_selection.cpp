@@ -78,8 +78,10 @@ void JobSelection::finishImport()
 
 void JobSelection::showStoredJob()
 {
-    m_session.setOrders(readOrderList(m_database));
+    // The job file first, as after an import: the orders' arrival shows its
+    // name as the title.
     m_session.setJobFile(m_record.storedJobFile());
+    m_session.setOrders(readOrderList(m_database));
 }
 
 QString JobSelection::progressText(const ImportProgress &progress)

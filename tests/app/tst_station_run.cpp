@@ -1,4 +1,5 @@
 #include "app/main_window_buttons.h"
+#include "app/picture_box.h"
 #include "app/session_lists.h"
 #include "core/event_log.h"
 #include "core/piece_code.h"
@@ -281,6 +282,27 @@ private slots:
     // and the saw as last switched, each in its own line and its button
     // marked, a length from the keypad beside the order's target, the homing
     // after "0".
+    // A job stored by `Varmet --import` and listed at the next start: the
+    // title names it, and its first position's picture comes from its own
+    // folder.
+    void storedJobShowsItsNameAndPictures()
+    {
+        Rig rig;
+        QVERIFY2(rig.problem().isEmpty(), qPrintable(rig.problem()));
+        QProcess import;
+        import.start(builtExecutable(QStringLiteral("Varmet")),
+                     {QStringLiteral("--import"), QFileInfo(sampleJobFile()).absolutePath(), QStringLiteral("--dir"),
+                      rig.folder.dir()});
+        QVERIFY(import.waitForFinished(60000));
+        QCOMPARE(import.exitCode(), 0);
+        rig.start();
+        QCOMPARE(rig.label("projectTitle").text(), QFileInfo(sampleJobFile()).absoluteDir().dirName());
+        rig.station->workflow.sequencer.openOrder(0);
+        rig.settle();
+        QVERIFY(!mainControl<PictureBox>(*rig.station, "positionPicture").picture().isNull());
+        QCOMPARE(rig.messages.total(), 0);
+    }
+
     // The logo and the web address open the maker's pages unless the
     // installer switched that off (the demo does).
     void webLinksOpenUnlessSwitchedOff_data()
