@@ -24,6 +24,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -98,12 +99,18 @@ struct SoakFigures
     double wallSeconds = 0;
 };
 
-// Chooses order row as the operator does: select it and click it.
+// Chooses order row as the operator does: a tap on it, a press and a lift
+// on the same spot.
 void chooseOrder(Station &station, int row)
 {
     auto &orders = namedControl<QListWidget>(station.mainWindow, QStringLiteral("orderList"));
-    orders.setCurrentRow(row);
-    emit orders.itemClicked(orders.item(row));
+    orders.scrollToItem(orders.item(row));
+    const QPointF at = orders.visualItemRect(orders.item(row)).center();
+    const QPointF global = orders.viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(orders.viewport(), &press);
+    QMouseEvent lift(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(orders.viewport(), &lift);
 }
 
 SoakFigures runSoak(SoakRig &rig, int imports, int printEvery, int stallMs)
