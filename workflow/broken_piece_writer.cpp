@@ -185,19 +185,25 @@ void BrokenPieceWriter::start()
     writeNext();
 }
 
+// From the journal's thread: told on the writer's own.
+void BrokenPieceWriter::reportJournalProblem(const QString &problem)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, problem] {
+            m_failureTold = true;
+            emit writeFailed(problem);
+        },
+        Qt::QueuedConnection);
+}
+
 void BrokenPieceWriter::book(const BreakageBooking &booking)
 {
     m_codes.insert(booking.piece.pieceCode);
     m_waiting.append(booking);
     m_journalThread->post([this, path = m_journalPath, line = journalLine(booking)] {
         if (const QString problem = appendToJournal(path, line); !problem.isEmpty())
-            QMetaObject::invokeMethod(
-                this,
-                [this, problem] {
-                    m_failureTold = true;
-                    emit writeFailed(problem);
-                },
-                Qt::QueuedConnection);
+            reportJournalProblem(problem);
     });
     if (!m_retryTimer.isEnabled())
         writeNext();
@@ -257,13 +263,7 @@ void BrokenPieceWriter::done(const Outcome &outcome)
     m_waiting.removeFirst();
     m_journalThread->post([this, path = m_journalPath, remaining = m_waiting] {
         if (const QString problem = rewriteJournal(path, remaining); !problem.isEmpty())
-            QMetaObject::invokeMethod(
-                this,
-                [this, problem] {
-                    m_failureTold = true;
-                    emit writeFailed(problem);
-                },
-                Qt::QueuedConnection);
+            reportJournalProblem(problem);
     });
     if (outcome.written)
         emit written(outcome.booking.piece);

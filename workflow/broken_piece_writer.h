@@ -64,6 +64,7 @@ signals:
     void allWritten();
 
 private:
+    void reportJournalProblem(const QString &problem);
     struct Outcome;
 
     static Outcome writeOne(StationDatabase &database, BreakageBooking booking);
